@@ -1,0 +1,115 @@
+#pragma once
+// Signals: connect(owner, fn, flags), disconnect, synchronous re-entrant emit.
+// A connection dies with its owner. Connecting or disconnecting during an emission is safe:
+// an emission calls the connections that existed when it began and are still connected.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/deferred.h"
+#include "engine/core/object.h"
+
+namespace eng {
+
+enum ConnectFlags : unsigned {
+    CONNECT_DEFAULT = 0,
+    CONNECT_ONE_SHOT = 1,  // disconnected before its first call
+    CONNECT_DEFERRED = 2,  // called at the end of the frame, if the owner still exists
+};
+
+template <class... Args>
+class Signal {
+public:
+    using Fn = std::function<void(Args...)>;
+
+    Signal() = default;
+    ~Signal() { *_alive = false; }
+    Signal(const Signal&) = delete;
+    Signal& operator=(const Signal&) = delete;
+
+    uint64_t connect(const Object* owner, Fn fn, unsigned flags = CONNECT_DEFAULT) {
+        auto c = std::make_shared<Connection>();
+        c->id = ++_next_id;
+        c->has_owner = owner != nullptr;
+        if (owner) c->owner = owner->life();
+        c->fn = std::move(fn);
+        c->flags = flags;
+        _connections.push_back(std::move(c));
+        return _next_id;
+    }
+    // A connection without owner lives as long as the signal.
+    uint64_t connect(Fn fn, unsigned flags = CONNECT_DEFAULT) { return connect(nullptr, std::move(fn), flags); }
+
+    void disconnect(uint64_t id) {
+        for (auto& c : _connections)
+            if (c->id == id) c->dead = true;
+        prune();
+    }
+    void disconnect_owner(const Object* owner) {
+        if (!owner) return;
+        auto life = owner->life().lock();
+        for (auto& c : _connections)
+            if (c->has_owner && c->owner.lock() == life) c->dead = true;
+        prune();
+    }
+    void disconnect_all() {
+        for (auto& c : _connections) c->dead = true;
+        _connections.clear();
+    }
+    bool is_connected(uint64_t id) const {
+        for (auto& c : _connections)
+            if (c->id == id && c->live()) return true;
+        return false;
+    }
+    int connection_count() const {
+        int n = 0;
+        for (auto& c : _connections) n += c->live() ? 1 : 0;
+        return n;
+    }
+
+    void emit(Args... args) {
+        std::weak_ptr<bool> alive = _alive;
+        auto snapshot = _connections;
+        for (auto& c : snapshot) {
+            if (!c->live()) {
+                c->dead = true;
+                continue;
+            }
+            if (c->flags & CONNECT_ONE_SHOT) c->dead = true;
+            if (c->flags & CONNECT_DEFERRED) {
+                call_deferred([c, ... a = std::decay_t<Args>(args)]() {
+                    if (!c->has_owner || !c->owner.expired()) c->fn(a...);
+                });
+            } else {
+                c->fn(args...);
+            }
+            // The handler may have destroyed the object that owns this signal.
+            auto still = alive.lock();
+            if (!still || !*still) return;
+        }
+        prune();
+    }
+
+private:
+    struct Connection {
+        uint64_t id = 0;
+        bool has_owner = false;
+        std::weak_ptr<const void> owner;
+        Fn fn;
+        unsigned flags = 0;
+        bool dead = false;
+        bool live() const { return !dead && (!has_owner || !owner.expired()); }
+    };
+
+    void prune() {
+        std::erase_if(_connections, [](const std::shared_ptr<Connection>& c) { return !c->live(); });
+    }
+
+    std::vector<std::shared_ptr<Connection>> _connections;
+    uint64_t _next_id = 0;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+};
+
+}  // namespace eng

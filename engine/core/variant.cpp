@@ -1,0 +1,73 @@
+#include "engine/core/variant.h"
+
+#include <cmath>
+
+namespace eng {
+
+namespace {
+const Variant& empty_dict() {
+    static const Variant d = Variant::object();
+    return d;
+}
+const Variant& empty_list() {
+    static const Variant l = Variant::array();
+    return l;
+}
+const Variant* find(const Variant& d, std::string_view key) {
+    if (!d.is_object()) return nullptr;
+    auto it = d.find(key);
+    return it == d.end() ? nullptr : &*it;
+}
+}  // namespace
+
+const Variant& as_dict(const Variant& v) { return v.is_object() ? v : empty_dict(); }
+const Variant& as_list(const Variant& v) { return v.is_array() ? v : empty_list(); }
+
+double get_number(const Variant& d, std::string_view key, double def) {
+    const Variant* v = find(d, key);
+    if (!v || !v->is_number()) return def;
+    double x = v->get<double>();
+    return std::isfinite(x) ? x : def;
+}
+
+int64_t get_int(const Variant& d, std::string_view key, int64_t def) {
+    const Variant* v = find(d, key);
+    if (!v || !v->is_number()) return def;
+    if (v->is_number_integer()) {
+        if (v->is_number_unsigned() && v->get<uint64_t>() > uint64_t(INT64_MAX)) return def;
+        return v->get<int64_t>();
+    }
+    double x = v->get<double>();
+    if (!std::isfinite(x) || x < -9.2e18 || x > 9.2e18) return def;
+    return static_cast<int64_t>(x);
+}
+
+bool get_bool(const Variant& d, std::string_view key, bool def) {
+    const Variant* v = find(d, key);
+    return (v && v->is_boolean()) ? v->get<bool>() : def;
+}
+
+std::string get_string(const Variant& d, std::string_view key, const std::string& def) {
+    const Variant* v = find(d, key);
+    return (v && v->is_string()) ? v->get<std::string>() : def;
+}
+
+const Variant& get_dict(const Variant& d, std::string_view key) {
+    const Variant* v = find(d, key);
+    return v ? as_dict(*v) : empty_dict();
+}
+
+const Variant& get_list(const Variant& d, std::string_view key) {
+    const Variant* v = find(d, key);
+    return v ? as_list(*v) : empty_list();
+}
+
+Variant parse_json(std::string_view text) {
+    return Variant::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+}
+
+std::string to_json(const Variant& v, int indent, bool use_tabs) {
+    return v.dump(indent, use_tabs ? '\t' : ' ', false, Variant::error_handler_t::replace);
+}
+
+}  // namespace eng

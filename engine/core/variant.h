@@ -1,0 +1,32 @@
+#pragma once
+// Everything saved or sent as a dictionary or a list is a Variant: ordered JSON, which keeps
+// the insertion order of keys. Readers accept integers and reals alike and never trust types.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace eng {
+
+using Variant = nlohmann::ordered_json;
+
+// The value when it is a dictionary (or list), otherwise a shared empty one.
+const Variant& as_dict(const Variant& v);
+const Variant& as_list(const Variant& v);
+
+// Typed reads of d[key] with a default when the key is missing or holds another type.
+// Numbers must be finite; get_int also refuses values outside the 64-bit range.
+double get_number(const Variant& d, std::string_view key, double def = 0.0);
+int64_t get_int(const Variant& d, std::string_view key, int64_t def = 0);
+bool get_bool(const Variant& d, std::string_view key, bool def = false);
+std::string get_string(const Variant& d, std::string_view key, const std::string& def = "");
+const Variant& get_dict(const Variant& d, std::string_view key);
+const Variant& get_list(const Variant& d, std::string_view key);
+
+// Parses JSON text; a parse failure gives a discarded value (is_discarded()) and never throws.
+Variant parse_json(std::string_view text);
+// Serialises; indent < 0 gives compact text, "\t" indentation when use_tabs.
+std::string to_json(const Variant& v, int indent = -1, bool use_tabs = false);
+
+}  // namespace eng

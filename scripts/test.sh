@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test through ctest (the local stand-in of the web service is
+# started first when it has been built, and stopped after).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+bash scripts/build.sh
+BUILD_DIR="${TV_BUILD_DIR:-build}"
+
+SERVICE_PID=""
+if [ -x "$BUILD_DIR/tests/service/tv_service" ]; then
+  "$BUILD_DIR/tests/service/tv_service" --host 127.0.0.1 --port "${TV_SERVICE_PORT:-8000}" \
+    >"$BUILD_DIR/service.log" 2>&1 &
+  SERVICE_PID=$!
+  trap '[ -n "$SERVICE_PID" ] && kill "$SERVICE_PID" 2>/dev/null || true' EXIT
+  export TV_SERVICE_URL="http://127.0.0.1:${TV_SERVICE_PORT:-8000}/api/v1"
+fi
+
+cd "$BUILD_DIR"
+ctest --output-on-failure -j "${TV_JOBS:-$(nproc)}" --timeout 600
