@@ -44,18 +44,18 @@ public:
 
     void disconnect(uint64_t id) {
         for (auto& c : _connections)
-            if (c->id == id) c->dead = true;
+            if (c->id == id) c->cancel();
         prune();
     }
     void disconnect_owner(const Object* owner) {
         if (!owner) return;
         auto life = owner->life().lock();
         for (auto& c : _connections)
-            if (c->has_owner && c->owner.lock() == life) c->dead = true;
+            if (c->has_owner && c->owner.lock() == life) c->cancel();
         prune();
     }
     void disconnect_all() {
-        for (auto& c : _connections) c->dead = true;
+        for (auto& c : _connections) c->cancel();
         _connections.clear();
     }
     bool is_connected(uint64_t id) const {
@@ -79,8 +79,9 @@ public:
             }
             if (c->flags & CONNECT_ONE_SHOT) c->dead = true;
             if (c->flags & CONNECT_DEFERRED) {
+                // A connection cut before the end of the frame is not called.
                 call_deferred([c, ... a = std::decay_t<Args>(args)]() {
-                    if (!c->has_owner || !c->owner.expired()) c->fn(a...);
+                    if (!c->cancelled && (!c->has_owner || !c->owner.expired())) c->fn(a...);
                 });
             } else {
                 c->fn(args...);
@@ -99,7 +100,9 @@ private:
         std::weak_ptr<const void> owner;
         Fn fn;
         unsigned flags = 0;
-        bool dead = false;
+        bool dead = false;       // disconnected, or a one-shot that has fired
+        bool cancelled = false;  // disconnected by a call
+        void cancel() { dead = cancelled = true; }
         bool live() const { return !dead && (!has_owner || !owner.expired()); }
     };
 
