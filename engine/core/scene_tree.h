@@ -61,6 +61,18 @@ public:
     bool quit_requested() const { return _quit; }
     int exit_code() const { return _exit_code; }
 
+    // The window was asked to close: the frame loop calls this. It quits at once while
+    // auto_accept_quit is on; a service that must finish work first turns it off, listens to
+    // close_requested and quits itself.
+    void request_close() {
+        close_requested.emit();
+        if (auto_accept_quit) quit();
+    }
+    bool auto_accept_quit = true;
+    Signal<> close_requested;
+    // The application was sent to the background by the system (phones); the frame loop emits it.
+    Signal<> application_paused;
+
     // --- driven by the frame loop ---
     // Delivers an event: input() of every node (deepest and last first), then the interface
     // hook, then unhandled_input(). Stops where the event is marked handled.

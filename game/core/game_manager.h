@@ -1,0 +1,98 @@
+#pragma once
+// GameManager: the game state that no more specific service owns. The user options, dedicated
+// and touch modes, the input actions, the local player's motion record, the building list, the
+// depletion map, the story-mode switch, the planet scene now shown, and the one road for
+// on-screen notifications.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/node.h"
+#include "engine/core/object.h"
+#include "engine/core/signal.h"
+#include "engine/core/variant.h"
+#include "engine/math/math.h"
+#include "game/player/player_state.h"
+#include "game/story/story_director.h"
+
+namespace tv {
+
+class GameManager : public eng::Node {
+public:
+    static inline const std::string TOUCH_CFG = "touch_settings.cfg";
+
+    GameManager();
+    ~GameManager() override;
+    // The one instance (null when none exists).
+    static GameManager* get();
+
+    // Start-up, once, before the first screen: the user options, dedicated and touch modes and
+    // the input actions. Call it once the service is in the tree.
+    void start(std::vector<std::string> args);
+    bool has_user_arg(const std::string& arg) const;
+
+    void toast(const std::string& text, const std::string& kind = "info");
+    bool is_typing() const;
+
+    bool has_building(const std::string& type) const;
+    // Builds an entry, appends it to buildings and emits buildings_changed; neither spawns nor saves.
+    eng::Variant add_building(const std::string& type, const eng::Vec3& pos, float rot);
+    // "<type>_<microseconds since start>", never the same twice in a run nor equal to a kept entry's id.
+    std::string make_building_id(const std::string& type) const;
+
+    eng::Variant to_dict() const;
+    void from_dict(const eng::Variant& section);
+
+    void enter_shared_world();
+    void leave_shared_world();
+    void set_force_touch(bool on);
+    void set_story_mode(bool on, bool new_game = false);
+    void reset();
+
+    // The touch option stored in TOUCH_CFG; false when the file is missing or does not load.
+    static bool stored_force_touch();
+
+    // What this service asks of services and platform facts that are not its own. Each
+    // service fills in its part when it starts; an empty one stands for the local world with
+    // no web service, no session and a desktop without touch screen.
+    struct Neighbours {
+        std::function<int()> displayed_planet;        // UniverseManager.displayed_planet
+        std::function<int()> planet_id;               // UniverseManager.planet_id
+        std::function<bool()> has_manifest;           // UniverseManager.has_manifest()
+        std::function<void(bool)> universe_story_mode;  // UniverseManager.set_story_mode
+        std::function<void(bool)> network_story_mode;   // NetworkManager.set_story_mode
+        std::function<void()> leave_session;          // MultiplayerManager: leave a running session
+        std::function<std::unique_ptr<eng::Node>()> make_dedicated_root;  // the dedicated server's root
+        std::function<void()> scale_interface_for_touch;  // window scale from TouchJoystick.ui_scale
+        std::function<bool()> platform_has_touch;     // a mobile platform or a touch screen
+        std::function<bool()> text_field_focused;     // the interface's keyboard focus is a text field
+    };
+    Neighbours neighbours;
+
+    eng::Ref<eng::Node> world;
+    bool board_on_arrival = false;
+    std::shared_ptr<PlayerState> local_player_state = std::make_shared<PlayerState>();
+    eng::Variant buildings = eng::Variant::array();
+    eng::Variant depleted = eng::Variant::object();
+    bool is_touch = false;
+    bool force_touch = false;
+    std::vector<std::string> user_args;
+    bool dedicated = false;
+    bool shared_world = false;
+    eng::Variant _solo_buildings = eng::Variant::array();
+    std::string open_panel_on_start;
+    bool story_mode = false;
+    std::unique_ptr<StoryDirector> story;
+
+    eng::Signal<std::string, std::string> notify;
+    eng::Signal<> buildings_changed;
+    eng::Signal<> lab_entered;
+
+private:
+    int _displayed_planet() const;
+    int _planet_id() const;
+    bool _has_manifest() const;
+};
+
+}  // namespace tv
