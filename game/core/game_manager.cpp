@@ -1,0 +1,238 @@
+#include "game/core/game_manager.h"
+
+#include <SDL2/SDL_touch.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "engine/core/config_file.h"
+#include "engine/core/deferred.h"
+#include "engine/core/fs.h"
+#include "engine/core/scene_tree.h"
+#include "game/core/input_actions.h"
+#include "game/core/save_manager.h"
+
+namespace tv {
+
+namespace {
+
+GameManager* g_instance = nullptr;
+
+const auto g_program_start = std::chrono::steady_clock::now();
+// The last tick handed out for a building id, so that two buildings made within one
+// microsecond still get distinct ids.
+int64_t g_last_building_tick = -1;
+
+bool platform_has_touch() {
+#if defined(__ANDROID__) || defined(__APPLE__) && defined(TARGET_OS_IPHONE) && TARGET_OS_IPHONE
+    return true;
+#else
+    return SDL_GetNumTouchDevices() > 0;
+#endif
+}
+
+eng::Variant vec3_variant(const eng::Vec3& v) { return eng::Variant::array({v.x, v.y, v.z}); }
+
+bool variant_vec3(const eng::Variant& v, eng::Vec3& out) {
+    if (!v.is_array() || v.size() != 3) return false;
+    for (int i = 0; i < 3; ++i) {
+        if (!v[i].is_number()) return false;
+        double x = v[i].get<double>();
+        if (!std::isfinite(x)) return false;
+        out[i] = float(x);
+    }
+    return true;
+}
+
+bool has_entry_id(const eng::Variant& list, const std::string& id) {
+    return std::any_of(list.begin(), list.end(),
+                       [&](const eng::Variant& e) { return eng::get_string(e, "id") == id; });
+}
+
+// Only dictionaries are building entries; anything else in a damaged save is dropped.
+eng::Variant building_list(const eng::Variant& saved) {
+    eng::Variant list = eng::Variant::array();
+    for (const eng::Variant& entry : eng::as_list(saved))
+        if (entry.is_object()) list.push_back(entry);
+    return list;
+}
+
+eng::Variant depletion_map(const eng::Variant& saved) {
+    eng::Variant map = eng::Variant::object();
+    for (auto it = eng::as_dict(saved).begin(); it != eng::as_dict(saved).end(); ++it)
+        if (it->is_number() && std::isfinite(it->get<double>())) map[it.key()] = *it;
+    return map;
+}
+
+}  // namespace
+
+GameManager::GameManager() : eng::Node("GameManager") { g_instance = this; }
+
+GameManager::~GameManager() {
+    if (g_instance == this) g_instance = nullptr;
+}
+
+GameManager* GameManager::get() { return g_instance; }
+
+// --- start-up ---
+
+void GameManager::start(std::vector<std::string> args) {
+    user_args = std::move(args);
+    dedicated = has_user_arg("--dedicated");
+    if (dedicated) {
+        force_touch = false;
+        is_touch = false;
+        define_input_actions();
+        // After the start-up step that called us, once the tree has its first scene.
+        eng::SceneTree* t = tree();
+        auto replace = [t, make = neighbours.make_dedicated_root] {
+            if (t && make) t->change_scene(make());
+        };
+        if (t) t->call_deferred(replace);
+        else eng::call_deferred(replace);
+        return;
+    }
+    force_touch = stored_force_touch();
+    bool platform_touch = neighbours.platform_has_touch ? neighbours.platform_has_touch() : platform_has_touch();
+    is_touch = platform_touch || has_user_arg("--tv-touch") || force_touch;
+    if (is_touch && !has_user_arg("--tv-test") && neighbours.scale_interface_for_touch)
+        neighbours.scale_interface_for_touch();
+    define_input_actions();
+}
+
+bool GameManager::has_user_arg(const std::string& arg) const {
+    return std::find(user_args.begin(), user_args.end(), arg) != user_args.end();
+}
+
+bool GameManager::stored_force_touch() {
+    eng::ConfigFile cfg;
+    if (!cfg.load(eng::fs::user_path(TOUCH_CFG))) return false;
+    eng::Variant v = cfg.get_value("touch", "force", false);
+    return v.is_boolean() && v.get<bool>();
+}
+
+void GameManager::set_force_touch(bool on) {
+    force_touch = on;
+    eng::ConfigFile cfg;
+    cfg.set_value("touch", "force", on);
+    cfg.save(eng::fs::user_path(TOUCH_CFG));  // a failed write only loses the option
+}
+
+// --- notifications and typing ---
+
+void GameManager::toast(const std::string& text, const std::string& kind) { notify.emit(text, kind); }
+
+bool GameManager::is_typing() const { return neighbours.text_field_focused && neighbours.text_field_focused(); }
+
+// --- neighbours ---
+
+int GameManager::_displayed_planet() const { return neighbours.displayed_planet ? neighbours.displayed_planet() : 0; }
+int GameManager::_planet_id() const { return neighbours.planet_id ? neighbours.planet_id() : 0; }
+bool GameManager::_has_manifest() const { return neighbours.has_manifest && neighbours.has_manifest(); }
+
+// --- buildings ---
+
+bool GameManager::has_building(const std::string& type) const {
+    return std::any_of(buildings.begin(), buildings.end(),
+                       [&](const eng::Variant& e) { return eng::get_string(e, "type") == type; });
+}
+
+std::string GameManager::make_building_id(const std::string& type) const {
+    auto elapsed = std::chrono::steady_clock::now() - g_program_start;
+    int64_t tick = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
+    tick = std::max(tick, g_last_building_tick + 1);
+    std::string id = type + "_" + std::to_string(tick);
+    // Ids kept from an earlier run count from that run's start; skip any one still in use.
+    while (has_entry_id(buildings, id) || has_entry_id(_solo_buildings, id))
+        id = type + "_" + std::to_string(++tick);
+    g_last_building_tick = tick;
+    return id;
+}
+
+eng::Variant GameManager::add_building(const std::string& type, const eng::Vec3& pos, float rot) {
+    eng::Variant entry = eng::Variant::object();
+    entry["id"] = make_building_id(type);
+    entry["type"] = type;
+    entry["pos"] = vec3_variant(pos);
+    entry["rot"] = rot;
+    entry["planet"] = _displayed_planet();
+    buildings.push_back(entry);
+    buildings_changed.emit();
+    return entry;
+}
+
+// --- shared world ---
+
+void GameManager::enter_shared_world() {
+    if (shared_world) return;
+    _solo_buildings = std::move(buildings);
+    buildings = eng::Variant::array();
+    shared_world = true;
+}
+
+void GameManager::leave_shared_world() {
+    if (!shared_world) return;
+    buildings = std::move(_solo_buildings);
+    _solo_buildings = eng::Variant::array();
+    shared_world = false;
+    buildings_changed.emit();
+}
+
+// --- save section ---
+
+eng::Variant GameManager::to_dict() const {
+    const PlayerState& ps = *local_player_state;
+    eng::Variant player = eng::Variant::object();
+    player["pos"] = vec3_variant(ps.position);
+    player["yaw"] = ps.yaw;
+    player["planet"] = world ? _displayed_planet() : _planet_id();
+    eng::Variant section = eng::Variant::object();
+    section["player"] = player;
+    section["buildings"] = shared_world ? _solo_buildings : buildings;
+    section["depleted"] = depleted;
+    return section;
+}
+
+void GameManager::from_dict(const eng::Variant& section) {
+    const eng::Variant& player = eng::get_dict(section, "player");
+    int next_planet = _has_manifest() ? _planet_id() : 0;
+    eng::Vec3 pos;
+    if (variant_vec3(player.value("pos", eng::Variant()), pos) && eng::get_int(player, "planet", 0) == next_planet) {
+        local_player_state->position = pos;
+        local_player_state->yaw = float(eng::get_number(player, "yaw", 0.0));
+        local_player_state->restored = true;
+    }
+    eng::Variant saved = building_list(eng::get_list(section, "buildings"));
+    (shared_world ? _solo_buildings : buildings) = std::move(saved);
+    depleted = depletion_map(eng::get_dict(section, "depleted"));
+    buildings_changed.emit();
+}
+
+void GameManager::reset() {
+    buildings = eng::Variant::array();
+    depleted = eng::Variant::object();
+    local_player_state->restored = false;
+}
+
+// --- story mode ---
+
+void GameManager::set_story_mode(bool on, bool new_game) {
+    if (on == story_mode && !(on && new_game)) return;
+    if (neighbours.leave_session) neighbours.leave_session();
+    SaveManager* save = SaveManager::get();
+    if (on != story_mode) {
+        if (neighbours.network_story_mode) neighbours.network_story_mode(on);
+        if (neighbours.universe_story_mode) neighbours.universe_story_mode(on);
+        if (save) save->use_story_save(on);
+    }
+    story_mode = on;
+    story = on ? std::make_unique<StoryDirector>() : nullptr;
+    if (on && new_game && save) save->erase_story_save();
+    reset();
+    if (save) save->reset_sections();
+    if (save && save->has_save()) save->load_game();
+    if (on) story->start();
+}
+
+}  // namespace tv

@@ -1,0 +1,272 @@
+#include "game/core/save_manager.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "engine/core/fs.h"
+#include "engine/core/log.h"
+#include "engine/core/scene_tree.h"
+#include "game/core/game_manager.h"
+#include "game/story/story_director.h"
+
+namespace tv {
+
+namespace {
+
+SaveManager* g_instance = nullptr;
+
+bool has_arg(const std::string& arg) {
+    auto* gm = GameManager::get();
+    return gm && gm->has_user_arg(arg);
+}
+
+void warn_save_failed(const std::string& reason) {
+    eng::log_warning("Sauvegarde impossible : " + reason);
+}
+
+std::string errno_text(int code) {
+    return std::string(std::strerror(code)) + " (" + std::to_string(code) + ")";
+}
+
+// Writes the whole text to a fresh file and flushes it to the disk, so that the rename that
+// follows never exposes a partly written save. Gives "" or the reason of the failure.
+std::string write_synced(const std::string& path, const std::string& text) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return errno_text(errno);
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int code = n < 0 ? errno : EIO;
+            ::close(fd);
+            return errno_text(code);
+        }
+        done += size_t(n);
+    }
+    int code = ::fsync(fd) == 0 ? 0 : errno;
+    if (::close(fd) != 0 && code == 0) code = errno;
+    return code == 0 ? "" : errno_text(code);
+}
+
+}  // namespace
+
+std::string local_timestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return text;
+}
+
+SaveManager::SaveManager() : eng::Node("SaveManager") {
+    set_process_mode(eng::ProcessMode::Always);
+    g_instance = this;
+}
+
+SaveManager::~SaveManager() {
+    if (g_instance == this) g_instance = nullptr;
+}
+
+SaveManager* SaveManager::get() { return g_instance; }
+
+// --- section owners ---
+
+void SaveManager::register_section(const std::string& name, const eng::Object* owner, SaveSection section) {
+    unregister_section(name);
+    Registered r{name, owner != nullptr, owner ? owner->life() : std::weak_ptr<const void>(), std::move(section)};
+    _sections.push_back(std::move(r));
+}
+
+void SaveManager::unregister_section(const std::string& name) {
+    std::erase_if(_sections, [&](const Registered& r) { return r.name == name || !r.live(); });
+}
+
+bool SaveManager::has_section(const std::string& name) const {
+    for (auto& r : _sections)
+        if (r.name == name && r.live()) return true;
+    return false;
+}
+
+std::vector<const SaveManager::Registered*> SaveManager::_ordered_sections() const {
+    std::vector<const Registered*> out;
+    auto rank = [](const std::string& name) {
+        for (size_t i = 0; i < SECTION_ORDER.size(); ++i)
+            if (SECTION_ORDER[i] == name) return i;
+        return SECTION_ORDER.size();
+    };
+    for (auto& r : _sections)
+        if (r.live()) out.push_back(&r);
+    std::stable_sort(out.begin(), out.end(),
+                     [&](const Registered* a, const Registered* b) { return rank(a->name) < rank(b->name); });
+    return out;
+}
+
+std::vector<std::string> SaveManager::section_names() const {
+    std::vector<std::string> names;
+    for (auto* r : _ordered_sections()) names.push_back(r->name);
+    return names;
+}
+
+void SaveManager::reset_sections() {
+    for (auto* r : _ordered_sections())
+        if (r->section.reset) r->section.reset();
+}
+
+// --- saving ---
+
+void SaveManager::request_save() { _debounce = DEBOUNCE_SECONDS; }
+
+void SaveManager::process(double dt) {
+    _timer += dt;
+    if (_debounce >= 0.0) {
+        _debounce -= dt;
+        if (_debounce < 0.0) save_game();
+    }
+    if (_timer >= autosave_interval) {
+        _timer = 0.0;
+        save_game();
+    }
+}
+
+eng::Variant SaveManager::_build_save() const {
+    auto* gm = GameManager::get();
+    eng::Variant save = eng::Variant::object();
+    save["version"] = VERSION;
+    save["saved_at"] = local_timestamp();
+    save["game"] = gm->to_dict();
+    for (auto* r : _ordered_sections())
+        if (r->section.to_dict) save[r->name] = r->section.to_dict();
+    if (gm->story_mode && gm->story) save["story"] = gm->story->save_state();
+    return save;
+}
+
+bool SaveManager::save_game() {
+    auto* gm = GameManager::get();
+    // Until a planet scene has loaded the game the services hold their initial state; a
+    // dedicated server never has one and keeps its shared state in memory only.
+    if (!gm || gm->dedicated || !gm->world) return false;
+
+    const std::string path = eng::fs::user_path(save_path);
+    const std::string tmp = path + ".tmp";
+    const std::string bak = path + ".bak";
+    std::string error = write_synced(tmp, eng::to_json(_build_save(), 1, true));
+    if (!error.empty()) {
+        eng::fs::remove_file(tmp);
+        warn_save_failed(error);
+        return false;
+    }
+    // The previous save must stay readable whatever fails from here on.
+    if (eng::fs::exists(path) && !_copy_to_backup(path, bak)) {
+        eng::fs::remove_file(tmp);
+        warn_save_failed("copie de secours vers " + bak);
+        return false;
+    }
+    if (!_replace_with(tmp, path)) {
+        eng::fs::remove_file(tmp);
+        warn_save_failed("remplacement de " + path);
+        return false;
+    }
+    saved.emit();
+    return true;
+}
+
+bool SaveManager::_copy_to_backup(const std::string& from, const std::string& to) {
+    return eng::fs::copy_file(from, to);
+}
+
+bool SaveManager::_replace_with(const std::string& from, const std::string& to) {
+    return eng::fs::rename_file(from, to);
+}
+
+// --- loading ---
+
+bool SaveManager::load_game() {
+    const std::string path = eng::fs::user_path(save_path);
+    for (const std::string& candidate : {path, path + ".bak"}) {
+        if (!eng::fs::exists(candidate)) continue;
+        std::string text;
+        if (!eng::fs::read_text(candidate, text)) continue;
+        eng::Variant save = eng::parse_json(text);
+        if (!save.is_object()) continue;
+        return _apply_save(save);
+    }
+    return false;
+}
+
+bool SaveManager::_apply_save(const eng::Variant& save) {
+    auto* gm = GameManager::get();
+    auto sections = _ordered_sections();
+    loading = true;
+    if (gm) gm->from_dict(eng::as_dict(save.value("game", eng::Variant())));
+    for (auto* r : sections)
+        if (r->section.from_dict) r->section.from_dict(eng::as_dict(save.value(r->name, eng::Variant())));
+    if (gm && gm->story_mode && gm->story) gm->story->load_state(eng::as_dict(save.value("story", eng::Variant())));
+    loading = false;
+    for (auto* r : sections)
+        if (r->section.after_load) r->section.after_load();
+    loaded.emit();
+    return true;
+}
+
+bool SaveManager::has_save() const {
+    // A save whose last rename failed survives only as its backup, and that still loads.
+    const std::string path = eng::fs::user_path(save_path);
+    return eng::fs::exists(path) || eng::fs::exists(path + ".bak");
+}
+
+// --- story save ---
+
+std::string SaveManager::story_save_path() {
+    return has_arg("--tv-test") || has_arg("--tv-fresh") ? TEST_STORY_SAVE : STORY_SAVE;
+}
+
+void SaveManager::use_story_save(bool on) {
+    if (on) {
+        if (_normal_path.empty()) _normal_path = save_path;
+        save_path = story_save_path();
+    } else if (!_normal_path.empty()) {
+        save_path = _normal_path;
+        _normal_path.clear();
+    }
+}
+
+void SaveManager::erase_story_save() {
+    const std::string path = eng::fs::user_path(story_save_path());
+    for (const char* suffix : {"", ".bak", ".tmp"}) eng::fs::remove_file(path + suffix);
+}
+
+bool SaveManager::has_story_save() const {
+    const std::string path = eng::fs::user_path(story_save_path());
+    return eng::fs::exists(path) || eng::fs::exists(path + ".bak");
+}
+
+// --- closing and pausing ---
+
+void SaveManager::enter_tree() {
+    eng::SceneTree* t = tree();
+    t->auto_accept_quit = false;
+    _close_connection = t->close_requested.connect(this, [this] { on_close_requested(); });
+    _pause_connection = t->application_paused.connect(this, [this] { on_application_paused(); });
+}
+
+void SaveManager::exit_tree() {
+    eng::SceneTree* t = tree();
+    t->close_requested.disconnect(_close_connection);
+    t->application_paused.disconnect(_pause_connection);
+    t->auto_accept_quit = true;
+}
+
+void SaveManager::on_close_requested() {
+    save_game();
+    if (tree()) tree()->quit();
+}
+
+void SaveManager::on_application_paused() { save_game(); }
+
+}  // namespace tv
