@@ -7,16 +7,13 @@
 #include "engine/math/aabb.h"
 #include "engine/math/plane.h"
 #include "engine/math/variant_math.h"
+#include "tests/engine/math/expect_math.h"
 
 namespace {
 
 using namespace eng;
 
-void expect_vec_near(const Vec3& got, const Vec3& want, float eps = 1e-5f) {
-    EXPECT_NEAR(got.x, want.x, eps);
-    EXPECT_NEAR(got.y, want.y, eps);
-    EXPECT_NEAR(got.z, want.z, eps);
-}
+using mathtest::expect_vec_near;
 
 TEST(Aabb, PointsOverlapAndMerging) {
     Aabb box({0, 0, 0}, {2, 2, 2});

@@ -5,20 +5,14 @@
 
 #include "engine/math/math.h"
 #include "engine/math/quaternion.h"
+#include "tests/engine/math/expect_math.h"
 
 namespace {
 
 using namespace eng;
 
-void expect_vec_near(const Vec3& got, const Vec3& want, float eps = 1e-5f) {
-    EXPECT_NEAR(got.x, want.x, eps);
-    EXPECT_NEAR(got.y, want.y, eps);
-    EXPECT_NEAR(got.z, want.z, eps);
-}
-
-void expect_basis_near(const Mat3& got, const Mat3& want, float eps = 1e-5f) {
-    for (int c = 0; c < 3; ++c) expect_vec_near(got[c], want[c], eps);
-}
+using mathtest::expect_vec_near;
+using mathtest::expect_basis_near;
 
 void expect_rotation(const Mat3& m) {
     EXPECT_NEAR(glm::determinant(m), 1.0f, 1e-5f);
