@@ -74,36 +74,37 @@ void run_frames(SceneTree& tree, Emitter* emitter, int frames) {
     }
 }
 
+// A tree with a node whose task waits in the given way.
+struct WaitingTask {
+    SceneTree tree;
+    Node* owner = tree.root()->add_new_child<Node>("Owner");
+    Emitter* emitter = tree.root()->add_new_child<Emitter>();
+    Probe probe;
+    explicit WaitingTask(Wait how) { owner->start(waits_once(&probe, how, emitter)); }
+};
+
 TEST(Task, EachWaitResumesOnce) {
     for (const WaitCase& c : kWaits) {
-        SceneTree tree;
-        auto* owner = tree.root()->add_new_child<Node>("Owner");
-        auto* emitter = tree.root()->add_new_child<Emitter>();
-        Probe probe;
-        owner->start(waits_once(&probe, c.how, emitter));
-        EXPECT_EQ(probe.resumed, 0) << c.name;
-        EXPECT_EQ(owner->task_count(), 1) << c.name;
-        run_frames(tree, emitter, 10);
-        EXPECT_EQ(probe.resumed, 1) << c.name;
-        EXPECT_EQ(probe.destroyed, c.guards) << c.name;
-        EXPECT_EQ(owner->task_count(), 0) << c.name;
+        WaitingTask w(c.how);
+        EXPECT_EQ(w.probe.resumed, 0) << c.name;
+        EXPECT_EQ(w.owner->task_count(), 1) << c.name;
+        run_frames(w.tree, w.emitter, 10);
+        EXPECT_EQ(w.probe.resumed, 1) << c.name;
+        EXPECT_EQ(w.probe.destroyed, c.guards) << c.name;
+        EXPECT_EQ(w.owner->task_count(), 0) << c.name;
     }
 }
 
 TEST(Task, OwnerFreedWhileWaitingIsNeverResumed) {
     for (const WaitCase& c : kWaits) {
-        SceneTree tree;
-        auto* owner = tree.root()->add_new_child<Node>("Owner");
-        auto* emitter = tree.root()->add_new_child<Emitter>();
-        Probe probe;
-        owner->start(waits_once(&probe, c.how, emitter));
-        EXPECT_EQ(probe.destroyed, 0) << c.name;
-        owner->queue_free();
-        tree.flush_end_of_frame();
-        EXPECT_EQ(probe.destroyed, c.guards) << c.name;
-        run_frames(tree, emitter, 10);
-        EXPECT_EQ(probe.resumed, 0) << c.name;
-        EXPECT_TRUE(probe.log.empty()) << c.name;
+        WaitingTask w(c.how);
+        EXPECT_EQ(w.probe.destroyed, 0) << c.name;
+        w.owner->queue_free();
+        w.tree.flush_end_of_frame();
+        EXPECT_EQ(w.probe.destroyed, c.guards) << c.name;
+        run_frames(w.tree, w.emitter, 10);
+        EXPECT_EQ(w.probe.resumed, 0) << c.name;
+        EXPECT_TRUE(w.probe.log.empty()) << c.name;
     }
 }
 
