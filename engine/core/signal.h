@@ -27,6 +27,8 @@ public:
     Signal() = default;
     ~Signal() {
         for (Emission* e = _emitting; e; e = e->outer) e->signal_destroyed = true;
+        for (auto& c : _connections)
+            if (c->live() && c->on_signal_destroyed) c->on_signal_destroyed();
     }
     Signal(const Signal&) = delete;
     Signal& operator=(const Signal&) = delete;
@@ -43,6 +45,13 @@ public:
     }
     // A connection without owner lives as long as the signal.
     uint64_t connect(Fn fn, unsigned flags = CONNECT_DEFAULT) { return connect(nullptr, std::move(fn), flags); }
+    // As connect(owner, fn, flags); when the signal is destroyed with this connection still live,
+    // on_signal_destroyed is called (from the destructor: it must not touch the signal).
+    uint64_t connect_watching(const Object* owner, Fn fn, unsigned flags, std::function<void()> on_signal_destroyed) {
+        uint64_t id = connect(owner, std::move(fn), flags);
+        _connections.back()->on_signal_destroyed = std::move(on_signal_destroyed);
+        return id;
+    }
 
     void disconnect(uint64_t id) {
         for (auto& c : _connections)
@@ -106,6 +115,7 @@ private:
         bool has_owner = false;
         std::weak_ptr<const void> owner;
         Fn fn;
+        std::function<void()> on_signal_destroyed;
         unsigned flags = 0;
         bool dead = false;       // disconnected, or a one-shot that has fired
         bool cancelled = false;  // disconnected by a call

@@ -210,6 +210,32 @@ TEST(Task, WaitSignalGivesTheArgumentsOrNothing) {
     }
 }
 
+TEST(Task, WaitSignalGivesNothingWhenTheSignalIsGone) {
+    SceneTree tree;
+    auto* owner = tree.root()->add_new_child<Node>();
+    auto* emitter = tree.root()->add_new_child<Emitter>();
+    std::optional<std::tuple<int, std::string>> result;
+    bool done = false;
+    owner->start(takes_signal(emitter, 0, &result, &done));
+    emitter->queue_free();
+    tree.advance(0.1);
+    EXPECT_TRUE(done);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(owner->task_count(), 0);
+}
+
+TEST(Task, WaitingOnItsOwnSignalWhenFreed) {
+    SceneTree tree;
+    auto* owner = tree.root()->add_new_child<Emitter>();
+    std::optional<std::tuple<int, std::string>> result;
+    bool done = false;
+    owner->start(takes_signal(owner, 0, &result, &done));
+    owner->queue_free();
+    tree.advance(0.1);
+    tree.advance(0.1);
+    EXPECT_FALSE(done);
+}
+
 Task<void> counts_seconds(double seconds, bool always, bool* done) {
     co_await eng::wait(seconds, always);
     *done = true;
