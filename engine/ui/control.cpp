@@ -310,6 +310,16 @@ bool Control::has_theme_color_override(const std::string& name) const {
     return _overrides && _overrides->colors.count(name) != 0;
 }
 
+bool Control::has_theme_stylebox(const std::string& name) const {
+    if (_overrides && _overrides->styles.count(name)) return true;
+    return lookup([&](const Theme& th, const std::string& t) { return th.stylebox(t, name) ? std::optional<bool>(true) : std::nullopt; }, false);
+}
+
+bool Control::has_theme_color(const std::string& name) const {
+    if (_overrides && _overrides->colors.count(name)) return true;
+    return lookup([&](const Theme& th, const std::string& t) { return th.color(t, name) ? std::optional<bool>(true) : std::nullopt; }, false);
+}
+
 template <class T, class F>
 T Control::lookup(F&& find, T fallback) const {
     std::vector<std::string> types = theme_types();

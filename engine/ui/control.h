@@ -129,6 +129,9 @@ public:
     int get_theme_font_size(const std::string& name = "font_size") const;
     std::shared_ptr<Font> get_theme_font(const std::string& name = "font") const;
     bool has_theme_color_override(const std::string& name) const;
+    // Whether an override, a theme up the tree or the built-in theme defines the item.
+    bool has_theme_stylebox(const std::string& name) const;
+    bool has_theme_color(const std::string& name) const;
     // Own type first, then the types it derives from (e.g. "CheckBox", "Button").
     virtual std::vector<std::string> theme_types() const { return {"Control"}; }
 

@@ -47,7 +47,6 @@ std::shared_ptr<Theme> make_builtin() {
     t->set_color("Button", "font_color", text);
     t->set_color("Button", "font_hover_color", Color{1, 1, 1, 1});
     t->set_color("Button", "font_pressed_color", accent);
-    t->set_color("Button", "font_hover_pressed_color", accent);
     t->set_color("Button", "font_focus_color", text);
     t->set_color("Button", "font_disabled_color", muted.with_alpha(0.6f));
     t->set_color("Button", "font_outline_color", Color{0, 0, 0, 1});
