@@ -143,7 +143,7 @@ Json content_manifest() {
 }
 
 // The update file: 2 MiB of bytes from a fixed generator.
-std::string download_bytes() {
+const std::string& download_bytes() {
     static const std::string bytes = [] {
         std::string out(2 * 1024 * 1024, '\0');
         uint64_t x = 0x9E3779B97F4A7C15ull;

@@ -89,7 +89,7 @@ Json chunk_items(int64_t planet_id, int64_t cx, int64_t cz);
 std::optional<int64_t> planet_for_galaxy_key(State& s, const std::string& key);
 // Seconds a journey between two planets takes.
 int64_t journey_seconds(int64_t from_planet, int64_t to_planet);
-std::string download_bytes();
+const std::string& download_bytes();
 std::string codex_image_png(const std::string& code);
 std::string sha256_hex(const std::string& data);
 uint64_t hash64(const std::string& text);
