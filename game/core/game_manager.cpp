@@ -11,6 +11,7 @@
 #include "engine/core/fs.h"
 #include "engine/core/scene_tree.h"
 #include "engine/input/input.h"
+#include "engine/math/variant_math.h"
 #include "game/core/input_actions.h"
 #include "game/core/save_manager.h"
 
@@ -31,19 +32,6 @@ bool platform_has_touch() {
 #else
     return SDL_GetNumTouchDevices() > 0;
 #endif
-}
-
-eng::Variant vec3_variant(const eng::Vec3& v) { return eng::Variant::array({v.x, v.y, v.z}); }
-
-bool variant_vec3(const eng::Variant& v, eng::Vec3& out) {
-    if (!v.is_array() || v.size() != 3) return false;
-    for (int i = 0; i < 3; ++i) {
-        if (!v[i].is_number()) return false;
-        double x = v[i].get<double>();
-        if (!std::isfinite(x)) return false;
-        out[i] = float(x);
-    }
-    return true;
 }
 
 bool has_entry_id(const eng::Variant& list, const std::string& id) {
@@ -159,7 +147,7 @@ eng::Variant GameManager::add_building(const std::string& type, const eng::Vec3&
     eng::Variant entry = eng::Variant::object();
     entry["id"] = make_building_id(type);
     entry["type"] = type;
-    entry["pos"] = vec3_variant(pos);
+    entry["pos"] = eng::vec3_to_variant(pos);
     entry["rot"] = rot;
     entry["planet"] = _displayed_planet();
     buildings.push_back(entry);
@@ -189,7 +177,7 @@ void GameManager::leave_shared_world() {
 eng::Variant GameManager::to_dict() const {
     const PlayerState& ps = *local_player_state;
     eng::Variant player = eng::Variant::object();
-    player["pos"] = vec3_variant(ps.position);
+    player["pos"] = eng::vec3_to_variant(ps.position);
     player["yaw"] = ps.yaw;
     player["planet"] = world ? _displayed_planet() : _planet_id();
     eng::Variant section = eng::Variant::object();
@@ -203,7 +191,7 @@ void GameManager::from_dict(const eng::Variant& section) {
     const eng::Variant& player = eng::get_dict(section, "player");
     int next_planet = _has_manifest() ? _planet_id() : 0;
     eng::Vec3 pos;
-    if (variant_vec3(player.value("pos", eng::Variant()), pos) && eng::get_int(player, "planet", 0) == next_planet) {
+    if (eng::variant_to_vec3(player.value("pos", eng::Variant()), pos) && eng::get_int(player, "planet", 0) == next_planet) {
         local_player_state->position = pos;
         local_player_state->yaw = float(eng::get_number(player, "yaw", 0.0));
         local_player_state->restored = true;
