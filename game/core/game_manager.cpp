@@ -1,5 +1,6 @@
 #include "game/core/game_manager.h"
 
+#include <SDL2/SDL_platform.h>
 #include <SDL2/SDL_touch.h>
 
 #include <algorithm>
@@ -27,7 +28,7 @@ const auto g_program_start = std::chrono::steady_clock::now();
 int64_t g_last_building_tick = -1;
 
 bool platform_has_touch() {
-#if defined(__ANDROID__) || defined(__APPLE__) && defined(TARGET_OS_IPHONE) && TARGET_OS_IPHONE
+#if defined(__ANDROID__) || defined(__IPHONEOS__)
     return true;
 #else
     return SDL_GetNumTouchDevices() > 0;
@@ -49,7 +50,8 @@ eng::Variant building_list(const eng::Variant& saved) {
 
 eng::Variant depletion_map(const eng::Variant& saved) {
     eng::Variant map = eng::Variant::object();
-    for (auto it = eng::as_dict(saved).begin(); it != eng::as_dict(saved).end(); ++it)
+    const eng::Variant& dict = eng::as_dict(saved);
+    for (auto it = dict.begin(); it != dict.end(); ++it)
         if (it->is_number() && std::isfinite(it->get<double>())) map[it.key()] = *it;
     return map;
 }
