@@ -13,6 +13,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/input/input.h"
 #include "engine/math/variant_math.h"
+#include "engine/ui/ui.h"
 #include "game/core/input_actions.h"
 #include "game/core/save_manager.h"
 
@@ -118,7 +119,7 @@ void GameManager::set_force_touch(bool on) {
 
 void GameManager::toast(const std::string& text, const std::string& kind) { notify.emit(text, kind); }
 
-bool GameManager::is_typing() const { return neighbours.text_field_focused && neighbours.text_field_focused(); }
+bool GameManager::is_typing() const { return tree() && eng::ui::focus_is_text_field(*tree()); }
 
 // --- neighbours ---
 
