@@ -1,6 +1,7 @@
 #include "engine/physics/physics_world.h"
 
 #include <btBulletCollisionCommon.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
 
@@ -202,6 +203,7 @@ std::optional<RayHit> PhysicsWorld::intersect_ray(const RayQuery& query) const {
     if (query.from == query.to) return std::nullopt;
     btVector3 from = to_bt(query.from), to = to_bt(query.to);
     RayCallback<Body> cb(from, to, query.mask, query.exclude);
+    cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     _world->rayTest(from, to, cb);
     if (!cb.hasHit()) return std::nullopt;
     RayHit hit;

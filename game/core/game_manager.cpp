@@ -10,6 +10,7 @@
 #include "engine/core/deferred.h"
 #include "engine/core/fs.h"
 #include "engine/core/scene_tree.h"
+#include "engine/input/input.h"
 #include "game/core/input_actions.h"
 #include "game/core/save_manager.h"
 
@@ -79,6 +80,10 @@ GameManager* GameManager::get() { return g_instance; }
 
 void GameManager::start(std::vector<std::string> args) {
     user_args = std::move(args);
+    eng::Input::get().set_typing_predicate([] {
+        auto* gm = GameManager::get();
+        return gm && gm->is_typing();
+    });
     dedicated = has_user_arg("--dedicated");
     if (dedicated) {
         force_touch = false;
