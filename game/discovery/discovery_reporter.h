@@ -1,0 +1,34 @@
+#pragma once
+// Reporters receive every new discovery. The observatory reporter asks the web service client to
+// upload the discoveries not yet sent; it reaches the client through a hook, set at start-up.
+#include <functional>
+#include <string>
+
+#include "engine/core/object.h"
+#include "engine/core/signal.h"
+#include "engine/core/variant.h"
+
+namespace tv {
+
+class DiscoveryReporter : public eng::Object {
+public:
+    ~DiscoveryReporter() override = default;
+    virtual void report(const std::string& code, const std::string& region_slug, const eng::Variant& context);
+
+    eng::Signal<std::string, eng::Variant> report_resolved;
+};
+
+class LocalDiscoveryReporter : public DiscoveryReporter {
+public:
+    void report(const std::string& code, const std::string& region_slug, const eng::Variant& context) override;
+};
+
+class ObservatoryDiscoveryReporter : public LocalDiscoveryReporter {
+public:
+    // NetworkManager.push_discoveries; unset: nothing is uploaded.
+    std::function<void()> push_discoveries;
+
+    void report(const std::string& code, const std::string& region_slug, const eng::Variant& context) override;
+};
+
+}  // namespace tv

@@ -1,0 +1,55 @@
+#include "game/ui/panels/inventory_panel.h"
+
+#include "game/discovery/discovery_manager.h"
+#include "game/inventory/inventory_manager.h"
+
+namespace tv {
+
+const std::map<std::string, std::string> InventoryPanel::CAT_NAMES = {
+    {"materials", "Matériaux"}, {"equipment", "Équipement"}, {"technology", "Technologie"}};
+
+namespace {
+
+const ItemData* record_of(const std::string& id) {
+    auto* inv = InventoryManager::get();
+    return inv ? inv->item_data.find(id) : nullptr;
+}
+
+// A field of the codex entry of the record's codex code ("" without a registry).
+std::string linked_field(const ItemData& d, const char* key, const std::string& def) {
+    auto* dm = DiscoveryManager::get();
+    return dm ? eng::get_string(dm->get_entry(d.codex_code), key, def) : def;
+}
+
+}  // namespace
+
+std::string InventoryPanel::item_rarity(const std::string& id) {
+    const ItemData* d = record_of(id);
+    if (!d) return "common";
+    if (!d->codex_code.empty()) {
+        std::string r = linked_field(*d, "rarity", "common");
+        return r.empty() ? "common" : r;
+    }
+    return d->rarity.empty() ? "common" : d->rarity;
+}
+
+std::string InventoryPanel::item_kind(const std::string& id) {
+    const ItemData* d = record_of(id);
+    if (!d) return "item";
+    if (!d->codex_code.empty()) {
+        std::string cat = linked_field(*d, "category", "");
+        if (!cat.empty()) return cat;
+    }
+    return d->icon.empty() ? "item" : d->icon;
+}
+
+std::string InventoryPanel::recipe_category(const RecipeData& recipe) {
+    if (recipe.category == "materials" || recipe.category == "equipment" || recipe.category == "technology")
+        return recipe.category;
+    std::string kind = item_kind(recipe.output_item);
+    if (kind == "materials" || kind == "minerals" || kind == "flora" || kind == "fauna") return "materials";
+    if (kind == "technologies") return "technology";
+    return "equipment";
+}
+
+}  // namespace tv
