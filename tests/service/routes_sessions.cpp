@@ -69,6 +69,16 @@ bool server_allowed(const State& s, const httplib::Request& req, httplib::Respon
     return false;
 }
 
+// A dedicated server's call with a JSON body, run with `s.mutex` held.
+httplib::Server::Handler dedicated_json(State& s, std::function<void(Json&, const httplib::Request&, httplib::Response&)> handler) {
+    return [&s, handler](const httplib::Request& req, httplib::Response& res) {
+        auto body = body_object(req, res);
+        if (!body) return;
+        std::lock_guard lock(s.mutex);
+        if (server_allowed(s, req, res)) handler(*body, req, res);
+    };
+}
+
 Session* owned_session(State& s, const httplib::Request& req, httplib::Response& res) {
     auto id = capture_int(req, 1);
     auto it = id ? s.sessions.find(*id) : s.sessions.end();
@@ -148,22 +158,13 @@ void add_session_routes(httplib::Server& server, State& s) {
         reply(res, 200, Json{{"data", list}});
     });
 
-    server.Post(api + "/servers/verify-player", [&s](const httplib::Request& req, httplib::Response& res) {
-        auto body = body_object(req, res);
-        if (!body) return;
-        std::lock_guard lock(s.mutex);
-        if (!server_allowed(s, req, res)) return;
-        Json identity = identity_of(s, (*body)["token"]);
+    server.Post(api + "/servers/verify-player", dedicated_json(s, [&s](Json& body, const httplib::Request&, httplib::Response& res) {
+        Json identity = identity_of(s, body["token"]);
         if (identity.is_null()) return reply_message(res, 404, "Joueur inconnu.");
         reply(res, 200, Json{{"data", identity}});
-    });
+    }));
 
-    server.Post(api + "/servers/heartbeat", [&s](const httplib::Request& req, httplib::Response& res) {
-        auto body = body_object(req, res);
-        if (!body) return;
-        std::lock_guard lock(s.mutex);
-        if (!server_allowed(s, req, res)) return;
-        Json& b = *body;
+    server.Post(api + "/servers/heartbeat", dedicated_json(s, [&s](Json& b, const httplib::Request& req, httplib::Response& res) {
         if (!b["port"].is_number_integer() || !b["players_count"].is_number_integer() ||
             !b["max_players"].is_number_integer())
             return reply_refusal(res, "port", "Battement invalide.");
@@ -174,7 +175,7 @@ void add_session_routes(httplib::Server& server, State& s) {
                  {"max_players", b["max_players"]}, {"version", b["version"].is_string() ? b["version"] : Json("0")},
                  {"ip", address}, {"port", b["port"]}, {"lan_ip", nullptr}};
         reply(res, 200, Json{{"data", {{"ok", true}}}});
-    });
+    }));
 
     server.Get(api + "/servers/claims", [&s](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(s.mutex);
