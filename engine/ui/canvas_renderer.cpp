@@ -194,11 +194,12 @@ void CanvasRenderer::draw_control(Control* c, Vec2 origin, float scale, Vec2 off
     if (clip && !clip->has_area()) return;
     c->update_draw_list();
     Color mod = color_mul(modulate, c->modulate());
-    push(c->recorded(), origin, scale, offset, color_mul(mod, c->self_modulate()), clip);
+    // Clipping a control's contents clips its own drawing too.
     if (c->clip_contents) {
         Rect2 r(origin * scale + offset, c->size() * scale);
         clip = clip ? clip->intersection(r) : r;
     }
+    push(c->recorded(), origin, scale, offset, color_mul(mod, c->self_modulate()), clip);
     for (Node* n : c->children()) {
         auto* child = dynamic_cast<Control*>(n);
         if (child && !child->top_level) draw_control(child, origin + child->position(), scale, offset, mod, clip);

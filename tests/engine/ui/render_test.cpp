@@ -23,7 +23,7 @@ int differing_pixels(const Image& img, const Rect2& r, Rgba8 base, int tolerance
 Rgba8 to8(Color c) { return {uint8_t(std::lround(c.r * 255)), uint8_t(std::lround(c.g * 255)), uint8_t(std::lround(c.b * 255)), 255}; }
 
 TEST(Render, SamplePanelScreenshot) {
-    uitest::GlCanvas canvas(900, 560);
+    uitest::GlCanvas canvas(900, 700);
     ASSERT_TRUE(canvas.ok()) << "no GL 3.3 context";
     SceneTree tree;
     PanelContainer* panel = uitest::build_sample_panel(tree.root());
@@ -33,9 +33,9 @@ TEST(Render, SamplePanelScreenshot) {
     Image img = canvas.read();
     ASSERT_TRUE(img.save_png(tvtest::output_dir("ui") + "/sample_panel.png"));
 
-    EXPECT_EQ(panel->global_rect(), Rect2(20, 20, 860, 520));
+    EXPECT_EQ(panel->global_rect(), Rect2(20, 20, 860, 660));
     // Inside the panel: its background (PANEL at 0.94 over the clear colour).
-    Rgba8 inside = img.get_pixel(40, 530);
+    Rgba8 inside = img.get_pixel(40, 670);
     uitest::Palette p;
     Rgba8 expect = to8(p.panel.lerp(Color{0.02f, 0.03f, 0.05f, 1}, 0.06f));
     EXPECT_NEAR(inside.r, expect.r, 3);
