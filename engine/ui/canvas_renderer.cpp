@@ -112,12 +112,6 @@ bool CanvasRenderer::init() {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
                           reinterpret_cast<void*>(offsetof(UiVertex, color)));
     glBindVertexArray(0);
-    const uint8_t white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &_white);
-    glBindTexture(GL_TEXTURE_2D, _white);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     return true;
 }
 
@@ -127,9 +121,9 @@ void CanvasRenderer::release_gl() {
         glDeleteVertexArrays(1, &_vao);
         glDeleteBuffers(1, &_vbo);
         glDeleteBuffers(1, &_ebo);
-        glDeleteTextures(1, &_white);
     }
-    _program = _vao = _vbo = _ebo = _white = 0;
+    _program = _vao = _vbo = _ebo = 0;
+    _texture = 0;
     FontAtlas::get().release_gl();
 }
 
@@ -144,7 +138,7 @@ void CanvasRenderer::flush() {
     } else {
         glDisable(GL_SCISSOR_TEST);
     }
-    bool srgb = _texture != _white && is_srgb_texture(_texture);
+    bool srgb = !_texture_is_atlas && is_srgb_texture(_texture);
     glBindTexture(GL_TEXTURE_2D, _texture);
     glUniform1i(_u_srgb, srgb ? 1 : 0);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_verts.size() * sizeof(UiVertex)), _verts.data(), GL_STREAM_DRAW);
@@ -161,13 +155,17 @@ void CanvasRenderer::push(const DrawList& list, Vec2 origin, float scale, Vec2 o
     const auto& idx = list.indices();
     for (const DrawList::Command& cmd : list.commands()) {
         if (cmd.index_count == 0) continue;
-        unsigned tex = _white;
+        unsigned tex = 0;
+        bool white = cmd.source == DrawList::Source::White;
+        // Untextured shapes sample the opaque block of whichever atlas page is bound.
+        if (white) tex = _texture && _texture_is_atlas ? _texture : FontAtlas::get().gl_texture(0);
         if (cmd.source == DrawList::Source::Atlas) tex = FontAtlas::get().gl_texture(cmd.atlas_page);
         if (cmd.source == DrawList::Source::Texture) tex = cmd.texture ? cmd.texture->gl_texture() : 0;
         if (!tex) continue;
         if (tex != _texture || !same_clip(clip, _clip)) {
             flush();
             _texture = tex;
+            _texture_is_atlas = cmd.source != DrawList::Source::Texture;
             _clip = clip;
         }
         // Vertices are copied once per command; indices are rebased onto them.
@@ -181,6 +179,7 @@ void CanvasRenderer::push(const DrawList& list, Vec2 origin, float scale, Vec2 o
             UiVertex out = verts[v];
             out.pos = (origin + out.pos) * scale + offset;
             out.color = color_mul(out.color, modulate);
+            if (white) out.uv = FontAtlas::white_uv();
             _verts.push_back(out);
         }
         for (uint32_t i = cmd.first_index; i < cmd.first_index + cmd.index_count; ++i)
@@ -227,7 +226,9 @@ void CanvasRenderer::draw_gui(Gui& gui, int width, int height) {
     glBindVertexArray(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ebo);
-    _texture = _white;
+    FontAtlas::get().ensure_page();
+    _texture = 0;
+    _texture_is_atlas = true;
     _clip.reset();
     const Color white{1, 1, 1, 1};
     for (const Gui::CanvasRoot& r : gui.canvas_roots()) {

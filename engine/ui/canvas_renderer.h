@@ -23,7 +23,7 @@ private:
               const std::optional<Rect2>& clip);
     void flush();
 
-    unsigned _program = 0, _vao = 0, _vbo = 0, _ebo = 0, _white = 0;
+    unsigned _program = 0, _vao = 0, _vbo = 0, _ebo = 0;
     int _u_screen = -1, _u_srgb = -1, _u_tex = -1;
     int _width = 0, _height = 0;
     int _batches = 0;
@@ -31,6 +31,7 @@ private:
     std::vector<UiVertex> _verts;
     std::vector<uint32_t> _idx;
     unsigned _texture = 0;
+    bool _texture_is_atlas = true;
     std::optional<Rect2> _clip;
 };
 
