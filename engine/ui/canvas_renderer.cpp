@@ -149,7 +149,7 @@ void CanvasRenderer::flush() {
     _idx.clear();
 }
 
-void CanvasRenderer::push(const DrawList& list, Vec2 origin, float scale, Vec2 offset, Color modulate,
+void CanvasRenderer::push(const DrawList& list, const CanvasTransform& xf, Color modulate,
                           const std::optional<Rect2>& clip) {
     const auto& verts = list.vertices();
     const auto& idx = list.indices();
@@ -177,7 +177,7 @@ void CanvasRenderer::push(const DrawList& list, Vec2 origin, float scale, Vec2 o
         uint32_t base = uint32_t(_verts.size());
         for (uint32_t v = lo; v <= hi; ++v) {
             UiVertex out = verts[v];
-            out.pos = (origin + out.pos) * scale + offset;
+            out.pos = xf.apply(out.pos);
             out.color = color_mul(out.color, modulate);
             if (white) out.uv = FontAtlas::white_uv();
             _verts.push_back(out);
@@ -187,23 +187,23 @@ void CanvasRenderer::push(const DrawList& list, Vec2 origin, float scale, Vec2 o
     }
 }
 
-void CanvasRenderer::draw_control(Control* c, Vec2 origin, float scale, Vec2 offset, Color modulate,
-                                  std::optional<Rect2> clip) {
+void CanvasRenderer::draw_control(Control* c, const CanvasTransform& xf, Color modulate, std::optional<Rect2> clip) {
     if (!c->visible()) return;
     if (clip && !clip->has_area()) return;
     c->update_draw_list();
     Color mod = color_mul(modulate, c->modulate());
     // Clipping a control's contents clips its own drawing too.
     if (c->clip_contents) {
-        Rect2 r(origin * scale + offset, c->size() * scale);
+        Rect2 r(xf.offset, c->size() * xf.scale);
         clip = clip ? clip->intersection(r) : r;
     }
-    push(c->recorded(), origin, scale, offset, color_mul(mod, c->self_modulate()), clip);
+    Color self = color_mul(mod, c->self_modulate());
+    push(c->recorded(), xf, self, clip);
     for (Node* n : c->children()) {
         auto* child = dynamic_cast<Control*>(n);
-        if (child && !child->top_level) draw_control(child, origin + child->position(), scale, offset, mod, clip);
+        if (child && !child->top_level) draw_control(child, xf.child(*child), mod, clip);
     }
-    push(c->recorded_overlay(), origin, scale, offset, color_mul(mod, c->self_modulate()), clip);
+    push(c->recorded_overlay(), xf, self, clip);
 }
 
 void CanvasRenderer::draw_gui(Gui& gui, int width, int height) {
@@ -236,10 +236,11 @@ void CanvasRenderer::draw_gui(Gui& gui, int width, int height) {
         Color mod = white;
         for (Node* n = r.control->parent(); n; n = n->parent())
             if (auto* ci = dynamic_cast<CanvasItem*>(n)) mod = color_mul(mod, ci->modulate());
-        draw_control(r.control, r.control->position(), r.scale, r.offset, mod, std::nullopt);
+        draw_control(r.control, r.parent.child(*r.control), mod, std::nullopt);
     }
-    for (Control* p : gui.popups()) draw_control(p, p->global_position(), 1.0f, Vec2(0.0f), white, std::nullopt);
-    if (Control* t = gui.tooltip()) draw_control(t, t->position(), 1.0f, Vec2(0.0f), white, std::nullopt);
+    for (Control* p : gui.popups()) draw_control(p, gui.transform_of(p), white, std::nullopt);
+    CanvasTransform canvas{Vec2(gui.content_scale()), Vec2(0.0f)};
+    if (Control* t = gui.tooltip()) draw_control(t, canvas.child(*t), white, std::nullopt);
     flush();
     glBindVertexArray(0);
     glDisable(GL_SCISSOR_TEST);

@@ -18,9 +18,9 @@ public:
 
 private:
     bool init();
-    void draw_control(Control* c, Vec2 origin, float scale, Vec2 offset, Color modulate, std::optional<Rect2> clip);
-    void push(const DrawList& list, Vec2 origin, float scale, Vec2 offset, Color modulate,
-              const std::optional<Rect2>& clip);
+    // xf is the control's own transform (its place included).
+    void draw_control(Control* c, const CanvasTransform& xf, Color modulate, std::optional<Rect2> clip);
+    void push(const DrawList& list, const CanvasTransform& xf, Color modulate, const std::optional<Rect2>& clip);
     void flush();
 
     unsigned _program = 0, _vao = 0, _vbo = 0, _ebo = 0;

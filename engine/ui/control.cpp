@@ -71,6 +71,11 @@ GrowDirection preset_grow(float a0, float a1) {
 
 }  // namespace
 
+CanvasTransform CanvasTransform::child(const Control& c) const {
+    Vec2 local = c.position() + c.pivot_offset - c.pivot_offset * c.scale;
+    return {scale * c.scale, offset + scale * local};
+}
+
 Control::Control() : Control("Control") {}
 Control::Control(std::string name) : CanvasItem(std::move(name)) {}
 Control::~Control() = default;

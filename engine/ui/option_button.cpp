@@ -83,7 +83,7 @@ void OptionButton::show_popup() {
     Vec2 m = _popup->get_combined_minimum_size();
     Vec2 size(std::max(m.x, this->size().x), m.y);
     Vec2 at = global_position() + Vec2(0, this->size().y);
-    Vec2 canvas = g->size();
+    Vec2 canvas = g->canvas_size();
     // Opens upward when there is no room below; never leaves the canvas.
     if (at.y + size.y > canvas.y && global_position().y - size.y >= 0) at.y = global_position().y - size.y;
     at.x = std::clamp(at.x, 0.0f, std::max(canvas.x - size.x, 0.0f));

@@ -352,3 +352,31 @@ TEST_F(GuiInput, HigherCanvasLayerGetsThePressAndTooltipsAppearAfterHovering) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GuiInput, ScaledControlsAndContentScaleHitWhereTheyAreDrawn) {
+    auto* b = tree.root()->add_new_child<Button>("Zoom");
+    b->set_position({100, 100});
+    b->set_size({50, 50});
+    b->set_pivot_offset({25, 25});
+    b->set_scale({2, 2});  // drawn over 75..175
+    int presses = 0;
+    b->pressed.connect([&] { ++presses; });
+    frame();
+    click({80, 80});
+    EXPECT_EQ(presses, 1);
+    click({180, 180});
+    EXPECT_EQ(presses, 1);
+    b->set_scale({1, 1});
+    gui().set_content_scale(2);  // the canvas is now 400 x 300 units on 800 x 600 pixels
+    frame();
+    EXPECT_EQ(gui().canvas_size(), Vec2(400, 300));
+    click({120, 120});  // pixel 120 is unit 60: outside
+    EXPECT_EQ(presses, 1);
+    click({250, 250});  // unit 125: inside
+    EXPECT_EQ(presses, 2);
+    gui().set_content_scale(1);
+}
+
+}  // namespace

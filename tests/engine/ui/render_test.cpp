@@ -2,6 +2,7 @@
 
 #include "engine/core/scene_tree.h"
 #include "engine/ui/gui.h"
+#include "engine/ui/option_button.h"
 #include "gl_canvas.h"
 #include "sample_panel.h"
 #include "tests/support/test_support.h"
@@ -81,6 +82,31 @@ TEST(Render, ClipContentsCutsChildrenAndModulateDims) {
     Rgba8 h = img.get_pixel(70, 10);
     EXPECT_EQ(h.r, 0);
     EXPECT_NEAR(h.g, 128, 2);
+}
+
+TEST(Render, OffscreenViewWithOpenDropDown) {
+    uitest::GlCanvas canvas(320, 240);
+    ASSERT_TRUE(canvas.ok());
+    SceneTree tree;
+    auto* view = tree.root()->add_new_child<GuiView>("Ecran", Vec2(320, 240));
+    auto* bg = view->add_new_child<ColorRect>(Color::hex("#0e1621"));
+    bg->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
+    auto* pick = view->add_new_child<OptionButton>();
+    pick->set_theme(uitest::sample_theme());
+    pick->set_position({20, 20});
+    pick->set_size({180, 40});
+    for (const char* name : {"Général", "Planète", "Session"}) pick->add_item(name);
+    ui::draw_view(*view, 320, 240);
+    pick->show_popup();
+    canvas.clear(0, 0, 0);
+    ui::draw_view(*view, 320, 240);
+    Image img = canvas.read();
+    ASSERT_TRUE(img.save_png(tvtest::output_dir("ui") + "/view_dropdown.png"));
+    // The view filled the target; the list opened below the button and drew its items.
+    EXPECT_EQ(img.get_pixel(300, 230), (Rgba8{14, 22, 33, 255}));
+    Rect2 list = view->gui().popups().at(0)->global_rect();
+    EXPECT_EQ(list.position, Vec2(20, pick->global_rect().end().y));
+    EXPECT_GT(differing_pixels(img, list, Rgba8{14, 22, 33, 255}, 40), 100);
 }
 
 }  // namespace
