@@ -109,4 +109,84 @@ TEST(Render, OffscreenViewWithOpenDropDown) {
     EXPECT_GT(differing_pixels(img, list, Rgba8{14, 22, 33, 255}, 40), 100);
 }
 
+// Draws a style box alone on black and reads it back.
+class BoxProbe : public Control {
+public:
+    std::shared_ptr<StyleBox> box;
+    void draw() override { draw_style_box(box, Rect2({0, 0}, size())); }
+};
+
+Image draw_box(uitest::GlCanvas& canvas, std::shared_ptr<StyleBox> box) {
+    SceneTree tree;
+    auto* probe = tree.root()->add_new_child<BoxProbe>();
+    probe->box = std::move(box);
+    probe->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
+    canvas.clear(0, 0, 0);
+    ui::draw_canvas(tree, canvas.width(), canvas.height());
+    return canvas.read();
+}
+
+int run_of_red(const Image& img, Vec2 from, Vec2 step) {
+    int n = 0;
+    for (Vec2 p = from; p.x >= 0 && p.y >= 0 && p.x < img.width() && p.y < img.height(); p += step, ++n)
+        if (img.get_pixel(int(p.x), int(p.y)).r < 200) break;
+    return n;
+}
+
+TEST(Render, StyleBoxBordersPerSideAndRoundedCorners) {
+    uitest::GlCanvas canvas(100, 60);
+    ASSERT_TRUE(canvas.ok());
+    auto box = std::make_shared<StyleBoxFlat>();
+    box->bg_color = Color{0, 0, 1, 1};
+    box->border_color = Color{1, 0, 0, 1};
+    box->set_border_width(SIDE_LEFT, 1);
+    box->set_border_width(SIDE_TOP, 2);
+    box->set_border_width(SIDE_RIGHT, 3);
+    box->set_border_width(SIDE_BOTTOM, 4);
+    Image img = draw_box(canvas, box);
+    EXPECT_EQ(run_of_red(img, {0, 30}, {1, 0}), 1);
+    EXPECT_EQ(run_of_red(img, {50, 0}, {0, 1}), 2);
+    EXPECT_EQ(run_of_red(img, {99, 30}, {-1, 0}), 3);
+    EXPECT_EQ(run_of_red(img, {50, 59}, {0, -1}), 4);
+    EXPECT_EQ(img.get_pixel(50, 30), (Rgba8{0, 0, 255, 255}));
+    // A border in a transparent colour is not drawn, whatever its width.
+    box->border_color = Color{1, 0, 0, 0};
+    img = draw_box(canvas, box);
+    EXPECT_EQ(img.get_pixel(0, 30), (Rgba8{0, 0, 255, 255}));
+    // A radius rounds the corners (the corner pixel stays empty) and is smooth (partial pixels).
+    auto round = make_flat_box(Color{1, 1, 1, 1}, Color{0, 0, 0, 0}, 12, 0);
+    img = draw_box(canvas, round);
+    EXPECT_EQ(img.get_pixel(0, 0).r, 0);
+    EXPECT_EQ(img.get_pixel(12, 0).r, 255);
+    EXPECT_EQ(img.get_pixel(50, 30).r, 255);
+    int partial = 0;
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) {
+            int v = img.get_pixel(x, y).r;
+            partial += v > 10 && v < 245;
+        }
+    EXPECT_GT(partial, 6);
+}
+
+TEST(Render, CanvasLayersDrawInOrderOfTheirNumber) {
+    uitest::GlCanvas canvas(40, 40);
+    ASSERT_TRUE(canvas.ok());
+    SceneTree tree;
+    auto* high = tree.root()->add_new_child<CanvasLayer>();
+    high->layer = 5;
+    auto* red = high->add_new_child<ColorRect>(Color{1, 0, 0, 1});
+    red->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
+    auto* low = tree.root()->add_new_child<CanvasLayer>();
+    low->layer = 2;
+    auto* green = low->add_new_child<ColorRect>(Color{0, 1, 0, 1});
+    green->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
+    canvas.clear(0, 0, 0);
+    ui::draw_canvas(tree, 40, 40);
+    EXPECT_EQ(canvas.read().get_pixel(20, 20), (Rgba8{255, 0, 0, 255}));
+    high->layer = 1;
+    canvas.clear(0, 0, 0);
+    ui::draw_canvas(tree, 40, 40);
+    EXPECT_EQ(canvas.read().get_pixel(20, 20), (Rgba8{0, 255, 0, 255}));
+}
+
 }  // namespace
