@@ -115,17 +115,17 @@ Gui& Gui::for_tree(SceneTree& tree) {
     tree.gui_input_handler = [gui](InputEvent& ev) { return gui->input(ev); };
     tree.frame_hooks.push_back([&tree](double dt) {
         Gui* g = find_for_tree(tree);
-        if (!g) return;
-        std::vector<GuiView*> views;
-        g->canvas_roots(&views);
-        g->update(dt);
-        g->layout();
-        for (GuiView* v : views) {
-            v->gui().update(dt);
-            v->gui().layout();
-        }
+        if (g) g->step_frame(dt);
     });
     return *gui;
+}
+
+void Gui::step_frame(double dt) {
+    std::vector<GuiView*> views;
+    canvas_roots(&views);
+    update(dt);
+    layout();
+    for (GuiView* v : views) v->gui().step_frame(dt);
 }
 
 void Gui::accept_current_event() {
@@ -394,6 +394,11 @@ void Gui::update(double dt) {
 
 GuiView::GuiView(std::string name, Vec2 size) : Node(std::move(name)), _gui(std::make_unique<Gui>(this)) {
     _gui->set_size(size);
+}
+
+void GuiView::enter_tree() {
+    // The tree lays out and updates its views every frame.
+    if (tree()) Gui::for_tree(*tree());
 }
 
 bool GuiView::push_input(InputEvent ev) {

@@ -36,6 +36,8 @@ public:
     // Per-frame work: tooltips appear after hovering for tooltip_delay seconds.
     void update(double dt);
     double tooltip_delay = 0.5;
+    // update() and layout() of this canvas and of the off-screen views inside it.
+    void step_frame(double dt);
 
     Control* focus() const { return _focus.get(); }
     void set_focus(Control* control);
@@ -105,6 +107,7 @@ public:
     float input_scale = 1.0f;
     // Feeds an event given in the owner's coordinates; true when a control took it.
     bool push_input(InputEvent ev);
+    void enter_tree() override;
 
 private:
     std::unique_ptr<Gui> _gui;

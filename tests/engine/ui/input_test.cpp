@@ -380,3 +380,20 @@ TEST_F(GuiInput, ScaledControlsAndContentScaleHitWhereTheyAreDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GuiView, ViewsAreLaidOutEveryFrameEvenWithoutControlsOutside) {
+    SceneTree tree;
+    auto* outer = tree.root()->add_new_child<GuiView>("A", Vec2(300, 200));
+    auto* inner = outer->add_new_child<GuiView>("B", Vec2(100, 50));
+    auto* a = outer->add_new_child<ColorRect>();
+    a->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
+    auto* b = inner->add_new_child<ColorRect>();
+    b->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
+    tree.advance(1.0 / 60.0);
+    EXPECT_EQ(a->size(), Vec2(300, 200));
+    EXPECT_EQ(b->size(), Vec2(100, 50));
+}
+
+}  // namespace
