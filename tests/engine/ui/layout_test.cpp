@@ -295,6 +295,23 @@ TEST(ScrollContainer, ChildTakesFullWidthAndScrollClamps) {
     EXPECT_EQ(scroll.get_combined_minimum_size(), Vec2(50, 0));
 }
 
+TEST(ScrollContainer, FollowEndKeepsTheEndInViewOnlyWhenAtTheEnd) {
+    ScrollContainer scroll;
+    scroll.follow_end = true;
+    auto* content = scroll.add_new_child<Control>();
+    content->set_custom_minimum_size({10, 300});
+    lay(scroll, {100, 100});
+    EXPECT_EQ(scroll.scroll_vertical(), 200);
+    content->set_custom_minimum_size({10, 400});
+    lay(scroll, {100, 100});
+    EXPECT_EQ(scroll.scroll_vertical(), 300);
+    // Scrolled back up by the player: growth no longer moves the view.
+    scroll.set_scroll_vertical(50);
+    content->set_custom_minimum_size({10, 500});
+    lay(scroll, {100, 100});
+    EXPECT_EQ(scroll.scroll_vertical(), 50);
+}
+
 TEST(CustomContainer, PlacesChildrenFromItsSortSignal) {
     Container c;
     auto* a = c.add_new_child<Control>();
