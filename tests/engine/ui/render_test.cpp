@@ -3,6 +3,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/option_button.h"
+#include "engine/ui/range_controls.h"
 #include "gl_canvas.h"
 #include "sample_panel.h"
 #include "tests/support/test_support.h"
@@ -187,6 +188,32 @@ TEST(Render, CanvasLayersDrawInOrderOfTheirNumber) {
     canvas.clear(0, 0, 0);
     ui::draw_canvas(tree, 40, 40);
     EXPECT_EQ(canvas.read().get_pixel(20, 20), (Rgba8{0, 255, 0, 255}));
+}
+
+TEST(Render, TexturesKeepTheirColoursAndFlip) {
+    uitest::GlCanvas canvas(80, 40);
+    ASSERT_TRUE(canvas.ok());
+    // Two texels of each colour, so samples away from the edges see one colour only.
+    Image img(4, 1);
+    for (int x = 0; x < 4; ++x) img.set_pixel(x, 0, x < 2 ? Rgba8{200, 100, 50, 255} : Rgba8{10, 220, 130, 255});
+    auto tex = std::make_shared<ImageTexture>(img);
+    SceneTree tree;
+    auto* plain = tree.root()->add_new_child<TextureRect>(tex);
+    plain->set_expand_mode(TextureRect::ExpandMode::IgnoreSize);
+    plain->set_size({40, 40});
+    auto* flipped = tree.root()->add_new_child<TextureRect>(tex);
+    flipped->set_expand_mode(TextureRect::ExpandMode::IgnoreSize);
+    flipped->flip_h = true;
+    flipped->set_position({40, 0});
+    flipped->set_size({40, 40});
+    canvas.clear(0, 0, 0);
+    ui::draw_canvas(tree, 80, 40);
+    Image out = canvas.read();
+    auto near = [](Rgba8 a, Rgba8 b) { return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2; };
+    EXPECT_TRUE(near(out.get_pixel(5, 20), {200, 100, 50, 255}));
+    EXPECT_TRUE(near(out.get_pixel(32, 20), {10, 220, 130, 255}));
+    EXPECT_TRUE(near(out.get_pixel(45, 20), {10, 220, 130, 255}));
+    EXPECT_TRUE(near(out.get_pixel(72, 20), {200, 100, 50, 255}));
 }
 
 }  // namespace
