@@ -216,4 +216,29 @@ TEST(Render, TexturesKeepTheirColoursAndFlip) {
     EXPECT_TRUE(near(out.get_pixel(72, 20), {200, 100, 50, 255}));
 }
 
+TEST(Render, LabelOutlineSurroundsTheText) {
+    uitest::GlCanvas canvas(200, 60);
+    ASSERT_TRUE(canvas.ok());
+    SceneTree tree;
+    auto* label = tree.root()->add_new_child<Label>("Écho ✔");
+    label->set_position({10, 5});
+    label->add_theme_font_size_override("font_size", 32);
+    label->add_theme_color_override("font_color", Color{1, 1, 1, 1});
+    label->add_theme_color_override("font_outline_color", Color{1, 0, 0, 1});
+    label->add_theme_constant_override("outline_size", 3);
+    canvas.clear(0, 0, 1);
+    ui::draw_canvas(tree, 200, 60);
+    Image img = canvas.read();
+    ASSERT_TRUE(img.save_png(tvtest::output_dir("ui") + "/outline.png"));
+    int white = 0, red = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 200; ++x) {
+            Rgba8 c = img.get_pixel(x, y);
+            white += c.r > 230 && c.g > 230 && c.b > 230;
+            red += c.r > 230 && c.g < 30 && c.b < 30;
+        }
+    EXPECT_GT(white, 50);
+    EXPECT_GT(red, 100);
+}
+
 }  // namespace
