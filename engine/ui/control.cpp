@@ -315,6 +315,13 @@ bool Control::has_theme_color_override(const std::string& name) const {
     return _overrides && _overrides->colors.count(name) != 0;
 }
 
+Rect2 Control::draw_theme_style(const std::string& name) {
+    Rect2 r({0, 0}, _size);
+    auto style = get_theme_stylebox(name);
+    draw_style_box(style, r);
+    return style->content_rect(r);
+}
+
 bool Control::has_theme_stylebox(const std::string& name) const {
     if (_overrides && _overrides->styles.count(name)) return true;
     return lookup([&](const Theme& th, const std::string& t) { return th.stylebox(t, name) ? std::optional<bool>(true) : std::nullopt; }, false);

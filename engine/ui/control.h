@@ -148,6 +148,8 @@ public:
     // Whether an override, a theme up the tree or the built-in theme defines the item.
     bool has_theme_stylebox(const std::string& name) const;
     bool has_theme_color(const std::string& name) const;
+    // Draws the named theme style box over the whole control; gives the content rectangle inside it.
+    Rect2 draw_theme_style(const std::string& name);
     // Own type first, then the types it derives from (e.g. "CheckBox", "Button").
     virtual std::vector<std::string> theme_types() const { return {"Control"}; }
 

@@ -172,10 +172,7 @@ void PopupList::gui_input(InputEvent& ev) {
 }
 
 void PopupList::draw() {
-    Rect2 r({0, 0}, size());
-    auto panel = get_theme_stylebox("panel");
-    draw_style_box(panel, r);
-    Rect2 inner = panel->content_rect(r);
+    Rect2 inner = draw_theme_style("panel");
     auto font = get_theme_font();
     int fsize = get_theme_font_size();
     float h = item_height();

@@ -270,10 +270,7 @@ void RichTextLabel::gui_input(InputEvent& ev) {
 }
 
 void RichTextLabel::draw() {
-    Rect2 r({0, 0}, size());
-    auto style = get_theme_stylebox("normal");
-    draw_style_box(style, r);
-    Rect2 inner = style->content_rect(r);
+    Rect2 inner = draw_theme_style("normal");
     auto font = get_theme_font();
     int outline = get_theme_constant("outline_size");
     Color outline_color = get_theme_color("font_outline_color");
