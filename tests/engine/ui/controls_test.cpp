@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/ui/font.h"
 #include "engine/ui/option_button.h"
 #include "engine/ui/range_controls.h"
 #include "engine/ui/rich_text_label.h"
@@ -133,6 +134,33 @@ TEST(TextureRect, StretchModesPlaceAndCropThePicture) {
     }
     TextureRect keep(std::make_shared<SizedTexture>(48, 24));
     EXPECT_EQ(keep.get_combined_minimum_size(), Vec2(48, 24));
+}
+
+// Where the text drawn by draw_string ends on the right.
+struct StringProbe : Control {
+    std::string text;
+    float width = -1;
+    HAlign align = HAlign::Left;
+    void draw() override { draw_string(nullptr, {0, 20}, text, align, width, 16, Color{1, 1, 1, 1}); }
+    float right_edge() {
+        update_draw_list();
+        float x = 0;
+        for (const UiVertex& v : recorded().vertices()) x = std::max(x, v.pos.x);
+        return x;
+    }
+};
+
+TEST(CanvasItem, DrawStringAlignsInsideItsWidthAndNeverPassesIt) {
+    float full = Font::get_default()->string_width("Glisser : déplacer", 16);
+    StringProbe p;
+    p.text = "Glisser : déplacer";
+    p.width = full + 40;
+    p.align = HAlign::Right;
+    EXPECT_NEAR(p.right_edge(), full + 40, 3);
+    p.width = full / 2;
+    p.queue_redraw();
+    EXPECT_LE(p.right_edge(), full / 2 + 1);
+    EXPECT_GT(p.right_edge(), full / 4);
 }
 
 TEST(OptionButton, ItemsWithIdsAndSelection) {
