@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/core/fs.h"
 #include "engine/core/log.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/discovery/exploration_links.h"
+#include "game/discovery/packaged_records.h"
 
 namespace tv {
 
@@ -30,28 +30,6 @@ double effect_value(const std::string& effect, size_t colon) {
     double v = std::strtod(text.c_str(), &end);
     if (end != text.c_str() + text.size() || !std::isfinite(v)) return 0.0;
     return v;
-}
-
-bool read_json_file(const std::string& path, eng::Variant& out) {
-    std::string text;
-    if (!eng::fs::read_text(path, text)) return false;
-    out = eng::parse_json(text);
-    return !out.is_discarded() && out.is_object();
-}
-
-// Every packaged JSON record of a folder, in file-name order.
-std::vector<eng::Variant> read_records(const std::string& folder) {
-    std::vector<eng::Variant> out;
-    std::string dir = eng::fs::res_path(folder);
-    for (const std::string& name : eng::fs::list_dir(dir)) {
-        if (name.size() < 5 || name.compare(name.size() - 5, 5, ".json") != 0) continue;
-        eng::Variant v;
-        if (read_json_file(dir + "/" + name, v))
-            out.push_back(std::move(v));
-        else
-            eng::log_warning("Fiche illisible : " + folder + "/" + name);
-    }
-    return out;
 }
 
 // A whole number of units sent by the service, within 1..MAX_SERVICE_AMOUNT; -1 otherwise.
@@ -143,11 +121,11 @@ void InventoryManager::start() {
 }
 
 bool InventoryManager::load_packaged() {
-    for (const eng::Variant& v : read_records(ITEMS_DIR)) {
+    for (const eng::Variant& v : read_packaged_records(ITEMS_DIR)) {
         ItemData d = ItemData::from_variant(v);
         if (!d.id.empty()) item_data.put(std::move(d));
     }
-    for (const eng::Variant& v : read_records(RECIPES_DIR)) {
+    for (const eng::Variant& v : read_packaged_records(RECIPES_DIR)) {
         if (eng::get_string(v, "record") == "building")
             buildings.push_back(std::make_unique<BuildingData>(BuildingData::from_variant(v)));
         else

@@ -4,14 +4,13 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "engine/core/fs.h"
 #include "engine/core/hash.h"
-#include "engine/core/log.h"
 #include "engine/core/rng.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/discovery/exploration_links.h"
+#include "game/discovery/packaged_records.h"
 #include "game/inventory/inventory_manager.h"
 
 namespace tv {
@@ -65,16 +64,7 @@ void QuestManager::start() {
 }
 
 void QuestManager::load_packaged() {
-    std::string dir = eng::fs::res_path(QUESTS_DIR);
-    for (const std::string& name : eng::fs::list_dir(dir)) {
-        if (name.size() < 5 || name.compare(name.size() - 5, 5, ".json") != 0) continue;
-        std::string text;
-        eng::Variant v;
-        if (eng::fs::read_text(dir + "/" + name, text)) v = eng::parse_json(text);
-        if (!v.is_object()) {
-            eng::log_warning("Quête illisible : " + name);
-            continue;
-        }
+    for (const eng::Variant& v : read_packaged_records(QUESTS_DIR)) {
         QuestData q = QuestData::from_variant(v);
         if (!q.id.empty()) by_id[q.id] = std::move(q);
     }
