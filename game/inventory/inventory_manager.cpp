@@ -219,6 +219,7 @@ void InventoryManager::apply_content(const eng::Variant& server_items, const eng
         if (e.is_object()) _apply_server_item(e);
     for (const eng::Variant& e : eng::as_list(server_recipes))
         if (e.is_object()) _apply_server_recipe(e);
+    content_applied = true;
     inventory_changed.emit();
 }
 

@@ -107,6 +107,7 @@ public:
     std::vector<std::unique_ptr<BuildingData>> buildings;
     std::map<std::string, Bag> storages;
     bool crafting = false;
+    bool content_applied = false;  // the service's content has been laid over the catalogues
 
     eng::Signal<> inventory_changed;
     eng::Signal<std::string, int64_t> item_added;

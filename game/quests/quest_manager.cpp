@@ -89,6 +89,17 @@ void QuestManager::process(double dt) {
     if (_timer < 1.0) return;
     _timer = 0.0;
     if (daily_day != clock()) draw_daily(clock());
+    _follow_planet_scene();
+}
+
+void QuestManager::_follow_planet_scene() {
+    auto* gm = GameManager::get();
+    eng::Node* world = gm ? gm->world.get() : nullptr;
+    if (!world || world == _followed_world.get() || !links().chunk_loaded_of) return;
+    eng::Signal<int, int>* chunk_loaded = links().chunk_loaded_of(*world);
+    if (!chunk_loaded) return;
+    _followed_world = world;
+    chunk_loaded->connect(this, [this](int cx, int cz) { on_chunk_loaded(cx, cz); });
 }
 
 std::vector<std::string> QuestManager::roll_for(const std::string& day) const {

@@ -148,6 +148,21 @@ TEST_F(Quests, ANewDayDrawsNewDailiesWithinASecondEvenWhilePaused) {
     EXPECT_FALSE(qm.progress.count(first));
 }
 
+TEST_F(Quests, FollowsTheChunkLoadsOfTheCurrentPlanetScene) {
+    struct Planet : eng::Node {
+        eng::Signal<int, int> chunk_loaded;
+    };
+    tv::links().chunk_loaded_of = [](eng::Node& world) { return &static_cast<Planet&>(world).chunk_loaded; };
+    qm.done["s1_scan"] = qm.done["s2_quartz"] = qm.done["s3_labo"] = true;
+    auto* planet = static_cast<Planet*>(w.tree.set_current_scene(std::make_unique<Planet>()));
+    w.gm->world = planet;
+    planet->chunk_loaded.emit(9, 9);  // before the service has looked: not seen
+    EXPECT_FALSE(qm.is_done("s4_loin"));
+    w.tree.advance(1.1);
+    planet->chunk_loaded.emit(0, 5);
+    EXPECT_TRUE(qm.is_done("s4_loin"));
+}
+
 TEST_F(Quests, ProgressNeverExceedsTheGoalAndDoneQuestsStayDone) {
     const QuestData& q = qm.by_id["s2_quartz"];
     qm.set_progress(q, 2);
