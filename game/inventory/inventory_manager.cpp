@@ -99,9 +99,12 @@ Rgb InventoryManager::rarity_color(const std::string& rarity, const Rgb& fallbac
     return it == table.end() ? fallback : it->second;
 }
 
-void InventoryManager::enter_tree() { start(); }
+void InventoryManager::enter_tree() {
+    if (!_started) start();
+}
 
 void InventoryManager::start() {
+    _started = true;
     load_packaged();
     if (auto* dm = DiscoveryManager::get()) {
         item_added.connect(dm, [this, dm](std::string id, int64_t) {

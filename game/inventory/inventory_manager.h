@@ -59,8 +59,9 @@ public:
     static Rgb rarity_color(const std::string& rarity, const Rgb& fallback);
 
     // --- start-up ---
-    // Reads the packaged catalogues, then the cached service content unless the command line
-    // asks for a test or fresh run. Called when the service enters the tree.
+    // Reads the packaged catalogues, connects the codex to the bag, crafts and buildings, then
+    // lays the cached service content over the catalogues unless the command line asks for a
+    // test or fresh run. Called once, when the service first enters the tree.
     void start();
     bool load_packaged();
     void apply_content(const eng::Variant& server_items, const eng::Variant& server_recipes);
@@ -118,6 +119,8 @@ public:
 private:
     void _apply_server_item(const eng::Variant& e);
     void _apply_server_recipe(const eng::Variant& e);
+
+    bool _started = false;
 };
 
 }  // namespace tv

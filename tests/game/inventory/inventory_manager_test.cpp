@@ -314,3 +314,24 @@ TEST_F(Inventory, MissingTextAndNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InventoryStart, LaysTheCachedServiceContentOverThePackagedCatalogues) {
+    for (bool fresh : {false, true}) {
+        tv::links() = tv::ExplorationLinks{};
+        tv::links().content_cache = [] {
+            return eng::parse_json(R"({"versions": {}, "items": [{"slug": "balise", "name": "Balise"}], "recipes": []})");
+        };
+        eng::SceneTree tree;
+        auto* gm = tree.root()->add_new_child<tv::GameManager>();
+        if (fresh) gm->user_args = {"--tv-fresh"};
+        auto* inv = tree.root()->add_new_child<InventoryManager>();
+        EXPECT_TRUE(inv->item_data.has("quartz"));  // packaged
+        EXPECT_EQ(inv->item_data.has("balise"), !fresh);
+        EXPECT_EQ(inv->content_applied, !fresh);
+        tv::links() = tv::ExplorationLinks{};
+    }
+}
+
+}  // namespace
