@@ -2,7 +2,8 @@
 // INI-style settings files: "[section]" lines, then "key=value" lines whose value is a JSON literal
 // (strings quoted, so quotes, "=", "[" and line breaks in them are safe). Sections and keys keep the
 // order in which they were first set. Blank lines and lines starting with ";" or "#" are ignored;
-// keys before the first section belong to the section "".
+// keys before the first section belong to the section "". Names are the program's own: a key holds
+// no "=" and a section name no "]", and neither holds a line break.
 #include <string>
 #include <string_view>
 #include <utility>

@@ -62,6 +62,27 @@ const Variant& get_list(const Variant& d, std::string_view key) {
     return v ? as_list(*v) : empty_list();
 }
 
+bool deep_equal(const Variant& a, const Variant& b) {
+    if (a.is_number() && b.is_number()) return a == b;  // nlohmann compares integers and reals by value
+    if (a.type() != b.type()) return false;
+    if (a.is_object()) {
+        if (a.size() != b.size()) return false;
+        for (auto it = a.begin(); it != a.end(); ++it) {
+            auto other = b.find(it.key());
+            if (other == b.end() || !deep_equal(it.value(), *other)) return false;
+        }
+        return true;
+    }
+    if (a.is_array()) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (!deep_equal(a[i], b[i])) return false;
+        }
+        return true;
+    }
+    return a == b;
+}
+
 Variant parse_json(std::string_view text) {
     return Variant::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
 }

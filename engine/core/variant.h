@@ -24,6 +24,10 @@ std::string get_string(const Variant& d, std::string_view key, const std::string
 const Variant& get_dict(const Variant& d, std::string_view key);
 const Variant& get_list(const Variant& d, std::string_view key);
 
+// Equality as readers see it: dictionaries match whatever their key order, and numbers match by
+// value whether stored as integers or reals (1 == 1.0). Lists keep their order.
+bool deep_equal(const Variant& a, const Variant& b);
+
 // Parses JSON text; a parse failure gives a discarded value (is_discarded()) and never throws.
 Variant parse_json(std::string_view text);
 // Serialises; indent < 0 gives compact text, "\t" indentation when use_tabs.

@@ -1,18 +1,28 @@
 #include "engine/math/math.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace eng {
 
-Vec3 safe_normalize(const Vec3& v) {
-    float len = glm::length(v);
-    return len > 0.0f && std::isfinite(len) ? v / len : Vec3(0.0f);
+namespace {
+// Dividing by the largest component first keeps the squares away from underflow and overflow,
+// so 1e-30 and 1e30 long vectors normalise too.
+template <class V>
+V safe_normalize_impl(const V& v) {
+    float m = 0.0f;
+    for (int i = 0; i < V::length(); ++i) {
+        if (!std::isfinite(v[i])) return V(0.0f);
+        m = std::max(m, std::fabs(v[i]));
+    }
+    if (m == 0.0f) return V(0.0f);
+    V w = v / m;
+    return w / glm::length(w);
 }
+}  // namespace
 
-Vec2 safe_normalize(const Vec2& v) {
-    float len = glm::length(v);
-    return len > 0.0f && std::isfinite(len) ? v / len : Vec2(0.0f);
-}
+Vec3 safe_normalize(const Vec3& v) { return safe_normalize_impl(v); }
+Vec2 safe_normalize(const Vec2& v) { return safe_normalize_impl(v); }
 
 Mat3 basis_from_axis_angle(const Vec3& axis, float angle) {
     Vec3 a = safe_normalize(axis);

@@ -24,56 +24,37 @@ TEST(Hash64, FixedValues) {
     static_assert(eng::hash64("a") == 0xaf63dc4c8601ec8cull);
 }
 
-struct NoiseCase {
-    float x, y, z;
-    float want2, want3;
-};
-
-void expect_values(const eng::Noise& n, const NoiseCase (&cases)[4]) {
+TEST(Noise, FixedValues) {
+    const float points[4][3] = {{0.3f, 0.7f, 1.1f}, {12.5f, -3.25f, 40.0f}, {-100.1f, 250.7f, -9.9f},
+                                {1000.0f, 2000.5f, 3000.25f}};
+    struct Case {
+        int seed;
+        float frequency;
+        int octaves;
+        float want2[4], want3[4];
+    };
+    const Case cases[] = {
+        {7, 0.05f, 1,
+         {-0.0500154532f, -0.508903861f, -0.0254095793f, 0.0248510502f},
+         {-0.0517971143f, 0.287858367f, -0.384521872f, -0.0124971904f}},
+        {7, 0.05f, 5,
+         {-0.0554121584f, -0.21871388f, -0.0176775474f, 0.0123949042f},
+         {-0.0881779492f, 0.0935674459f, -0.164730594f, 0.00378023391f}},
+        {-3, 1.0f, 1,
+         {-0.131951928f, 0.521484375f, -0.222739875f, 0.0f},
+         {-0.489769548f, -0.336181641f, 0.279141784f, -0.133544922f}},
+    };
     for (const auto& c : cases) {
-        EXPECT_FLOAT_EQ(n.get2(c.x, c.y), c.want2) << c.x << "," << c.y;
-        EXPECT_FLOAT_EQ(n.get3(c.x, c.y, c.z), c.want3) << c.x << "," << c.y << "," << c.z;
+        eng::Noise n;
+        n.seed = c.seed;
+        n.frequency = c.frequency;
+        n.octaves = c.octaves;
+        for (int i = 0; i < 4; ++i) {
+            const float* p = points[i];
+            EXPECT_FLOAT_EQ(n.get2(p[0], p[1]), c.want2[i]) << "seed " << c.seed << " octaves " << c.octaves << " point " << i;
+            EXPECT_FLOAT_EQ(n.get3(p[0], p[1], p[2]), c.want3[i]) << "seed " << c.seed << " octaves " << c.octaves << " point " << i;
+        }
     }
-}
-
-TEST(Noise, FixedValuesOneOctave) {
-    eng::Noise n;
-    n.seed = 7;
-    n.frequency = 0.05f;
-    const NoiseCase cases[4] = {
-        {0.3f, 0.7f, 1.1f, -0.0500154532f, -0.0517971143f},
-        {12.5f, -3.25f, 40.0f, -0.508903861f, 0.287858367f},
-        {-100.1f, 250.7f, -9.9f, -0.0254095793f, -0.384521872f},
-        {1000.0f, 2000.5f, 3000.25f, 0.0248510502f, -0.0124971904f},
-    };
-    expect_values(n, cases);
-}
-
-TEST(Noise, FixedValuesFiveOctaves) {
-    eng::Noise n;
-    n.seed = 7;
-    n.frequency = 0.05f;
-    n.octaves = 5;
-    const NoiseCase cases[4] = {
-        {0.3f, 0.7f, 1.1f, -0.0554121584f, -0.0881779492f},
-        {12.5f, -3.25f, 40.0f, -0.21871388f, 0.0935674459f},
-        {-100.1f, 250.7f, -9.9f, -0.0176775474f, -0.164730594f},
-        {1000.0f, 2000.5f, 3000.25f, 0.0123949042f, 0.00378023391f},
-    };
-    expect_values(n, cases);
-}
-
-TEST(Noise, FixedValuesNegativeSeed) {
-    eng::Noise n;
-    n.seed = -3;
-    n.frequency = 1.0f;
-    const NoiseCase cases[4] = {
-        {0.3f, 0.7f, 1.1f, -0.131951928f, -0.489769548f},
-        {12.5f, -3.25f, 40.0f, 0.521484375f, -0.336181641f},
-        {-100.1f, 250.7f, -9.9f, -0.222739875f, 0.279141784f},
-        {1000.0f, 2000.5f, 3000.25f, 0.0f, -0.133544922f},
-    };
-    expect_values(n, cases);
 }
 
 TEST(Noise, BoundedContinuousAndSeeded) {
