@@ -2,10 +2,7 @@
 
 #include <SDL2/SDL_scancode.h>
 
-#if __has_include("engine/input/input.h")
 #include "engine/input/input.h"
-#define TV_HAVE_INPUT 1
-#endif
 
 namespace tv {
 
@@ -33,7 +30,6 @@ const std::vector<InputActionKeys>& input_action_keys() {
 }
 
 void define_input_actions() {
-#ifdef TV_HAVE_INPUT
     eng::Input& input = eng::Input::get();
     for (const InputActionKeys& entry : input_action_keys()) {
         if (!input.has_action(entry.action)) input.add_action(entry.action);
@@ -41,7 +37,6 @@ void define_input_actions() {
     }
     if (!input.has_action(AIM_ACTION)) input.add_action(AIM_ACTION);
     input.action_add_mouse_button(AIM_ACTION, AIM_MOUSE_BUTTON);
-#endif
 }
 
 }  // namespace tv

@@ -213,6 +213,8 @@ TEST_F(SaveManagerTest, FailedFileStepReportsFailureAndKeepsPreviousSave) {
         EXPECT_EQ(read("tessaroven_save.json.bak"), previous_bak);
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_EQ(warnings[0].rfind("Sauvegarde impossible : ", 0), 0u) << warnings[0];
+        // What stood in the way of the temporary file is not ours to delete.
+        EXPECT_EQ(eng::fs::is_dir(path("tessaroven_save.json.tmp")), c.block_tmp);
         if (c.block_tmp) eng::fs::remove_file(path("tessaroven_save.json.tmp"));
         EXPECT_FALSE(eng::fs::exists(path("tessaroven_save.json.tmp")));
         failing->saved.disconnect_all();
