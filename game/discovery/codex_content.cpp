@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/text.h"
+
 #include "game/discovery/discovery_manager.h"
 #include "game/discovery/exploration_links.h"
 #include "game/inventory/inventory_manager.h"
@@ -29,12 +31,6 @@ const ScannableData* local_record(const std::string& code) {
     return dm ? dm->local(code) : nullptr;
 }
 
-std::string upper_ascii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return s;
-}
-
 // value × 100 rounded half away from zero.
 int64_t percent(const std::string& value) {
     char* end = nullptr;
@@ -44,22 +40,6 @@ int64_t percent(const std::string& value) {
 }
 
 }  // namespace
-
-std::string french_lower(std::string_view text) {
-    std::string out(text);
-    for (size_t i = 0; i < out.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(out[i]);
-        if (c >= 'A' && c <= 'Z') {
-            out[i] = char(c - 'A' + 'a');
-        } else if (c == 0xC3 && i + 1 < out.size()) {
-            // U+00C0..U+00DE (À..Þ) but the multiplication sign U+00D7.
-            unsigned char d = static_cast<unsigned char>(out[i + 1]);
-            if (d >= 0x80 && d <= 0x9E && d != 0x97) out[i + 1] = char(d + 0x20);
-            ++i;
-        }
-    }
-    return out;
-}
 
 bool CodexContent::is_real(const std::string& code) {
     return local_record(code) != nullptr || !service_entry(code).empty();
@@ -78,7 +58,7 @@ std::string CodexContent::item_key(const std::string& id) {
             return d->codex_code;
         if (!d->code.empty()) return d->code;
     }
-    return "ITM-" + upper_ascii(id);
+    return "ITM-" + eng::text::to_upper(id);
 }
 
 std::string CodexContent::recipe_key(const RecipeData& recipe) {
@@ -86,7 +66,7 @@ std::string CodexContent::recipe_key(const RecipeData& recipe) {
         if (!out->codex_code.empty() && is_real(out->codex_code) && _real_category(out->codex_code) == "recipes")
             return out->codex_code;
     if (recipe.code.rfind("REC-", 0) == 0) return "FAB-" + recipe.code.substr(4);
-    return "FAB-" + upper_ascii(recipe.id);
+    return "FAB-" + eng::text::to_upper(recipe.id);
 }
 
 const BuildingData* CodexContent::building_of(const std::string& id) {
