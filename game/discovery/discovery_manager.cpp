@@ -81,7 +81,8 @@ const eng::Variant& DiscoveryManager::generated() {
         eng::Variant pages = CodexContent::generate();
         _generating = false;
         _generated = std::move(pages);
-        _generated_stale = false;
+        // Built before the inventory exists, the pages must be built again once it does.
+        _generated_stale = !_inventory_connected;
     }
     return _generated;
 }

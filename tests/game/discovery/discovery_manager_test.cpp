@@ -225,3 +225,16 @@ TEST_F(Discovery, MalformedSaveSectionLeavesEmptyCollections) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DiscoveryStart, PagesLookedUpBeforeTheInventoryStartsAreBuiltAgain) {
+    eng::SceneTree tree;
+    tv::links() = tv::ExplorationLinks{};
+    auto* dm = tree.root()->add_new_child<tv::DiscoveryManager>();
+    EXPECT_TRUE(dm->generated().empty());
+    tree.root()->add_new_child<tv::InventoryManager>();
+    EXPECT_TRUE(dm->generated().contains("ITM-FOUGERE"));
+}
+
+}  // namespace
