@@ -2,6 +2,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/app/app.h"
+#include "engine/core/scene_tree.h"
+
 namespace {
 
 const char* const HELP_TEXT =
@@ -43,5 +46,8 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-    return 0;
+    eng::App app(eng::App::Options{});
+    if (!app.init()) return 1;
+    eng::SceneTree tree;
+    return app.run(tree);
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
+#include "engine/core/task.h"
 
 namespace eng {
 
@@ -33,7 +34,12 @@ Node::Node() : _name("Node") {}
 Node::Node(std::string name) : _name(std::move(name)) {}
 
 Node::~Node() {
-    // Children go first, last to first, like a tree being taken down.
+    // From here on the node counts as gone: its Refs are null and its connections are dead, so
+    // nothing torn down below (task frames, children) can call back into it.
+    expire_life();
+    auto tasks = std::move(_tasks);
+    tasks.clear();
+    // Children go last to first, like a tree being taken down.
     while (!_children.empty()) _children.pop_back();
 }
 
@@ -81,10 +87,15 @@ void Node::move_child(Node* child, int index) {
     _children.erase(it);
     index = std::clamp(index, 0, int(_children.size()));
     _children.insert(_children.begin() + index, std::move(owned));
+    if (_tree) _tree->_structure_changed();
 }
 
 void Node::reparent(Node* new_parent) {
     if (!_parent || !new_parent || new_parent == _parent) return;
+    if (new_parent == this || is_ancestor_of(new_parent)) {
+        log_error("reparent: a node cannot go under itself or one of its descendants");
+        return;
+    }
     auto self = _parent->remove_child(this);
     new_parent->add_child(std::move(self));
 }
@@ -181,8 +192,19 @@ void Node::queue_free() {
     // A node without a parent belongs to whoever holds it; it is only marked.
 }
 
-void Node::add_to_group(const std::string& group) { _groups.insert(group); }
-void Node::remove_from_group(const std::string& group) { _groups.erase(group); }
+void Node::add_to_group(const std::string& group) {
+    if (_groups.insert(group).second && _tree) _tree->_group_add(group, this);
+}
+
+void Node::remove_from_group(const std::string& group) {
+    if (_groups.erase(group) && _tree) _tree->_group_remove(group, this);
+}
+
+void Node::set_process_priority(int p) {
+    if (p == _priority) return;
+    _priority = p;
+    if (_tree) _tree->_structure_changed();
+}
 
 Variant Node::get_meta(const std::string& key, const Variant& def) const {
     auto it = _meta.find(key);
@@ -213,6 +235,8 @@ bool Node::can_process() const {
 void Node::_propagate_enter(SceneTree* tree) {
     Ref<Node> self(this);
     _tree = tree;
+    tree->_structure_changed();
+    for (const auto& g : _groups) tree->_group_add(g, this);
     enter_tree();
     if (!self) return;
     tree_entered.emit();
@@ -244,6 +268,9 @@ void Node::_propagate_exit() {
     exit_tree();
     if (!self) return;
     _tree->node_removing.emit(this);
+    if (!self || !_tree) return;
+    for (const auto& g : _groups) _tree->_group_remove(g, this);
+    _tree->_structure_changed();
     _tree = nullptr;
 }
 

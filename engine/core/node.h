@@ -2,6 +2,9 @@
 // Node: the unit of the scene tree. Owns its children in order; has a name, groups, metadata
 // and a process mode; receives enter_tree / ready / process / physics_process / input /
 // exit_tree calls from the tree it belongs to.
+#include <coroutine>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -17,6 +20,13 @@
 namespace eng {
 
 class SceneTree;
+class Tween;
+struct TaskState;
+template <class T>
+class Task;
+namespace detail {
+void run_task(const std::shared_ptr<TaskState>& state, std::coroutine_handle<> frame);
+}
 
 enum class ProcessMode { Inherit, Pausable, WhenPaused, Always, Disabled };
 
@@ -90,8 +100,17 @@ public:
     bool is_processing() const { return _process_on; }
     bool is_physics_processing() const { return _physics_on; }
     bool is_processing_input() const { return _input_on; }
+    // Lower priorities process first; equal priorities keep tree order.
     int process_priority() const { return _priority; }
-    void set_process_priority(int p) { _priority = p; }
+    void set_process_priority(int p);
+
+    // --- tasks and tweens (engine/core/task.h, engine/core/tween.h) ---
+    // Runs the task at once up to its first wait; the node owns it from then on.
+    void start(Task<void> task);
+    int task_count() const { return int(_tasks.size()); }
+    // A tween bound to this node: it runs when the node may process and dies with it
+    // (null only when no scene tree exists at all).
+    Tween* create_tween();
 
     // --- overridable calls ---
     virtual void enter_tree() {}
@@ -110,6 +129,8 @@ public:
 
 private:
     friend class SceneTree;
+    friend void detail::run_task(const std::shared_ptr<TaskState>& state, std::coroutine_handle<> frame);
+    void _forget_task(TaskState* state);
     void _propagate_enter(SceneTree* tree);
     void _propagate_ready();
     void _propagate_exit();
@@ -127,6 +148,8 @@ private:
     bool _physics_on = true;
     bool _input_on = true;
     int _priority = 0;
+    uint64_t _tree_order = 0;  // position in a depth-first walk, numbered by the tree on demand
+    std::vector<std::shared_ptr<TaskState>> _tasks;
 };
 
 template <class T>

@@ -16,6 +16,11 @@ public:
     // Expires when the object is destroyed; weak references and signal connections watch it.
     std::weak_ptr<const void> life() const { return _life; }
 
+protected:
+    // Ends the object's life for weak references and connections before the base destructor runs,
+    // so that what a dying object tears down (its children, its tasks) can no longer reach it.
+    void expire_life() { _life.reset(); }
+
 private:
     uint64_t _id;
     std::shared_ptr<const void> _life;

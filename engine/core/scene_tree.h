@@ -5,12 +5,16 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/node.h"
 #include "engine/core/signal.h"
 
 namespace eng {
+
+class Tween;
 
 class SceneTreeTimer : public Object {
 public:
@@ -41,8 +45,10 @@ public:
     bool paused() const { return _paused; }
     void set_paused(bool paused) { _paused = paused; }
 
+    // Members in tree order.
     std::vector<Node*> get_nodes_in_group(const std::string& group) const;
     Node* get_first_node_in_group(const std::string& group) const;
+    bool has_group(const std::string& group) const;
 
     void call_deferred(std::function<void()> fn);
     // A one-shot timer; it counts down while paused only when process_always.
@@ -75,7 +81,8 @@ public:
     int step_physics(double dt);
     // One fixed tick.
     void physics_tick();
-    // Per-frame processing: timers, then process() of every node.
+    // Per-frame processing: process_frame (tasks waiting for a frame resume), process() of every
+    // node, timers, tweens, then the frame hooks.
     void step_process(double dt);
     // End of frame: deferred calls, queued frees, pending scene change.
     void flush_end_of_frame();
@@ -88,15 +95,34 @@ public:
     std::vector<std::function<void(double)>> frame_hooks;
     std::vector<std::function<void(double)>> physics_hooks;
 
-    Signal<> process_frame;   // emitted at the start of each process step
-    Signal<> physics_frame;   // emitted at the start of each physics tick
+    Signal<> process_frame;   // emitted at the start of each process step, paused or not
+    Signal<> physics_frame;   // emitted at the start of each physics tick, paused or not
     Signal<Node*> node_added;
     Signal<Node*> node_removing;
 
+    int tween_count() const { return int(_tweens.size()); }
+
 private:
     friend class Node;
+    struct Group {
+        std::unordered_set<Node*> members;
+        mutable std::vector<Node*> ordered;
+        mutable uint64_t ordered_at = 0;  // structure version the order was computed for
+        mutable bool dirty = true;
+    };
+    using ProcessList = std::shared_ptr<const std::vector<Ref<Node>>>;
+
     void _queue_free(Node* node);
-    std::vector<Ref<Node>> _collect(bool physics) const;
+    void _structure_changed() { ++_structure_version; }
+    void _group_add(const std::string& group, Node* node);
+    void _group_remove(const std::string& group, Node* node);
+    void _number_nodes() const;
+    const std::vector<Node*>& _ordered(const Group& group) const;
+    ProcessList _process_list();
+    Tween* _add_tween(Node* node);
+    void _process_tweens(double dt);
+    void _drop_spent_tweens();
+    void _free_queued();
 
     std::unique_ptr<Node> _root;
     Ref<Node> _current_scene;
@@ -105,12 +131,17 @@ private:
     bool _paused = false;
     std::vector<std::shared_ptr<SceneTreeTimer>> _timers;
     std::vector<Ref<Node>> _free_queue;
+    std::unordered_map<std::string, Group> _groups;
+    uint64_t _structure_version = 1;
+    mutable uint64_t _numbered_at = 0;
+    ProcessList _processing;
+    uint64_t _processing_at = 0;
+    std::vector<std::unique_ptr<Tween>> _tweens;
     double _physics_accumulator = 0;
     uint64_t _process_frames = 0;
     uint64_t _physics_frames = 0;
     bool _quit = false;
     int _exit_code = 0;
-    SceneTree* _previous_current = nullptr;
 };
 
 }  // namespace eng

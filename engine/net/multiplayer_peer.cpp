@@ -1,0 +1,312 @@
+#include "engine/net/multiplayer_peer.h"
+
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+
+#include "engine/core/log.h"
+
+namespace eng {
+
+namespace {
+
+constexpr size_t CHANNEL = 0;  // one ordered channel: calls, system and replication alike
+constexpr uint32_t REASON_FULL = 1;
+
+void enet_init_once() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (enet_initialize() == 0) std::atexit(enet_deinitialize);
+    });
+}
+
+int id_of(ENetPeer* peer) { return int(reinterpret_cast<intptr_t>(peer->data)); }
+
+bool make_address(const std::string& host, int port, ENetAddress& out) {
+    if (port < 0 || port > 65535) return false;
+    out.port = enet_uint16(port);
+    if (host.empty() || host == "*") {
+        out.host = ENET_HOST_ANY;
+        return true;
+    }
+    return enet_address_set_host(&out, host.c_str()) == 0;
+}
+
+}  // namespace
+
+MultiplayerPeer::MultiplayerPeer() { enet_init_once(); }
+MultiplayerPeer::~MultiplayerPeer() { close(); }
+
+bool MultiplayerPeer::create_host(int port, int max_clients, const std::string& bind_address) {
+    close();
+    ENetAddress address{};
+    if (max_clients < 1 || !make_address(bind_address, port, address)) {
+        log_warning("net: bad host address or client limit");
+        return false;
+    }
+    // One slot more than the limit, so that the peer beyond it can be told it is refused.
+    _host = enet_host_create(&address, size_t(max_clients) + 1, 1, 0, 0);
+    if (!_host) {
+        log_warning("net: cannot listen on the port");
+        return false;
+    }
+    _is_host = true;
+    _max_clients = max_clients;
+    _unique_id = HOST_ID;
+    _status = Status::Connected;
+    return true;
+}
+
+bool MultiplayerPeer::create_client(const std::string& address_text, int port) {
+    close();
+    ENetAddress address{};
+    if (!make_address(address_text, port, address) || address.host == ENET_HOST_ANY) {
+        log_warning("net: bad server address");
+        return false;
+    }
+    _host = enet_host_create(nullptr, 1, 1, 0, 0);
+    if (!_host) return false;
+    _server = enet_host_connect(_host, &address, 1, 0);
+    if (!_server) {
+        reset();
+        return false;
+    }
+    _server->data = reinterpret_cast<void*>(intptr_t(HOST_ID));
+    if (_timeout_limit || _timeout_min || _timeout_max)
+        enet_peer_timeout(_server, _timeout_limit, _timeout_min, _timeout_max);
+    _status = Status::Connecting;
+    return true;
+}
+
+void MultiplayerPeer::close() {
+    if (!_host) return;
+    if (_server) enet_peer_disconnect_now(_server, 0);
+    for (auto& [id, peer] : _links) enet_peer_disconnect_now(peer, 0);
+    enet_host_flush(_host);
+    reset();
+}
+
+void MultiplayerPeer::reset() {
+    if (_host) enet_host_destroy(_host);
+    _host = nullptr;
+    _server = nullptr;
+    _is_host = false;
+    _status = Status::Disconnected;
+    _unique_id = 0;
+    _max_clients = 0;
+    _next_id = 2;
+    _links.clear();
+    _known.clear();
+}
+
+std::vector<int> MultiplayerPeer::peer_ids() const {
+    if (!_is_host) return _known;
+    std::vector<int> ids;
+    for (auto& [id, peer] : _links) ids.push_back(id);
+    return ids;
+}
+
+bool MultiplayerPeer::has_peer(int id) const {
+    if (_is_host) return _links.count(id) != 0;
+    return std::find(_known.begin(), _known.end(), id) != _known.end();
+}
+
+bool MultiplayerPeer::send(int peer_id, MessageKind kind, const Variant& payload, Transfer transfer) {
+    if (!_host || _status != Status::Connected) return false;
+    ENetPeer* peer = link_to(peer_id);
+    return peer && send_raw(peer, kind, payload, transfer);
+}
+
+bool MultiplayerPeer::send_raw(ENetPeer* peer, MessageKind kind, const Variant& payload, Transfer transfer) {
+    wire::Bytes bytes = wire::encode(payload);
+    if (bytes.size() + 1 > max_packet_bytes) {
+        log_warning("net: message too large to send");
+        return false;
+    }
+    bytes.insert(bytes.begin(), uint8_t(kind));
+    enet_uint32 flags = transfer == Transfer::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
+    if (!packet) return false;
+    if (enet_peer_send(peer, CHANNEL, packet) < 0) {
+        enet_packet_destroy(packet);
+        return false;
+    }
+    return true;
+}
+
+void MultiplayerPeer::disconnect_peer(int id) {
+    if (!_is_host) return;
+    auto it = _links.find(id);
+    if (it == _links.end()) return;
+    ENetPeer* peer = it->second;
+    enet_peer_disconnect_now(peer, 0);
+    handle_disconnect(peer);
+}
+
+void MultiplayerPeer::set_default_timeout(uint32_t limit, uint32_t min_ms, uint32_t max_ms) {
+    _timeout_limit = limit;
+    _timeout_min = min_ms;
+    _timeout_max = max_ms;
+}
+
+bool MultiplayerPeer::set_peer_timeout(int id, uint32_t limit, uint32_t min_ms, uint32_t max_ms) {
+    ENetPeer* peer = link_to(id);
+    if (!peer) return false;
+    enet_peer_timeout(peer, limit, min_ms, max_ms);
+    return true;
+}
+
+ENetPeer* MultiplayerPeer::link_to(int id) const {
+    if (_is_host) {
+        auto it = _links.find(id);
+        return it == _links.end() ? nullptr : it->second;
+    }
+    return id == HOST_ID ? _server : nullptr;
+}
+
+int MultiplayerPeer::round_trip_time(int id) const {
+    ENetPeer* peer = _status == Status::Connected ? link_to(id) : nullptr;
+    return peer ? int(peer->roundTripTime) : -1;
+}
+
+uint64_t MultiplayerPeer::bytes_sent() const { return _host ? _host->totalSentData : 0; }
+uint64_t MultiplayerPeer::bytes_received() const { return _host ? _host->totalReceivedData : 0; }
+
+void MultiplayerPeer::poll() {
+    if (!_host) return;
+    _host->maximumPacketSize = max_packet_bytes;
+    ENetEvent ev;
+    // A listener may close the peer; the loop then stops.
+    while (_host && enet_host_service(_host, &ev, 0) > 0) {
+        switch (ev.type) {
+            case ENET_EVENT_TYPE_CONNECT: handle_connect(ev.peer); break;
+            case ENET_EVENT_TYPE_DISCONNECT: handle_disconnect(ev.peer); break;
+            case ENET_EVENT_TYPE_RECEIVE:
+                handle_packet(ev.peer, ev.packet->data, ev.packet->dataLength);
+                enet_packet_destroy(ev.packet);
+                break;
+            default: break;
+        }
+    }
+    if (_host) enet_host_flush(_host);
+}
+
+void MultiplayerPeer::handle_connect(ENetPeer* peer) {
+    if (!_is_host) return;  // a client waits for the host to tell its id
+    if (int(_links.size()) >= _max_clients) {
+        log_info("net: session full, a peer was refused");
+        enet_peer_disconnect_now(peer, REASON_FULL);
+        return;
+    }
+    int id = _next_id++;
+    peer->data = reinterpret_cast<void*>(intptr_t(id));
+    if (_timeout_limit || _timeout_min || _timeout_max)
+        enet_peer_timeout(peer, _timeout_limit, _timeout_min, _timeout_max);
+    send_raw(peer, MessageKind::System, Variant::array({int(YOUR_ID), id}), Transfer::Reliable);
+    for (auto& [other, link] : _links) {
+        send_raw(peer, MessageKind::System, Variant::array({int(PEER_JOINED), other}), Transfer::Reliable);
+        send_raw(link, MessageKind::System, Variant::array({int(PEER_JOINED), id}), Transfer::Reliable);
+    }
+    _links[id] = peer;
+    peer_connected.emit(id);
+}
+
+void MultiplayerPeer::handle_disconnect(ENetPeer* peer) {
+    if (_is_host) {
+        int id = id_of(peer);
+        peer->data = nullptr;
+        if (_links.erase(id) == 0) return;  // a refused peer
+        for (auto& [other, link] : _links)
+            send_raw(link, MessageKind::System, Variant::array({int(PEER_LEFT), id}), Transfer::Reliable);
+        peer_disconnected.emit(id);
+        return;
+    }
+    bool was_connected = _status == Status::Connected;
+    std::vector<int> gone = _known;
+    reset();
+    if (!was_connected) {
+        connection_failed.emit();
+        return;
+    }
+    for (int id : gone) peer_disconnected.emit(id);
+    server_disconnected.emit();
+}
+
+void MultiplayerPeer::handle_packet(ENetPeer* peer, const uint8_t* data, size_t size) {
+    int from = id_of(peer);
+    if (from <= 0) return;
+    if (size < 2 || size > max_packet_bytes) {
+        log_warning("net: dropped a packet of a bad size from peer " + std::to_string(from));
+        return;
+    }
+    uint8_t kind = data[0];
+    if (kind > uint8_t(MessageKind::Sync)) {
+        log_warning("net: dropped a packet of an unknown kind from peer " + std::to_string(from));
+        return;
+    }
+    Variant payload;
+    std::string error;
+    if (!wire::decode(data + 1, size - 1, payload, error)) {
+        log_warning("net: dropped a packet from peer " + std::to_string(from) + ": " + error);
+        return;
+    }
+    if (MessageKind(kind) == MessageKind::System) {
+        if (_is_host) {
+            log_warning("net: dropped a system packet sent by client " + std::to_string(from));
+            return;
+        }
+        handle_system(payload);
+        return;
+    }
+    if (_status != Status::Connected) {
+        log_warning("net: dropped a packet that came before the session was joined");
+        return;
+    }
+    if (on_message) on_message(from, MessageKind(kind), payload);
+}
+
+void MultiplayerPeer::handle_system(const Variant& msg) {
+    if (!msg.is_array() || msg.size() != 2 || !msg[0].is_number_integer() || !msg[1].is_number_integer()) {
+        log_warning("net: dropped a malformed system message");
+        return;
+    }
+    int64_t op = msg[0].get<int64_t>();
+    int64_t id = msg[1].get<int64_t>();
+    if (id < 2 || id > INT32_MAX) {
+        log_warning("net: dropped a system message with a bad peer id");
+        return;
+    }
+    if (op == YOUR_ID) {
+        if (_unique_id != 0) {
+            log_warning("net: dropped a second id assignment");
+            return;
+        }
+        _unique_id = int(id);
+        _status = Status::Connected;
+        add_known(HOST_ID);
+        connected_to_server.emit();
+    } else if (op == PEER_JOINED && _unique_id != 0 && id != _unique_id) {
+        add_known(int(id));
+    } else if (op == PEER_LEFT && _unique_id != 0) {
+        remove_known(int(id));
+    } else {
+        log_warning("net: dropped an unexpected system message");
+    }
+}
+
+void MultiplayerPeer::add_known(int id) {
+    if (has_peer(id)) return;
+    _known.push_back(id);
+    peer_connected.emit(id);
+}
+
+void MultiplayerPeer::remove_known(int id) {
+    auto it = std::find(_known.begin(), _known.end(), id);
+    if (it == _known.end()) return;
+    _known.erase(it);
+    peer_disconnected.emit(id);
+}
+
+}  // namespace eng

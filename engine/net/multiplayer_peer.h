@@ -1,0 +1,108 @@
+#pragma once
+// MultiplayerPeer: the ENet link of one program, either the host of a session (peer id 1) or a
+// client of one. The host assigns every client its id and tells it, and tells every client
+// which other clients come and go, so each side sees the whole session.
+// Every packet carries a one-byte kind and a MessagePack value (engine/net/wire.h); the peer
+// handles its own system messages and hands every other packet, decoded and checked, to
+// `on_message`. Bad packets are dropped and logged.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/signal.h"
+#include "engine/core/variant.h"
+#include "engine/net/wire.h"
+
+typedef struct _ENetHost ENetHost;
+typedef struct _ENetPeer ENetPeer;
+
+namespace eng {
+
+enum class Transfer { Reliable, UnreliableOrdered };
+
+// Kinds of packets above the transport; 0 is the transport's own.
+enum class MessageKind : uint8_t { System = 0, Call = 1, Spawn = 2, Despawn = 3, Sync = 4 };
+
+class MultiplayerPeer {
+public:
+    static constexpr int HOST_ID = 1;
+    enum class Status { Disconnected, Connecting, Connected };
+
+    MultiplayerPeer();
+    ~MultiplayerPeer();
+    MultiplayerPeer(const MultiplayerPeer&) = delete;
+    MultiplayerPeer& operator=(const MultiplayerPeer&) = delete;
+
+    // Listens on bind_address:port ("*" for every interface) for at most max_clients clients.
+    bool create_host(int port, int max_clients, const std::string& bind_address = "*");
+    bool create_client(const std::string& address, int port);
+    // Leaves the session at once (the other side sees a disconnection).
+    void close();
+
+    Status status() const { return _status; }
+    bool is_host() const { return _is_host; }
+    // 1 on the host; the id the host gave on a client; 0 before that.
+    int unique_id() const { return _unique_id; }
+    int max_clients() const { return _max_clients; }
+    // The peers of the session as this side knows them (never itself).
+    std::vector<int> peer_ids() const;
+    bool has_peer(int id) const;
+
+    // Sends one message to one peer. A client can only send to the host (id 1).
+    bool send(int peer_id, MessageKind kind, const Variant& payload, Transfer transfer);
+    // Host only: ends a client's link.
+    void disconnect_peer(int id);
+
+    // ENet time-outs: limit (a multiple of the round-trip time), minimum and maximum in ms.
+    // The default applies to links made afterwards.
+    void set_default_timeout(uint32_t limit, uint32_t min_ms, uint32_t max_ms);
+    bool set_peer_timeout(int id, uint32_t limit, uint32_t min_ms, uint32_t max_ms);
+    // Mean round-trip time of the direct link to a peer in ms, -1 when there is none.
+    int round_trip_time(int id) const;
+
+    // Packets larger than this are dropped unread.
+    size_t max_packet_bytes = wire::MAX_MESSAGE_BYTES;
+
+    // Services the link: sends what is queued and delivers what arrived. Call once a frame.
+    void poll();
+
+    uint64_t bytes_sent() const;
+    uint64_t bytes_received() const;
+
+    // --- events, all emitted from poll() ---
+    Signal<int> peer_connected;     // a peer joined the session (on clients: the host and others)
+    Signal<int> peer_disconnected;  // a peer left
+    Signal<> connected_to_server;   // client: the host accepted us and told our id
+    Signal<> connection_failed;     // client: the link could not be made or the host refused it
+    Signal<> server_disconnected;   // client: the link to the host was lost after connecting
+    // Every message that is not the transport's own, from a known peer.
+    std::function<void(int from, MessageKind kind, const Variant& payload)> on_message;
+
+private:
+    enum SystemOp { YOUR_ID = 0, PEER_JOINED = 1, PEER_LEFT = 2 };
+    // The direct link to a peer: a client's link on the host, the host's link on a client.
+    ENetPeer* link_to(int id) const;
+    void handle_connect(ENetPeer* peer);
+    void handle_disconnect(ENetPeer* peer);
+    void handle_packet(ENetPeer* peer, const uint8_t* data, size_t size);
+    void handle_system(const Variant& msg);
+    void add_known(int id);
+    void remove_known(int id);
+    bool send_raw(ENetPeer* peer, MessageKind kind, const Variant& payload, Transfer transfer);
+    void reset();
+
+    ENetHost* _host = nullptr;
+    ENetPeer* _server = nullptr;  // client side
+    bool _is_host = false;
+    Status _status = Status::Disconnected;
+    int _unique_id = 0;
+    int _max_clients = 0;
+    int _next_id = 2;
+    std::map<int, ENetPeer*> _links;  // host: id -> client link
+    std::vector<int> _known;          // client: ids of the session's other peers
+    uint32_t _timeout_limit = 0, _timeout_min = 0, _timeout_max = 0;
+};
+
+}  // namespace eng

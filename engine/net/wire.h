@@ -1,0 +1,28 @@
+#pragma once
+// The encoding of peer messages: MessagePack of a Variant. Integers stay integers and reals
+// stay reals (a double that a float cannot hold exactly travels as a double).
+// Decoding never trusts its input: anything malformed, too large, too deep, holding
+// non-finite numbers, binary blobs or invalid UTF-8 is refused.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/core/variant.h"
+
+namespace eng::wire {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr size_t MAX_MESSAGE_BYTES = 256 * 1024;
+constexpr int MAX_DEPTH = 32;
+
+Bytes encode(const Variant& value);
+
+// False (and `error` set) when the bytes are not one acceptable value.
+bool decode(const uint8_t* data, size_t size, Variant& out, std::string& error);
+
+// True when every number in the value is finite, every string valid UTF-8 and the nesting
+// is at most MAX_DEPTH deep.
+bool is_clean(const Variant& value, std::string& error, int depth = 0);
+
+}  // namespace eng::wire

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <SDL2/SDL.h>
+
+#include "engine/app/app.h"
+#include "engine/core/node.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using eng::App;
+using eng::SceneTree;
+
+App::Options headless(int w = 64, int h = 48) {
+    App::Options o;
+    o.width = w;
+    o.height = h;
+    o.display = App::Display::Headless;
+    return o;
+}
+
+TEST(App, HeadlessFrameReadsBackTheBackgroundColour) {
+    App app(headless());
+    ASSERT_TRUE(app.init());
+    ASSERT_TRUE(app.has_gl());
+    SceneTree tree;
+    app.step_frame(tree, 1.0 / 60.0);
+    eng::Image img = app.capture_frame();
+    ASSERT_EQ(img.width(), 64);
+    ASSERT_EQ(img.height(), 48);
+    for (auto [x, y] : {std::pair{0, 0}, {63, 47}, {32, 24}})
+        EXPECT_EQ(img.get_pixel(x, y), (eng::Rgba8{5, 8, 13, 255})) << x << "," << y;
+    EXPECT_TRUE(img.save_png(tvtest::output_dir("app") + "/bg.png"));
+}
+
+struct Order : eng::Node {
+    std::vector<std::string>* log;
+    explicit Order(std::vector<std::string>* l) : Node("Order"), log(l) {}
+    void physics_process(double) override { log->push_back("physics"); }
+    void process(double) override { log->push_back("process"); }
+};
+
+TEST(App, FrameRunsPhysicsProcessRenderUiThenEndOfFrame) {
+    App app(headless());
+    ASSERT_TRUE(app.init());
+    SceneTree tree;
+    std::vector<std::string> log;
+    tree.root()->add_new_child<Order>(&log);
+    app.render_3d = [&](SceneTree&, int w, int h) {
+        log.push_back("render " + std::to_string(w) + "x" + std::to_string(h));
+    };
+    app.draw_ui = [&](SceneTree&, int, int) { log.push_back("ui"); };
+    app.input_end_frame = [&] { log.push_back("input end"); };
+    tree.call_deferred([&] { log.push_back("deferred"); });
+    // A long frame owes two physics ticks: the delta is not clamped.
+    app.step_frame(tree, 2.0 / 60.0 + 1e-6);
+    EXPECT_EQ(log, (std::vector<std::string>{"physics", "physics", "process", "render 64x48", "ui", "deferred",
+                                             "input end"}));
+}
+
+TEST(App, NoDisplayRunsWithoutGlAndReturnsTheExitCode) {
+    App::Options o;
+    o.display = App::Display::None;
+    o.max_fps = 1000;
+    App app(o);
+    ASSERT_TRUE(app.init());
+    EXPECT_FALSE(app.has_gl());
+    SceneTree tree;
+    int frames = 0;
+    tree.frame_hooks.push_back([&](double) {
+        if (++frames == 3) tree.quit(7);
+    });
+    EXPECT_EQ(app.run(tree), 7);
+    EXPECT_EQ(frames, 3);
+    EXPECT_TRUE(app.capture_frame().empty());
+    app.set_clipboard("texte copié");
+    EXPECT_EQ(app.clipboard(), "texte copié");
+}
+
+TEST(App, CloseRequestQuitsUnlessTheGameInterceptsIt) {
+    for (bool quit_on_close : {true, false}) {
+        App app(headless());
+        ASSERT_TRUE(app.init());
+        app.quit_on_close_request = quit_on_close;
+        int asked = 0;
+        app.close_requested.connect([&] { ++asked; });
+        SceneTree tree;
+        SDL_Event e{};
+        e.type = SDL_QUIT;
+        SDL_PushEvent(&e);
+        app.step_frame(tree, 0.016);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(tree.quit_requested(), quit_on_close);
+    }
+}
+
+TEST(App, PlatformFacts) {
+    App app(headless(100, 50));
+    ASSERT_TRUE(app.init());
+    EXPECT_FALSE(app.is_mobile());
+    EXPECT_EQ(app.window_size(), eng::IVec2(100, 50));
+    eng::SafeArea area = app.safe_area();
+    EXPECT_EQ(area.width, 100);
+    EXPECT_EQ(area.height, 50);
+    EXPECT_GT(app.screen_scale(), 0.0f);
+    auto addresses = App::local_addresses();
+    EXPECT_NE(std::find(addresses.begin(), addresses.end(), "127.0.0.1"), addresses.end());
+    EXPECT_FALSE(app.open_url(""));
+}
+
+}  // namespace

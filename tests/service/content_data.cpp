@@ -1,0 +1,192 @@
+// Codex, items, recipes, categories, events and the downloadable update of the stand-in.
+#include <zlib.h>
+
+#include "tests/service/service.h"
+
+namespace tvs {
+
+namespace {
+
+struct EntryRow {
+    const char *code, *name, *category, *rarity, *summary;
+};
+
+const EntryRow ENTRY_ROWS[] = {
+    {"FLO-0001", "Fougère lumineuse", "flora", "common", "Une fougère qui luit faiblement la nuit."},
+    {"FLO-0002", "Cristalline", "flora", "uncommon", "Plante aux feuilles de verre."},
+    {"FLO-0003", "Lys des saumures", "flora", "rare", "Fleur qui pousse dans l'eau salée."},
+    {"FLO-0004", "Mousse d'ombre", "flora", "common", "Mousse sombre des sous-bois."},
+    {"MIN-0001", "Quartz brut", "mineral", "uncommon", "Un cristal commun des collines."},
+    {"MIN-0002", "Sel noir", "mineral", "rare", "Un dépôt salin des plaines de saumure."},
+    {"MIN-0003", "Opale vive", "mineral", "epic", "Une pierre qui change de couleur."},
+    {"MAT-0001", "Ferraille", "material", "uncommon", "Débris métalliques récupérables."},
+    {"REC-0901", "Plan de balise", "recipe", "common", "Un plan de fabrication oublié."},
+    {"TEC-0001", "Module ancien", "technology", "rare", "Une technologie d'origine inconnue."},
+    {"FAU-0001", "Glisseur des verres", "fauna", "common", "Petit animal qui glisse sur le verre."},
+    {"FAU-0002", "Cerf de mousse", "fauna", "rare", "Grand herbivore des forêts."},
+    {"FAU-0003", "Raie des saumures", "fauna", "epic", "Créature volante des côtes salées."},
+    {"FAU-0004", "Scarabée cuivré", "fauna", "common", "Insecte aux reflets métalliques."},
+    {"STR-0001", "Monolithe", "structure", "rare", "Une pierre dressée au sommet d'une colline."},
+    {"ANO-0001", "Signal fantôme", "anomaly", "rare", "Une émission radio sans source visible."},
+    {"ANO-0002", "Épave dérivante", "anomaly", "epic", "Les restes d'un vaisseau en orbite."},
+    {"BIO-0001", "Forêt", "biome", "common", "Forêts tempérées et humides."},
+    {"BIO-0002", "Plaines de verre", "biome", "uncommon", "Étendues vitrifiées et brillantes."},
+    {"BIO-0003", "Côtes de saumure", "biome", "rare", "Rivages salés et brumeux."},
+};
+
+Json make_entry(const EntryRow& r) {
+    std::string code = r.code;
+    Json relations = Json::array();
+    if (code.rfind("FAU-", 0) == 0) relations.push_back({{"code", "BIO-0001"}, {"type", "habitat"}});
+    if (code.rfind("FLO-", 0) == 0) relations.push_back({{"code", "FAU-0002"}, {"type", "nourrit"}});
+    return Json{
+        {"code", code},
+        {"name", r.name},
+        {"category", r.category},
+        {"rarity", r.rarity},
+        {"summary", r.summary},
+        {"description", std::string(r.summary) + " Observée par les premiers explorateurs de la région."},
+        {"discovery_conditions", code.rfind("ANO-", 0) == 0 ? Json("Scanner depuis l'espace.") : Json(nullptr)},
+        {"relations", relations},
+        {"observers", int64_t(hash64(code) % 500)},
+        {"version", 1},
+        {"attributes", Json::array({{{"label", "Masse"}, {"value", int64_t(hash64(code) % 90) + 1}, {"unit", "kg"}},
+                                    {{"label", "Origine"}, {"value", "Vimel"}, {"unit", nullptr}}})},
+        {"image", nullptr},
+        {"image_url", nullptr},
+    };
+}
+
+struct ItemRow {
+    const char *code, *slug, *name, *category, *rarity, *icon;
+    int stack_max;
+    const char* effect;
+};
+
+const ItemRow ITEM_ROWS[] = {
+    {"ITM-0001", "fibre", "Fibre végétale", "resource", "common", "leaf", 99, nullptr},
+    {"ITM-0002", "quartz", "Quartz", "resource", "uncommon", "crystal", 50, nullptr},
+    {"ITM-0003", "ferraille", "Ferraille", "material", "uncommon", "gear", 50, nullptr},
+    {"ITM-0011", "bottes_legeres", "Bottes légères", "tool", "rare", "boot", 1, "speed:1.2"},
+    {"ITM-0017", "lentille", "Lentille de scanner", "module", "rare", "lens", 1, "scan:1.5"},
+    {"ITM-0018", "sacoche", "Sacoche", "tool", "uncommon", "bag", 1, "bag:8"},
+    {"ITM-0019", "balise", "Balise", "building", "common", "beacon", 10, "requires:laboratory"},
+    {"ITM-0027", "ration", "Ration", "consumable", "common", "food", 20, nullptr},
+};
+
+}  // namespace
+
+const std::vector<Json>& codex_entries() {
+    static const std::vector<Json> entries = [] {
+        std::vector<Json> out;
+        for (const auto& r : ENTRY_ROWS) out.push_back(make_entry(r));
+        return out;
+    }();
+    return entries;
+}
+
+const Json* codex_entry(const std::string& code) {
+    for (const auto& e : codex_entries())
+        if (e["code"] == code) return &e;
+    return nullptr;
+}
+
+const std::vector<Json>& items() {
+    static const std::vector<Json> list = [] {
+        std::vector<Json> out;
+        for (const auto& r : ITEM_ROWS)
+            out.push_back({{"code", r.code}, {"slug", r.slug}, {"name", r.name}, {"category", r.category},
+                           {"rarity", r.rarity}, {"icon", r.icon}, {"stack_max", r.stack_max},
+                           {"effect", r.effect ? Json(r.effect) : Json(nullptr)},
+                           {"description", std::string(r.name) + " fabriqué ou récolté sur Vuded."}});
+        return out;
+    }();
+    return list;
+}
+
+const std::vector<Json>& recipes() {
+    static const std::vector<Json> list = {
+        {{"code", "REC-0001"}, {"slug", "sacoche"}, {"name", "Sacoche"},
+         {"result", {{"item", "sacoche"}, {"quantity", 1}}}, {"station", "main"}, {"tier", 1}, {"craft_seconds", 4},
+         {"ingredients", Json::array({{{"item", "fibre"}, {"quantity", 6}}})}},
+        {{"code", "REC-0005"}, {"slug", "lentille"}, {"name", "Lentille de scanner"},
+         {"result", {{"item", "lentille"}, {"quantity", 1}}}, {"station", "laboratory"}, {"tier", 2},
+         {"craft_seconds", 12},
+         {"ingredients", Json::array({{{"item", "quartz"}, {"quantity", 3}}, {{"item", "ferraille"}, {"quantity", 2}}})}},
+        {{"code", "REC-0013"}, {"slug", "balise"}, {"name", "Balise"},
+         {"result", {{"item", "balise"}, {"quantity", 2}}}, {"station", "workshop"}, {"tier", 1}, {"craft_seconds", 8},
+         {"ingredients", Json::array({{{"item", "ferraille"}, {"quantity", 4}}})}},
+    };
+    return list;
+}
+
+Json categories() {
+    Json list = Json::array();
+    const char* rows[][2] = {{"flora", "Flore"},       {"fauna", "Faune"},         {"mineral", "Minéraux"},
+                             {"material", "Matériaux"}, {"structure", "Structures"}, {"anomaly", "Anomalies"},
+                             {"biome", "Biomes"},       {"technology", "Technologie"}, {"recipe", "Plans"}};
+    for (auto& r : rows) list.push_back({{"key", r[0]}, {"name", r[1]}});
+    return Json{{"data", list}};
+}
+
+Json events() {
+    return Json{{"active", Json::array({{{"name", "Semaine des anomalies"}, {"ends_at", "2027-01-07"}}})},
+                {"upcoming", Json::array({{{"title", "Grande migration des raies"}, {"starts_at", "2027-02-01"}}})}};
+}
+
+Json content_manifest() {
+    Json m{{"codex", Json::object()}, {"items", Json::object()}, {"recipes", Json::object()}};
+    for (const auto& e : codex_entries()) m["codex"][e["code"].get<std::string>()] = e["version"];
+    for (const auto& i : items()) m["items"][i["code"].get<std::string>()] = 1;
+    for (const auto& r : recipes()) m["recipes"][r["code"].get<std::string>()] = 1;
+    return m;
+}
+
+// The update file: 2 MiB of bytes from a fixed generator.
+const std::string& download_bytes() {
+    static const std::string bytes = [] {
+        std::string out(2 * 1024 * 1024, '\0');
+        uint64_t x = 0x9E3779B97F4A7C15ull;
+        for (auto& c : out) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            c = char(x & 0xFF);
+        }
+        return out;
+    }();
+    return bytes;
+}
+
+// A 16 x 16 picture in one colour taken from the code.
+std::string codex_image_png(const std::string& code) {
+    const int size = 16;
+    uint64_t h = hash64(code);
+    std::string raw;
+    for (int y = 0; y < size; ++y) {
+        raw += '\0';  // no filter
+        for (int x = 0; x < size; ++x) {
+            raw += char(h & 0xFF);
+            raw += char((h >> 8) & 0xFF);
+            raw += char((h >> 16) & 0xFF);
+        }
+    }
+    uLongf packed_size = compressBound(uLong(raw.size()));
+    std::string packed(packed_size, '\0');
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packed_size, reinterpret_cast<const Bytef*>(raw.data()),
+             uLong(raw.size()));
+    packed.resize(packed_size);
+
+    auto be32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char((v >> 16) & 0xFF), char((v >> 8) & 0xFF), char(v & 0xFF)};
+    };
+    auto chunk = [&](const char* type, const std::string& data) {
+        std::string body = std::string(type, 4) + data;
+        uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size())));
+        return be32(uint32_t(data.size())) + body + be32(crc);
+    };
+    std::string header = be32(size) + be32(size) + std::string{8, 2, 0, 0, 0};  // 8-bit RGB
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
+}
+
+}  // namespace tvs

@@ -1,0 +1,122 @@
+// Fault switches for tests, and the control calls under /api/v1/_test.
+//
+// A request with the header "X-Tv-Fault: <kind>" gets that fault; POST _test/fault
+// {"fault": kind, "count": n, "path": prefix} gives it to the next n requests whose path (after
+// /api/v1/) begins with the prefix, for clients that cannot add headers. Kinds:
+//   "429"              429 with "retry_after" 45 in the body and no Retry-After header
+//   "429-retry-after"  429 with the header "Retry-After: 120"
+//   "500", "401"       that status with a "message"
+//   "slow" / "slow:S"  the real reply after 9 s (or S seconds, at most 30)
+//   "empty"            200 with an empty body
+//   "array"            200 with a JSON array as body
+#include <algorithm>
+#include <thread>
+
+#include "tests/service/service.h"
+
+namespace tvs {
+
+namespace {
+
+const std::string CONTROL = std::string(API) + "/_test/";
+
+// Applies a fault; true when the reply is complete (false: route the request normally).
+bool apply_fault(const std::string& kind, httplib::Response& res) {
+    if (kind == "429") {
+        reply(res, 429, Json{{"message", "Trop de requêtes."}, {"retry_after", 45}});
+    } else if (kind == "429-retry-after") {
+        res.set_header("Retry-After", "120");
+        reply_message(res, 429, "Trop de requêtes.");
+    } else if (kind == "500") {
+        reply_message(res, 500, "Erreur interne du service.");
+    } else if (kind == "401") {
+        reply_message(res, 401, "Unauthenticated.");
+    } else if (kind == "empty") {
+        res.status = 200;
+        res.set_content("", "application/json");
+    } else if (kind == "array") {
+        res.status = 200;
+        res.set_content("[1,2,3]", "application/json");
+    } else if (kind == "slow" || kind.rfind("slow:", 0) == 0) {
+        double seconds = kind == "slow" ? 9.0 : std::atof(kind.c_str() + 5);
+        seconds = std::min(std::max(seconds, 0.0), 30.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(int64_t(seconds * 1000)));
+        return false;
+    } else {
+        reply_message(res, 400, "Panne de test inconnue : " + kind);
+    }
+    return true;
+}
+
+}  // namespace
+
+void reset_state(State& s) {
+    Account fresh;
+    fresh.email = s.demo.email;
+    fresh.password = s.demo.password;
+    s.demo = fresh;
+    s.tokens.clear();
+    s.sessions.clear();
+    s.next_session_id = 1;
+    s.servers.clear();
+    s.galaxy_planets.clear();
+    s.next_planet_id = 100;
+    s.fault = Fault{};
+    seed_world(s);
+}
+
+void add_fault_switches(httplib::Server& server, State& s) {
+    server.set_pre_routing_handler([&s](const httplib::Request& req, httplib::Response& res) {
+        std::string kind = req.get_header_value("X-Tv-Fault");
+        bool api_call = req.path.rfind(std::string(API) + "/", 0) == 0 && req.path.rfind(CONTROL, 0) != 0;
+        if (kind.empty() && api_call) {
+            std::lock_guard lock(s.mutex);
+            std::string rel = req.path.substr(std::string(API).size() + 1);
+            if (s.fault.remaining > 0 && rel.rfind(s.fault.path_prefix, 0) == 0) {
+                kind = s.fault.kind;
+                --s.fault.remaining;
+            }
+        }
+        if (kind.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        return apply_fault(kind, res) ? httplib::Server::HandlerResponse::Handled
+                                      : httplib::Server::HandlerResponse::Unhandled;
+    });
+
+    server.Post(CONTROL + "fault", [&s](const httplib::Request& req, httplib::Response& res) {
+        auto body = body_object(req, res);
+        if (!body) return;
+        std::lock_guard lock(s.mutex);
+        const Json& count = (*body)["count"];
+        s.fault.kind = text_of(*body, "fault");
+        s.fault.remaining = s.fault.kind.empty() ? 0 : count.is_number_integer() ? std::clamp(count.get<int>(), 0, 1000) : 1;
+        s.fault.path_prefix = text_of(*body, "path");
+        reply(res, 200, Json{{"fault", s.fault.kind}, {"count", s.fault.remaining}});
+    });
+
+    server.Post(CONTROL + "reset", [&s](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard lock(s.mutex);
+        reset_state(s);
+        reply(res, 200, Json::object());
+    });
+
+    // Ends the journey under way at once, as if its time were up.
+    server.Post(CONTROL + "finish-journey", [&s](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard lock(s.mutex);
+        s.demo.journey_end = Clock::now();
+        reply(res, 200, Json::object());
+    });
+}
+
+void add_all_routes(httplib::Server& server, State& s) {
+    add_fault_switches(server, s);
+    add_account_routes(server, s);
+    add_content_routes(server, s);
+    add_universe_routes(server, s);
+    add_social_routes(server, s);
+    add_session_routes(server, s);
+    server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        if (res.body.empty()) reply_message(res, res.status, res.status == 404 ? "Introuvable." : "Erreur.");
+    });
+}
+
+}  // namespace tvs
