@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/core/log.h"
+#include "engine/core/scene_tree.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/discovery/discovery_manager.h"
@@ -117,7 +118,21 @@ void InventoryManager::start() {
         sm->register_section("inventory", this,
                              {[this] { return to_dict(); }, [this](const eng::Variant& s) { from_dict(s); },
                               [this] { reset(); }, {}});
-    if (has_option("--tv-test") || has_option("--tv-fresh") || !links().content_cache) return;
+    if (has_option("--tv-test") || has_option("--tv-fresh")) return;
+    // The web service client starts after this service and only then offers its content cache:
+    // when it is not there yet, the cache is read at the end of the start-up frame.
+    if (links().content_cache || !tree()) {
+        _apply_cached_content();
+        return;
+    }
+    eng::Ref<InventoryManager> self(this);
+    tree()->call_deferred([self] {
+        if (auto* me = self.get()) me->_apply_cached_content();
+    });
+}
+
+void InventoryManager::_apply_cached_content() {
+    if (!links().content_cache) return;
     eng::Variant cache = links().content_cache();
     if (cache.is_object() && !cache.empty())
         apply_content(eng::get_list(cache, "items"), eng::get_list(cache, "recipes"));

@@ -119,6 +119,7 @@ public:
 private:
     void _apply_server_item(const eng::Variant& e);
     void _apply_server_recipe(const eng::Variant& e);
+    void _apply_cached_content();
 
     bool _started = false;
 };

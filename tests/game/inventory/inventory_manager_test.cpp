@@ -334,6 +334,19 @@ TEST(InventoryStart, LaysTheCachedServiceContentOverThePackagedCatalogues) {
     }
 }
 
+TEST(InventoryStart, ReadsTheCacheAtTheEndOfTheFrameWhenTheClientStartsLater) {
+    tv::links() = tv::ExplorationLinks{};
+    eng::SceneTree tree;
+    tree.root()->add_new_child<tv::GameManager>();
+    auto* inv = tree.root()->add_new_child<InventoryManager>();
+    // The web service client starts next and offers its cache.
+    tv::links().content_cache = [] { return eng::parse_json(R"({"items": [{"slug": "balise"}], "recipes": []})"); };
+    EXPECT_FALSE(inv->item_data.has("balise"));
+    tree.flush_end_of_frame();
+    EXPECT_TRUE(inv->item_data.has("balise"));
+    tv::links() = tv::ExplorationLinks{};
+}
+
 }  // namespace
 
 namespace {
