@@ -21,11 +21,6 @@ const std::map<std::string, std::string> CodexContent::CRAFT_TO_CODEX = {
 
 namespace {
 
-const ItemData* item_record(const std::string& id) {
-    auto* inv = InventoryManager::get();
-    return inv ? inv->item_data.find(id) : nullptr;
-}
-
 const ScannableData* local_record(const std::string& code) {
     auto* dm = DiscoveryManager::get();
     return dm ? dm->local(code) : nullptr;
@@ -53,7 +48,7 @@ std::string CodexContent::_real_category(const std::string& code) {
 }
 
 std::string CodexContent::item_key(const std::string& id) {
-    if (const ItemData* d = item_record(id)) {
+    if (const ItemData* d = InventoryManager::find_item(id)) {
         if (!d->codex_code.empty() && is_real(d->codex_code) && _real_category(d->codex_code) != "recipes")
             return d->codex_code;
         if (!d->code.empty()) return d->code;
@@ -62,7 +57,7 @@ std::string CodexContent::item_key(const std::string& id) {
 }
 
 std::string CodexContent::recipe_key(const RecipeData& recipe) {
-    if (const ItemData* out = item_record(recipe.output_item))
+    if (const ItemData* out = InventoryManager::find_item(recipe.output_item))
         if (!out->codex_code.empty() && is_real(out->codex_code) && _real_category(out->codex_code) == "recipes")
             return out->codex_code;
     if (recipe.code.rfind("REC-", 0) == 0) return "FAB-" + recipe.code.substr(4);
@@ -96,7 +91,7 @@ const RecipeData* CodexContent::recipe_for_real(const std::string& code) {
 }
 
 std::string CodexContent::item_category(const std::string& id) {
-    if (const ItemData* d = item_record(id)) {
+    if (const ItemData* d = InventoryManager::find_item(id)) {
         auto it = ITEM_CATEGORY.find(d->category);
         if (it != ITEM_CATEGORY.end()) return it->second;
     }
@@ -112,13 +107,13 @@ std::string CodexContent::item_category(const std::string& id) {
 }
 
 std::string CodexContent::item_rarity(const std::string& id) {
-    const ItemData* d = item_record(id);
+    const ItemData* d = InventoryManager::find_item(id);
     return d && !d->rarity.empty() ? d->rarity : "common";
 }
 
 Properties CodexContent::item_properties(const std::string& id) {
     Properties props;
-    const ItemData* d = item_record(id);
+    const ItemData* d = InventoryManager::find_item(id);
     if (!d) return props;
     if (d->stack_max > 0) props.emplace_back("Pile maximale", std::to_string(d->stack_max));
     std::string effect = effect_text(d->effect);

@@ -83,6 +83,10 @@ InventoryManager::~InventoryManager() {
 
 InventoryManager* InventoryManager::get() { return g_instance; }
 
+const ItemData* InventoryManager::find_item(const std::string& id) {
+    return g_instance ? g_instance->item_data.find(id) : nullptr;
+}
+
 int64_t InventoryManager::default_stack(const std::string& category) {
     static const std::map<std::string, int64_t> table = {
         {"resource", 99}, {"material", 99}, {"tool", 10}, {"module", 1}, {"building", 1}, {"consumable", 50}};

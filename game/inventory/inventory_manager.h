@@ -57,6 +57,8 @@ public:
     // Default stack of a category; 0 (no limit) for a category outside the table.
     static int64_t default_stack(const std::string& category);
     static Rgb rarity_color(const std::string& rarity, const Rgb& fallback);
+    // The catalogue record of an item of the running service; null when either is missing.
+    static const ItemData* find_item(const std::string& id);
 
     // --- start-up ---
     // Reads the packaged catalogues, connects the codex to the bag, crafts and buildings, then
