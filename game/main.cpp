@@ -4,6 +4,10 @@
 
 #include "engine/app/app.h"
 #include "engine/core/scene_tree.h"
+#include "engine/input/input.h"
+#include "engine/ui/ui.h"
+#include "game/core/services.h"
+#include "game/world/world.h"
 
 namespace {
 
@@ -48,6 +52,12 @@ int main(int argc, char** argv) {
     }
     eng::App app(eng::App::Options{});
     if (!app.init()) return 1;
+    app.input_feed = [](const eng::InputEvent& ev) { eng::Input::get().feed(ev); };
+    app.input_end_frame = [] { eng::Input::get().end_frame(); };
+    app.draw_ui = [](eng::SceneTree& tree, int width, int height) { eng::ui::draw_canvas(tree, width, height); };
     eng::SceneTree tree;
+    tv::start_services(tree, tv::user_args_from(argc, argv));
+    // Until the main menu exists the game opens on the planet (the manifest's, when one is at hand).
+    tree.set_current_scene(std::make_unique<tv::World>());
     return app.run(tree);
 }

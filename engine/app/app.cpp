@@ -146,7 +146,11 @@ void App::_poll_events(SceneTree& tree) {
                      (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE);
         if (close) {
             close_requested.emit();
-            if (quit_on_close_request) tree.quit(0);
+            if (quit_on_close_request) tree.request_close();
+            continue;
+        }
+        if (e.type == SDL_APP_WILLENTERBACKGROUND) {
+            tree.application_paused.emit();
             continue;
         }
         if (auto ev = translate_sdl_event(e, size.x, size.y)) _deliver(tree, *ev);

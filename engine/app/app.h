@@ -63,7 +63,9 @@ public:
     // Draws the interface over the 3D picture.
     std::function<void(SceneTree&, int width, int height)> draw_ui;
     // The window's close button (or the system) asks to quit. With quit_on_close_request the
-    // tree quits with code 0 after the signal; a game that confirms first turns it off.
+    // tree's request_close() follows the signal (the tree quits unless a service holds the quit
+    // back to finish its work); a game that confirms first turns it off. Going to the background
+    // emits the tree's application_paused.
     Signal<> close_requested;
     bool quit_on_close_request = true;
 

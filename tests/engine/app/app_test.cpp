@@ -96,6 +96,25 @@ TEST(App, CloseRequestQuitsUnlessTheGameInterceptsIt) {
     }
 }
 
+TEST(App, WindowCloseGoesThroughTheTreeAndBackgroundPausesIt) {
+    App app(headless());
+    ASSERT_TRUE(app.init());
+    SceneTree tree;
+    tree.auto_accept_quit = false;  // a service that saves first holds the quit back
+    int closes = 0, pauses = 0;
+    tree.close_requested.connect([&] { ++closes; });
+    tree.application_paused.connect([&] { ++pauses; });
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+    e.type = SDL_APP_WILLENTERBACKGROUND;
+    SDL_PushEvent(&e);
+    app.step_frame(tree, 0.016);
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(pauses, 1);
+    EXPECT_FALSE(tree.quit_requested());
+}
+
 TEST(App, PlatformFacts) {
     App app(headless(100, 50));
     ASSERT_TRUE(app.init());

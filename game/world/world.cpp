@@ -1,0 +1,372 @@
+#include "game/world/world.h"
+
+#include <cstdlib>
+
+#include "engine/core/format.h"
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/math/variant_math.h"
+#include "engine/render/material.h"
+#include "engine/render/primitives.h"
+#include "engine/scene/cpu_particles_3d.h"
+#include "game/audio/ambience.h"
+#include "game/core/game_manager.h"
+#include "game/core/save_manager.h"
+#include "game/discovery/discovery_manager.h"
+#include "game/discovery/exploration_links.h"
+#include "game/inventory/inventory_manager.h"
+#include "game/player/camera_rig.h"
+#include "game/player/player_controller.h"
+#include "game/player/player_input.h"
+#include "game/scanner/scannable_object.h"
+#include "game/world/chunk_manager.h"
+#include "game/world/day_night.h"
+#include "game/world/environment_setup.h"
+#include "game/world/platform.h"
+#include "game/world/terrain.h"
+#include "game/world/world_links.h"
+
+namespace tv {
+
+namespace {
+
+struct YieldRow {
+    std::string_view category;
+    std::vector<std::string_view> rarities;  // empty: any other rarity
+    std::string_view item;
+    int64_t amount;
+};
+
+const std::vector<YieldRow>& yield_rows() {
+    static const std::vector<YieldRow> rows = {
+        {"minerals", {"epic", "legendary"}, "noyau_echo", 1},
+        {"minerals", {"rare"}, "sel_noir", 2},
+        {"minerals", {}, "quartz", 1},
+        {"flora", {"rare", "epic", "legendary"}, "resine", 1},
+        {"flora", {"uncommon"}, "corail", 1},
+        {"flora", {}, "fougere", 1},
+    };
+    return rows;
+}
+
+struct PrefixCategory {
+    std::string_view prefix, category;
+};
+constexpr PrefixCategory CODE_PREFIXES[] = {
+    {"FAU", "fauna"}, {"FLO", "flora"}, {"MIN", "minerals"}, {"STR", "structures"}, {"ANO", "anomalies"},
+};
+
+std::string text_of(const eng::Variant& v) {
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_number_integer()) return std::to_string(v.get<int64_t>());
+    if (v.is_number()) return eng::format("%s", v.get<double>());
+    return "";
+}
+
+bool has_user_arg(const std::string& arg) {
+    auto* gm = GameManager::get();
+    return gm && gm->has_user_arg(arg);
+}
+
+}  // namespace
+
+std::pair<std::string, int64_t> harvest_yield(const std::string& category, const std::string& rarity) {
+    for (const auto& row : yield_rows()) {
+        if (row.category != category) continue;
+        bool matches = row.rarities.empty();
+        for (auto r : row.rarities) matches = matches || r == rarity;
+        if (matches) return {std::string(row.item), row.amount};
+    }
+    return {"", 0};
+}
+
+std::string category_of_code(const std::string& code) {
+    for (const auto& p : CODE_PREFIXES)
+        if (code.compare(0, 3, p.prefix) == 0) return std::string(p.category);
+    return "";
+}
+
+std::map<std::string, SceneFactory>& World::run_modes() {
+    static std::map<std::string, SceneFactory> modes;
+    return modes;
+}
+
+World::World() : eng::PhysicsWorld3D("World") {}
+
+World::~World() = default;
+
+World* World::current() {
+    auto* gm = GameManager::get();
+    return gm ? dynamic_cast<World*>(gm->world.get()) : nullptr;
+}
+
+float World::height_at(float x, float z) const { return terrain ? terrain->height_at(x, z) : 0.0f; }
+
+eng::Vec3 World::_ground(float x, float z) const { return {x, height_at(x, z), z}; }
+
+bool World::player_position(eng::Vec3& out) const {
+    auto* p = player.get();
+    if (!p) return false;
+    out = p->global_position();
+    return true;
+}
+
+std::shared_ptr<const ScannableData> World::_data_for(const std::string& code, const std::string& kind,
+                                                      const std::string& display, const std::string& rarity) {
+    auto* dm = DiscoveryManager::get();
+    if (dm) {
+        auto it = dm->local_data.find(code);
+        if (it != dm->local_data.end()) return it->second;
+    }
+    if (auto it = _data_cache.find(code); it != _data_cache.end()) return it->second;
+    if (!dm) return nullptr;
+    eng::Variant entry = service_entry(code);
+    if (!entry.is_object()) entry = eng::Variant::object();
+    std::string category = eng::get_string(entry, "category", "");
+    if (category.empty()) category = category_of_code(code);
+    std::shared_ptr<const ScannableData> model;
+    for (const auto& local_code : dm->local_order) {
+        auto it = dm->local_data.find(local_code);
+        if (it != dm->local_data.end() && it->second->category == category) {
+            model = it->second;
+            break;
+        }
+    }
+    if (category.empty() || !model) return nullptr;
+    auto made = std::make_shared<ScannableData>();
+    made->code = code;
+    made->display_name = eng::get_string(entry, "name", display);
+    made->category = category;
+    made->rarity = eng::get_string(entry, "rarity", rarity.empty() ? "common" : rarity);
+    made->description = eng::get_string(entry, "summary", "");
+    made->asset_ref = model->asset_ref;
+    auto [item, amount] = harvest_yield(category, made->rarity);
+    made->yield_item = item;
+    made->yield_amount = amount;
+    (void)kind;  // the kind names the look of a point; the record follows from the code alone
+    _data_cache[code] = made;
+    return made;
+}
+
+ScannableObject* World::_spawn(std::shared_ptr<const ScannableData> data, const eng::Vec3& position,
+                               const std::string& id, eng::Node* parent) {
+    auto object = std::make_unique<ScannableObject>();
+    object->data = std::move(data);
+    object->node_id = id.empty() ? eng::format("n%03d", _spawn_index) : id;
+    ++_spawn_index;
+    if (auto* gm = GameManager::get(); gm && gm->depleted.is_object() && gm->depleted.contains(object->node_id)) {
+        object->regrow_at = eng::get_number(gm->depleted, object->node_id, 0.0);
+        object->charges = 0;
+    }
+    object->set_position(position);
+    eng::Node* under = parent ? parent : this;
+    return static_cast<ScannableObject*>(under->add_child(std::move(object)));
+}
+
+int World::spawn_manifest_points(const eng::Variant& manifest) {
+    const eng::Variant points = eng::get_list(manifest, "points");
+    int spawned = 0;
+    for (const auto& point : points) {
+        if (!point.is_object() || !point.contains("id") || !point.contains("x") || !point.contains("z")) continue;
+        auto data = _data_for(eng::get_string(point, "codex_code", ""), eng::get_string(point, "kind", ""),
+                              eng::get_string(point, "name", ""));
+        if (!data) continue;
+        std::string point_id = text_of(point["id"]);
+        float x = float(eng::get_number(point, "x", 0.0)), z = float(eng::get_number(point, "z", 0.0));
+        std::string node_id = eng::format("p%d:%s", current_planet(), point_id);
+        auto* object = _spawn(data, _ground(x, z), node_id);
+        object->point_id = point_id;
+        ++spawned;
+    }
+    return spawned;
+}
+
+eng::Node* World::spawn_building(const eng::Variant& entry) {
+    auto* inv = InventoryManager::get();
+    if (!inv || !chunks) return nullptr;
+    const BuildingData* record = inv->building_by_id(eng::get_string(entry, "type", ""));
+    if (!record) return nullptr;
+    return chunks->spawn_building_at(entry, [record, &entry]() -> std::unique_ptr<eng::Node> {
+        auto node = instantiate_packaged_scene(record->scene_path);
+        if (!node) return nullptr;
+        if (auto* building = dynamic_cast<BuildingSetup*>(node.get())) building->setup(*record);
+        if (auto* n3 = dynamic_cast<eng::Node3D*>(node.get())) {
+            eng::Vec3 pos(0.0f);
+            eng::variant_to_vec3(eng::get_list(entry, "pos"), pos);
+            n3->set_position(pos);
+            n3->set_rotation({0.0f, float(eng::get_number(entry, "rot", 0.0)), 0.0f});
+        }
+        node->set_meta("entry_id", eng::get_string(entry, "id", ""));
+        return node;
+    });
+}
+
+void World::enter_tree() {
+    if (_built) return;
+    _built = true;
+    _show_mouse();
+    if (auto* gm = GameManager::get()) gm->world = this;
+    _load_save();
+    from_manifest = universe_has_manifest();
+    _add_environment();
+    _add_terrain();
+    _show_planet();
+    _tag_buildings_with_planet();
+    _add_creatures();
+    _add_ambience();
+    _add_chunks();
+    _apply_character_spawn();
+    _load_spawn_chunks();
+    if (from_manifest && universe.manifest) spawn_manifest_points(universe.manifest());
+    _spawn_player();
+    _attach_session();
+    _spawn_ship();
+    _board_on_arrival();
+    _add_claim_markers();
+    _add_building_placer();
+    _add_spores();
+    _add_interface();
+    _add_run_mode();
+}
+
+void World::_show_mouse() {
+    if (std::getenv("SDL_VIDEODRIVER") && std::string(std::getenv("SDL_VIDEODRIVER")) == "offscreen") return;
+    eng::Input::get().set_mouse_mode(eng::Input::MouseMode::Visible);
+}
+
+void World::_load_save() {
+    auto* sm = SaveManager::get();
+    auto* gm = GameManager::get();
+    if (!sm) return;
+    bool story = gm && gm->story_mode;
+    if (!story && (has_user_arg("--tv-test") || has_user_arg("--tv-fresh"))) {
+        sm->save_path = SaveManager::TEST_SAVE;
+        return;
+    }
+    if (sm->has_save()) sm->load_game();
+}
+
+void World::_add_environment() {
+    auto* env = static_cast<EnvironmentSetup*>(add_child(make_environment_scene()));
+    day_night = env->daynight.get();
+}
+
+void World::_add_terrain() {
+    terrain = std::make_unique<Terrain>();
+    if (auto* dm = DiscoveryManager::get())
+        for (auto code : Terrain::BIOME_CODES) {
+            auto it = dm->local_data.find(std::string(code));
+            auto biome = it == dm->local_data.end() ? nullptr : std::dynamic_pointer_cast<const BiomeData>(it->second);
+            terrain->biomes.push_back(biome);
+        }
+    if (from_manifest && universe.manifest) terrain->configure(universe.manifest());
+}
+
+void World::_show_planet() {
+    int shown = from_manifest ? current_planet() : 0;
+    if (universe.show_planet) universe.show_planet(shown);
+}
+
+void World::_tag_buildings_with_planet() {
+    auto* gm = GameManager::get();
+    if (!gm || !gm->buildings.is_array()) return;
+    for (auto& entry : gm->buildings)
+        if (entry.is_object() && !entry.contains("planet")) entry["planet"] = displayed_planet();
+}
+
+// The creature manager comes with the creatures; until then the world has none.
+void World::_add_creatures() {}
+
+void World::_add_ambience() { add_new_child<Ambience>(); }
+
+void World::_add_chunks() {
+    auto manager = std::make_unique<ChunkManager>();
+    manager->world = this;
+    manager->terrain = terrain.get();
+    chunks = static_cast<ChunkManager*>(add_child(std::move(manager)));
+}
+
+// The character's base tower spawn comes with the characters service.
+void World::_apply_character_spawn() {}
+
+void World::_load_spawn_chunks() {
+    auto* gm = GameManager::get();
+    eng::Vec3 p(0.0f);
+    if (gm && gm->local_player_state->restored) p = gm->local_player_state->position;
+    chunks->load_around(p, 1);
+}
+
+void World::_spawn_player() {
+    auto* gm = GameManager::get();
+    eng::Vec3 at = gm && gm->local_player_state->restored ? gm->local_player_state->position : _ground(0.0f, 0.0f);
+    at.y += SPAWN_LIFT;
+    auto body = make_player_scene();
+    body->set_position(at);
+    auto* p = static_cast<PlayerController*>(add_child(std::move(body)));
+    player = p;
+    auto rig = std::make_unique<CameraRig>();
+    rig->target = p;
+    rig->input = p->input;
+    auto* r = static_cast<CameraRig*>(add_child(std::move(rig)));
+    camera_rig = r;
+    p->camera_rig = r;
+    r->snap();
+}
+
+// Sessions attach their avatar root here once multiplayer exists.
+void World::_attach_session() {}
+// The parked ship comes with the ship: placed on the ground at the manifest's ship spot (default
+// (DEFAULT_SHIP_X, DEFAULT_SHIP_Z)), turned 0.6 rad about the vertical.
+void World::_spawn_ship() {}
+// Boarding on arrival needs the ship and the HUD.
+void World::_board_on_arrival() {}
+// The land-claim markers come with the claims.
+void World::_add_claim_markers() {}
+// The building placer comes with building placement.
+void World::_add_building_placer() {}
+// The HUD and the waypoint markers come with the interface.
+void World::_add_interface() {}
+
+void World::_add_spores() {
+    auto* p = player.get();
+    if (!p) return;
+    auto particles = std::make_unique<eng::CPUParticles3D>("Spores");
+    particles->amount = MOBILE_PLATFORM ? 90 : 220;
+    particles->lifetime = 8.0;
+    particles->preprocess = 4.0;
+    particles->emission_shape = eng::CPUParticles3D::EmissionShape::Box;
+    particles->emission_box_extents = {22.0f, 4.0f, 22.0f};
+    particles->gravity = {0.0f, 0.08f, 0.0f};
+    particles->initial_velocity_min = 0.1f;
+    particles->initial_velocity_max = 0.4f;
+    particles->direction = {0.3f, 1.0f, 0.1f};
+    particles->spread = 60.0f;
+    particles->scale_amount_min = 0.5f;
+    particles->scale_amount_max = 1.2f;
+    particles->color = {0.45f, 1.0f, 0.9f, 0.55f};
+    particles->cast_shadow = false;
+    auto mat = std::make_shared<eng::StandardMaterial>();
+    mat->unshaded = true;
+    mat->billboard = true;
+    mat->vertex_color = true;
+    mat->blend_mode = eng::BlendMode::Add;
+    mat->transparency = eng::Transparency::Alpha;
+    mat->depth_write = false;
+    mat->cast_shadow = false;
+    auto quad = eng::quad_mesh({0.06f, 0.06f});
+    quad->surfaces()[0].material = mat;
+    particles->mesh = quad;
+    particles->set_position({0.0f, 3.0f, 0.0f});
+    spores = static_cast<eng::CPUParticles3D*>(p->add_child(std::move(particles)));
+}
+
+void World::_add_run_mode() {
+    for (const auto& option : RUN_MODE_OPTIONS) {
+        if (!has_user_arg(option)) continue;
+        auto it = run_modes().find(option);
+        if (it != run_modes().end() && it->second) add_child(it->second());
+        return;
+    }
+}
+
+}  // namespace tv

@@ -1,0 +1,128 @@
+#pragma once
+// The planet scene: one planet with its terrain, streamed chunks, scannable objects, buildings,
+// the player with the camera rig and the environment. Its root builds everything in a fixed order
+// when it enters the tree, registers itself as GameManager.world, and then offers ground height,
+// spawning of scannable objects and buildings, and records for codex codes without a local one.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/variant.h"
+#include "engine/scene/physics_world_3d.h"
+#include "game/world/packaged_scenes.h"
+#include "game/world/world_host.h"
+
+namespace eng {
+class CPUParticles3D;
+}
+
+namespace tv {
+
+class BuildingData;
+class CameraRig;
+class ChunkManager;
+class DayNight;
+class PlayerController;
+class ScannableData;
+class ScannableObject;
+class Terrain;
+
+// A building scene that takes its record once instantiated.
+class BuildingSetup {
+public:
+    virtual ~BuildingSetup() = default;
+    virtual void setup(const BuildingData& record) = 0;
+};
+
+class World : public eng::PhysicsWorld3D, public WorldHost {
+public:
+    // Run modes, last child of the scene; the first option present wins.
+    static inline const std::vector<std::string> RUN_MODE_OPTIONS = {"--tv-test", "--tv-ded-probe",
+                                                                     "--tv-mp-probe", "--tv-shot"};
+    static constexpr float SPAWN_LIFT = 0.3f;
+    static constexpr float DEFAULT_SHIP_X = 10.0f;
+    static constexpr float DEFAULT_SHIP_Z = -12.0f;
+
+    // What the planet scene asks of the universe client until it exists in this tree (unset:
+    // no manifest, the local world).
+    struct Universe {
+        std::function<eng::Variant()> manifest;                 // UniverseManager.manifest
+        std::function<void(int)> show_planet;                   // displayed_planet = n, region_key = ""
+    };
+    static inline Universe universe;
+    // Run-mode nodes by option; the diagnostics register theirs.
+    static std::map<std::string, SceneFactory>& run_modes();
+
+    World();
+    ~World() override;
+    // GameManager.world as a planet scene; null when none exists.
+    static World* current();
+
+    std::unique_ptr<Terrain> terrain;
+    ChunkManager* chunks = nullptr;
+    eng::Ref<eng::Node> creatures;
+    eng::Ref<DayNight> day_night;
+    eng::Ref<PlayerController> player;
+    eng::Ref<CameraRig> camera_rig;
+    eng::Ref<eng::Node> placer;
+    eng::Ref<eng::Node> hud;
+    eng::Ref<eng::Node> ship;
+    eng::Ref<eng::Node> markers_3d;
+    eng::Ref<eng::CPUParticles3D> spores;
+    bool from_manifest = false;
+    std::map<std::string, std::shared_ptr<const ScannableData>> _data_cache;
+    int _spawn_index = 0;
+    // Set by the HUD: a panel or the pause menu is open. By the building placer: it is placing.
+    std::function<bool()> hud_panel_open;
+    std::function<bool()> placer_active;
+
+    float height_at(float x, float z) const override;
+    eng::Vec3 _ground(float x, float z) const;
+    int spawn_manifest_points(const eng::Variant& manifest);
+    std::shared_ptr<const ScannableData> _data_for(const std::string& code, const std::string& kind,
+                                                   const std::string& display,
+                                                   const std::string& rarity = "") override;
+    ScannableObject* _spawn(std::shared_ptr<const ScannableData> data, const eng::Vec3& position,
+                            const std::string& id = "", eng::Node* parent = nullptr) override;
+    eng::Node* spawn_building(const eng::Variant& entry) override;
+    bool player_position(eng::Vec3& out) const override;
+    bool is_placing() const { return placer_active && placer_active(); }
+
+    void enter_tree() override;
+
+    // --- build steps, in order ---
+    void _show_mouse();
+    void _load_save();
+    void _add_environment();
+    void _add_terrain();
+    void _show_planet();
+    void _tag_buildings_with_planet();
+    void _add_creatures();
+    void _add_ambience();
+    void _add_chunks();
+    void _apply_character_spawn();
+    void _load_spawn_chunks();
+    void _spawn_player();
+    void _attach_session();
+    void _spawn_ship();
+    void _board_on_arrival();
+    void _add_claim_markers();
+    void _add_building_placer();
+    void _add_spores();
+    void _add_interface();
+    void _add_run_mode();
+
+private:
+    bool _built = false;
+};
+
+// The record a local scannable of a category yields when harvested: item and amount ("" and 0: none).
+std::pair<std::string, int64_t> harvest_yield(const std::string& category, const std::string& rarity);
+// The category that a codex code's prefix gives ("FAU" fauna, ...); "" for any other.
+std::string category_of_code(const std::string& code);
+
+}  // namespace tv
