@@ -7,6 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/ui/ui.h"
 #include "game/core/services.h"
+#include "game/diagnostics/self_test.h"
 #include "game/world/world.h"
 
 namespace {
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
     app.input_end_frame = [] { eng::Input::get().end_frame(); };
     app.draw_ui = [](eng::SceneTree& tree, int width, int height) { eng::ui::draw_canvas(tree, width, height); };
     eng::SceneTree tree;
+    tv::register_self_test();
     tv::start_services(tree, tv::user_args_from(argc, argv));
     // Until the main menu exists the game opens on the planet (the manifest's, when one is at hand).
     tree.set_current_scene(std::make_unique<tv::World>());

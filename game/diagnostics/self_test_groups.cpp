@@ -1,0 +1,41 @@
+#include <memory>
+
+#include "game/diagnostics/content_groups.h"
+#include "game/diagnostics/self_test.h"
+#include "game/world/world.h"
+
+namespace tv {
+
+const std::vector<SelfTestGroup>& self_test_groups() {
+    // The fixed order of the run; a group whose subjects are not part of the game yet has no run.
+    static const std::vector<SelfTestGroup> groups = {
+        {"fumée et revendications", {}},
+        {"ressources", run_resource_spawn_group},
+        {"cohérence intégrée", [](SelfTest& t) { return run_coherence_group(t, "contenu intégré"); }},
+        {"monde par chunks", {}},
+        {"univers et vaisseau", {}},
+        {"apparence", {}},
+        {"créatures", {}},
+        {"chat", {}},
+        {"multijoueur", {}},
+        {"réseau", {}},
+        {"mises à jour", {}},
+        {"menu", {}},
+        {"apparence synchronisée", {}},
+        {"tactile", {}},
+        {"galaxie", {}},
+        {"base modulaire", {}},
+        {"laboratoire", {}},
+        {"interface", {}},
+        {"contenu serveur", {}},
+        {"cohérence instantané", run_snapshot_coherence_group},
+        {"histoire", {}},
+    };
+    return groups;
+}
+
+void register_self_test() {
+    World::run_modes()["--tv-test"] = [] { return std::make_unique<SelfTest>(); };
+}
+
+}  // namespace tv
