@@ -2,6 +2,7 @@
 
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
+#include "game/networking/network_manager.h"
 
 namespace tv {
 
@@ -20,7 +21,8 @@ const std::vector<ServiceSlot>& service_slots() {
         {"AppearanceManager", {}},
         {"CharacterManager", {}},
         {"CodexImages", {}},
-        {"NetworkManager", {}},
+        {"NetworkManager",
+         [](eng::Node& root, const std::vector<std::string>&) { root.add_new_child<NetworkManager>(); }},
         {"UniverseManager", {}},
         {"MultiplayerManager", {}},
     };
@@ -34,6 +36,8 @@ std::vector<std::string> user_args_from(int argc, char** argv) {
 }
 
 void start_services(eng::SceneTree& tree, const std::vector<std::string>& user_args) {
+    // Services that start before the web service client already read its cached content.
+    NetworkManager::link_hooks();
     for (const ServiceSlot& slot : service_slots())
         if (slot.create) slot.create(*tree.root(), user_args);
 }
