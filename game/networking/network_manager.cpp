@@ -164,8 +164,8 @@ void NetworkManager::_enqueue(const std::string& method, const std::string& path
             return;
         }
         if (flying >= 0 && same_request(_queue[flying].item, method, path, tag, auth)) {
-            // The request in flight took the older body; the newer one follows right after it.
-            if (body.is_null()) return;
+            // The request in flight took the older body; a different newer one follows right after it.
+            if (body.is_null() || eng::deep_equal(body, _queue[flying].item["body"])) return;
             Queued follow{_queue[flying].item, _next_serial++};
             follow.item["body"] = body;
             _queue.insert(_queue.begin() + flying + 1, std::move(follow));
