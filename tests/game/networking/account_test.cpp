@@ -239,6 +239,17 @@ TEST_F(AccountTest, DiscoveriesGoInBatchesOfFifty) {
     EXPECT_GE(count_requests("GET me/discoveries"), 2);
 }
 
+TEST_F(AccountTest, ANewDiscoveryIsUploadedThroughItsReporter) {
+    NetWorld w;
+    w.gm->neighbours.planet_id = [] { return 1; };
+    ASSERT_TRUE(w.sign_in());
+    ASSERT_TRUE(w.settle());
+    w.dm->register_code("FLO-0002", "scan", "pt-7");
+    EXPECT_EQ(w.nm->queued_tags().front(), "push_discoveries_0");
+    ASSERT_TRUE(w.settle());
+    EXPECT_TRUE(eng::get_bool(w.dm->discoveries["FLO-0002"], "sent"));
+}
+
 TEST_F(AccountTest, OnlyCreatedResultsCountInTheToast) {
     NetWorld w;
     ASSERT_TRUE(w.sign_in());

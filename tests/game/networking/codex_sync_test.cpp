@@ -106,9 +106,14 @@ TEST_F(CodexSyncTest, ChangedAndMissingEntriesAreFetched) {
 
 TEST_F(CodexSyncTest, AnUnchangedCodexStillRewritesTheCache) {
     NetWorld w;
+    int codex_changes = 0;
+    w.dm->codex_changed.connect([&] { ++codex_changes; });
     w.nm->sync_codex();
     ASSERT_TRUE(w.settle());
     ASSERT_FALSE(w.nm->last_sync.empty());
+    // The codex service hears of it and reads the entries through its hook.
+    EXPECT_GE(codex_changes, 1);
+    EXPECT_EQ(eng::get_string(tv::service_entry("FLO-0001"), "name"), "Fougère lumineuse");
     Synced synced(w.nm);
     w.nm->last_sync = "2000-01-01T00:00:00";
     w.nm->sync_codex();
