@@ -5,6 +5,7 @@
 #include "game/discovery/codex_images.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/inventory/inventory_manager.h"
+#include "game/networking/network_manager.h"
 #include "game/quests/quest_manager.h"
 
 namespace tv {
@@ -26,7 +27,8 @@ const std::vector<ServiceSlot>& service_slots() {
         {"AppearanceManager", {}},
         {"CharacterManager", {}},
         {"CodexImages", [](eng::Node& root, const std::vector<std::string>&) { root.add_new_child<CodexImages>(); }},
-        {"NetworkManager", {}},
+        {"NetworkManager",
+         [](eng::Node& root, const std::vector<std::string>&) { root.add_new_child<NetworkManager>(); }},
         {"UniverseManager", {}},
         {"MultiplayerManager", {}},
     };
@@ -40,6 +42,8 @@ std::vector<std::string> user_args_from(int argc, char** argv) {
 }
 
 void start_services(eng::SceneTree& tree, const std::vector<std::string>& user_args) {
+    // Services that start before the web service client already read its cached content.
+    NetworkManager::link_hooks();
     for (const ServiceSlot& slot : service_slots())
         if (slot.create) slot.create(*tree.root(), user_args);
 }
