@@ -6,7 +6,6 @@
 
 #include "engine/core/format.h"
 #include "engine/core/fs.h"
-#include "engine/core/log.h"
 #include "game/universe/reply_values.h"
 
 namespace tv {
@@ -102,15 +101,10 @@ eng::Vec3 GalaxyCache::pos_of(const eng::Variant& record) {
 }
 
 void GalaxyCache::load_file() {
-    std::string file = eng::fs::user_path(path);
-    std::string text;
-    if (!eng::fs::exists(file) || !eng::fs::read_text(file, text)) return;
-    eng::Variant data = eng::parse_json(text);
-    if (!data.is_object()) {
-        eng::log_warning(eng::format("Cache de la galaxie illisible, reconstruit : %s", file));
-        save_file();
-        return;
-    }
+    eng::Variant data;
+    CacheRead read = read_cache_file(path, "Cache de la galaxie", data);
+    if (read == CacheRead::Damaged) save_file();
+    if (read != CacheRead::Loaded) return;
     systems = eng::get_dict(data, "systems");
     _sectors = eng::get_dict(data, "sectors");
     take_rules(data);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/format.h"
+#include "engine/core/fs.h"
 #include "engine/core/log.h"
 
 namespace tv {
@@ -44,6 +46,16 @@ std::optional<int64_t> current_planet_of(const eng::Variant& data) {
     auto id = whole_number(data["current_planet_id"]);
     if (!id) eng::log_warning("Planète courante illisible dans la réponse du service");
     return id;
+}
+
+CacheRead read_cache_file(const std::string& rel_path, const std::string& label, eng::Variant& out) {
+    std::string file = eng::fs::user_path(rel_path);
+    std::string text;
+    if (!eng::fs::exists(file) || !eng::fs::read_text(file, text)) return CacheRead::Missing;
+    out = eng::parse_json(text);
+    if (out.is_object()) return CacheRead::Loaded;
+    eng::log_warning(eng::format("%s illisible, reconstruit : %s", label, file));
+    return CacheRead::Damaged;
 }
 
 const eng::Variant& reply_data(const eng::Variant& reply) { return eng::get_dict(reply, "data"); }

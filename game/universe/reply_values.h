@@ -1,8 +1,10 @@
 #pragma once
-// Numbers that come from the web service or from cache files may be of any type and size; these
-// readers turn them into integers only when they are finite, whole and within range.
+// Values that come from the web service or from cache files may be of any type and size: these
+// readers turn numbers into integers only when they are finite, whole and within range, and read
+// cache files without trusting them.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/core/variant.h"
@@ -25,6 +27,11 @@ std::optional<double> finite_member(const eng::Variant& d, std::string_view key)
 // The "current_planet_id" of a reply's data when it is not null; nothing for null or missing, and
 // nothing, with a warning, for a value that is no planet id.
 std::optional<int64_t> current_planet_of(const eng::Variant& data);
+
+// Reads a cache file of the user data directory into out. A file that does not parse as a JSON
+// object is reported as `label` damaged; its owner then rebuilds it.
+enum class CacheRead { Missing, Damaged, Loaded };
+CacheRead read_cache_file(const std::string& rel_path, const std::string& label, eng::Variant& out);
 
 // The reply's "data" when it is a dictionary, else an empty one.
 const eng::Variant& reply_data(const eng::Variant& reply);

@@ -7,7 +7,6 @@
 
 #include "engine/core/format.h"
 #include "engine/core/fs.h"
-#include "engine/core/log.h"
 #include "engine/core/text.h"
 #include "engine/math/variant_math.h"
 #include "game/core/game_manager.h"
@@ -260,15 +259,10 @@ void UniverseManager::_forget_everything() {
 // --- the universe cache ---
 
 void UniverseManager::_load_cache() {
-    std::string file = eng::fs::user_path(cache_path);
-    std::string text;
-    if (!eng::fs::exists(file) || !eng::fs::read_text(file, text)) return;
-    eng::Variant data = eng::parse_json(text);
-    if (!data.is_object()) {
-        eng::log_warning(eng::format("Cache de l'univers illisible, reconstruit : %s", file));
-        _write_cache();
-        return;
-    }
+    eng::Variant data;
+    CacheRead read = read_cache_file(cache_path, "Cache de l'univers", data);
+    if (read == CacheRead::Damaged) _write_cache();
+    if (read != CacheRead::Loaded) return;
     _manifests = usable_manifests(eng::get_dict(data, "manifests"));
     universe = eng::get_dict(data, "universe");
     journey = eng::get_dict(data, "journey");

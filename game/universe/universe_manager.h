@@ -4,7 +4,7 @@
 // region the player walks in with the presence reports, the anomalies of star systems and the
 // galaxy around the player. Everything comes through NetworkManager's universe call and is kept
 // in "universe_cache.json" (and the galaxy cache) so that the game starts offline where it was.
-// Parts: universe_manager.cpp (planets, manifests, the cache, story mode, landing),
+// Sources: universe_manager.cpp (planets, manifests, the cache, story mode, landing),
 // universe_travel.cpp (journeys, regions and presence, anomalies, galaxy sectors).
 #include <functional>
 #include <map>

@@ -120,7 +120,7 @@ void UniverseManager::send_presence() {
     auto* gm = GameManager::get();
     double heading = round_up_half(eng::rad_to_deg(gm->local_player_state->yaw), 1.0);
     // A broken position or facing cannot be written as JSON numbers; nothing is reported then.
-    if (!std::isfinite(pos.x) || !std::isfinite(pos.z) || !std::isfinite(heading)) return;
+    if (!std::isfinite(pos.x) || !std::isfinite(pos.z) || !(std::fabs(heading) < 1e15)) return;
     _call("POST", "me/presence",
           {{"planet_id", planet_id},
            {"x", round_up_half(pos.x, 10.0)},

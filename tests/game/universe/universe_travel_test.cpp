@@ -328,6 +328,9 @@ TEST_F(PresenceTest, BrokenPositionOrNoPlayerSendsNothing) {
     player->set_position({NAN, 0, 0});
     um->send_presence();
     player->set_position({0, 0, 0});
+    gm->local_player_state->yaw = 1e30f;  // far beyond any whole number of degrees
+    um->send_presence();
+    gm->local_player_state->yaw = 0;
     gm->world = nullptr;
     um->send_presence();
     EXPECT_TRUE(presences().empty());
