@@ -104,6 +104,7 @@ eng::Variant UniverseManager::all_planets() const {
 }
 
 eng::Variant UniverseManager::planet_info(int id) const {
+    if (id <= 0) return eng::Variant::object();  // the local world is no planet of the universe
     for (const eng::Variant& planet : all_planets())
         if (whole_member(planet, "id") == id) return planet;
     return eng::Variant::object();
