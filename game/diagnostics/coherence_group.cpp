@@ -5,7 +5,7 @@
 #include "engine/core/format.h"
 #include "engine/core/fs.h"
 #include "engine/core/variant.h"
-#include "game/diagnostics/content_groups.h"
+#include "game/diagnostics/check_groups.h"
 #include "game/diagnostics/self_test.h"
 #include "game/discovery/codex_content.h"
 #include "game/discovery/discovery_manager.h"

@@ -4,7 +4,7 @@
 
 #include "engine/core/format.h"
 #include "engine/core/variant.h"
-#include "game/diagnostics/content_groups.h"
+#include "game/diagnostics/check_groups.h"
 #include "game/diagnostics/self_test.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/inventory/inventory_manager.h"

@@ -12,6 +12,7 @@
 #include "game/diagnostics/self_test_files.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/inventory/inventory_manager.h"
+#include "game/networking/network_manager.h"
 #include "game/quests/quest_manager.h"
 
 namespace tv {
@@ -55,6 +56,12 @@ eng::Task<int> SelfTest::_wait_tag(eng::Signal<std::string, int, eng::Variant>& 
     const double start = _clock;
     while (!*came && _clock - start < timeout) co_await eng::next_frame();
     co_return *status;
+}
+
+eng::Task<int> SelfTest::_wait_tag(const std::string& tag, double timeout) {
+    auto* net = NetworkManager::get();
+    if (!net) co_return -1;
+    co_return co_await _wait_tag(net->universe_response, tag, timeout);
 }
 
 eng::Task<void> SelfTest::_wait_flight() {
@@ -117,11 +124,11 @@ eng::Task<void> SelfTest::_run() {
     co_await eng::next_frame();
     co_await eng::next_frame();
     print_line(BANNER);
-    _real_codex_cache = _file_fingerprint(REAL_CODEX_CACHE);
+    _real_codex_cache = _file_fingerprint(NetworkManager::REAL_CACHE_PATH);
     _reset_services();
     for (const SelfTestGroup& group : _groups)
         if (group.run) co_await group.run(*this);
-    check(_file_fingerprint(REAL_CODEX_CACHE) == _real_codex_cache,
+    check(_file_fingerprint(NetworkManager::REAL_CACHE_PATH) == _real_codex_cache,
           "tests : le vrai cache du Codex n'a pas été modifié");
     _finish();
 }

@@ -47,8 +47,6 @@ struct SelfTestGroup {
 class SelfTest : public eng::Node {
 public:
     static inline const std::string BANNER = "=== TESSAROVEN self-test ===";
-    // The player's real codex cache, which no group may write.
-    static inline const std::string REAL_CODEX_CACHE = "codex_cache.json";
     static inline const std::string SNAPSHOT_PATH = "diagnostics/contenu_serveur.json";
 
     // The game's groups in their fixed order.
@@ -74,6 +72,8 @@ public:
     // status, data); its status, or -1 when none came in time.
     eng::Task<int> _wait_tag(eng::Signal<std::string, int, eng::Variant>& responses, const std::string& tag,
                              double timeout = 35.0);
+    // The same on the web service client's universe responses (-1 at once without a client).
+    eng::Task<int> _wait_tag(const std::string& tag, double timeout = 35.0);
     // Waits the same way; the emission's first argument as a one-element list (an empty value for
     // a signal without arguments), or an empty list when the time ran out.
     template <class... A>

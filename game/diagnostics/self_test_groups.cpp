@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "game/diagnostics/content_groups.h"
+#include "game/diagnostics/check_groups.h"
 #include "game/diagnostics/self_test.h"
 #include "game/world/world.h"
 
@@ -23,11 +23,11 @@ const std::vector<SelfTestGroup>& self_test_groups() {
         {"menu", {}},
         {"apparence synchronisée", {}},
         {"tactile", {}},
-        {"galaxie", {}},
+        {"galaxie", run_galaxy_group},
         {"base modulaire", {}},
         {"laboratoire", {}},
         {"interface", {}},
-        {"contenu serveur", {}},
+        {"contenu serveur", run_content_group},
         {"cohérence instantané", run_snapshot_coherence_group},
         {"histoire", {}},
     };

@@ -14,6 +14,7 @@
 #include "engine/ui/container.h"
 #include "game/diagnostics/self_test.h"
 #include "game/diagnostics/self_test_files.h"
+#include "game/networking/network_manager.h"
 #include "tests/game/exploration_fixture.h"
 
 namespace {
@@ -119,7 +120,7 @@ TEST_F(SelfTestRun, NeverRemovesThePlayersSaveEvenWhenTheSavePathWasLeftOnIt) {
 
 TEST_F(SelfTestRun, CodexCacheWrittenDuringTheRunFailsTheFinalCheck) {
     const auto lines = run({{"écrit le cache", [this](SelfTest&) -> eng::Task<void> {
-                                 write_user(SelfTest::REAL_CODEX_CACHE, "{}");
+                                 write_user(tv::NetworkManager::REAL_CACHE_PATH, "{}");
                                  co_return;
                              }}});
     ASSERT_GE(lines.size(), 2u);

@@ -1,6 +1,5 @@
 #pragma once
-// Check groups on the game's content: the resources that scannables yield and where they spawn,
-// and the coherence of items, recipes, buildings and their codex pages.
+// The self-check's groups, each run by the driver in its place of the fixed order.
 #include <string>
 
 #include "engine/core/task.h"
@@ -15,5 +14,9 @@ eng::Task<void> run_coherence_group(SelfTest& t, std::string label);
 // Lays the packaged server snapshot over the catalogues, runs the coherence group on it and puts
 // the bag back.
 eng::Task<void> run_snapshot_coherence_group(SelfTest& t);
+// The galaxy cache on a cache object and file of its own.
+eng::Task<void> run_galaxy_group(SelfTest& t);
+// Built-in catalogues, the content cache, service content laid over them, effects and locks.
+eng::Task<void> run_content_group(SelfTest& t);
 
 }  // namespace tv
