@@ -12,7 +12,7 @@ const std::vector<SelfTestGroup>& self_test_groups() {
         {"fumée et revendications", {}},
         {"ressources", run_resource_spawn_group},
         {"cohérence intégrée", [](SelfTest& t) { return run_coherence_group(t, "contenu intégré"); }},
-        {"monde par chunks", {}},
+        {"monde par chunks", run_chunk_group},
         {"univers et vaisseau", {}},
         {"apparence", {}},
         {"créatures", {}},
