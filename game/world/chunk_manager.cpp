@@ -199,6 +199,7 @@ void ChunkManager::_collision(Chunk& chunk) {
         auto* body = chunk.node->add_new_child<eng::StaticBody3D>("Ground");
         body->set_position({Terrain::CHUNK * float(chunk.cx), 0.0f, Terrain::CHUNK * float(chunk.cz)});
         body->add_new_child<eng::CollisionShape3D>(eng::Shape3D::heightfield(n, n, it->second, terrain->cell()));
+        body->sync_transform();  // placed after it joined the world: move the world's copy now, not next tick
     }
     if (terrain->chunk_min_height(chunk.cx, chunk.cz) < Terrain::LAKE_LEVEL + 0.1f) _water(chunk);
 }
