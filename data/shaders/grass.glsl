@@ -7,10 +7,10 @@ void vertex() {
 }
 
 void fragment() {
-    vec3 root = vec3(0.012, 0.05, 0.045);
-    vec3 tip = vec3(0.06, 0.34, 0.28);
+    vec3 root = vec3(0.02, 0.07, 0.06);
+    vec3 tip = vec3(0.1, 0.5, 0.4);
     ALBEDO = mix(root, tip, UV.y);
-    EMISSION = tip * 0.08 * UV.y * UV.y;
+    EMISSION = vec3(0.05, 0.35, 0.3) * 0.25 * UV.y * UV.y;
     ALPHA = 1.0;
     ROUGHNESS = 0.9;
 }

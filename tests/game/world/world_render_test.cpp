@@ -22,7 +22,7 @@ class WorldPictures : public worldtest::WorldView {
 protected:
     // One model of the packs at a place, with the skin it would get in a forest.
     void place_model(eng::Node& parent, const std::string& model, const Vec3& at, float scale, int biome) {
-        eng::Rng rng(5);
+        eng::Rng rng(uint64_t(at.x * 10));
         auto skin = NatureAssets::material(NatureAssets::skin_for(model, biome, rng));
         for (const auto& part : NatureAssets::parts(model)) {
             auto* node = parent.add_new_child<eng::MeshInstance3D>(model, part.mesh);
@@ -36,13 +36,12 @@ protected:
         mat->albedo = {0.16f, 0.22f, 0.2f, 1};
         floor->material_override = mat;
     }
-    // A row of models along x, each scaled to its own height.
-    void gallery(const std::vector<std::pair<std::string, float>>& models, int biome, const std::string& name) {
-        float spacing = 0;
-        for (const auto& m : models) spacing = std::max(spacing, m.second);
+    // A row of models along x, each with its own scale, spacing metres apart, height metres high at most.
+    void gallery(const std::vector<std::pair<std::string, float>>& models, float spacing, float height, int biome,
+                 const std::string& name) {
         float width = spacing * float(models.size());
-        eng::SubViewport& view =
-            make_view(1280, 400, Vec3(width / 2, spacing * 0.9f, spacing * 2.6f), Vec3(width / 2, spacing * 0.35f, 0));
+        eng::SubViewport& view = make_view(1280, 480, Vec3(width / 2, height * 0.7f, width * 0.36f + height * 0.5f),
+                                           Vec3(width / 2, height * 0.3f, 0));
         add_floor(view, width * 3);
         for (size_t i = 0; i < models.size(); ++i)
             place_model(view, models[i].first, Vec3(spacing * (float(i) + 0.5f), 0, 0), models[i].second, biome);
@@ -52,21 +51,21 @@ protected:
 
 TEST_F(WorldPictures, FantasyPack) {
     gallery({{"BigTree", 0.9f}, {"BigTree2", 0.9f}, {"Tree", 1}, {"SmallTree", 1.2f}, {"BiggerBush", 1.5f},
-             {"BigBush", 1.8f}, {"Bush", 2}, {"Mushroom", 4}, {"Flower", 5}, {"Flower2", 5}, {"Flower3", 5}},
-            0, "nature_fantasy");
+             {"BigBush", 1.8f}, {"Bush", 2}, {"Mushroom", 3}, {"Flower", 5}, {"Flower2", 5}, {"Flower3", 5}},
+            5.5f, 8, 0, "nature_fantasy");
 }
 
 TEST_F(WorldPictures, MegaPack) {
     gallery({{"CommonTree_1", 1}, {"CommonTree_2", 1}, {"CommonTree_3", 1}, {"CommonTree_4", 1}, {"CommonTree_5", 1},
              {"Pine_1", 0.8f}, {"Pine_4", 0.9f}, {"Pine_5", 0.7f}, {"DeadTree_1", 0.7f}, {"DeadTree_3", 0.6f},
              {"DeadTree_4", 0.6f}, {"TwistedTree_3", 0.45f}},
-            0, "nature_mega_trees");
+            5.5f, 9, 0, "nature_mega_trees");
     gallery({{"Bush_Common", 1.5f}, {"Bush_Common_Flowers", 1.5f}, {"Fern_1", 0.8f}, {"Plant_1_Big", 1.2f},
              {"Plant_7", 1.5f}, {"Clover_1", 5}, {"Mushroom_Common", 5}, {"Mushroom_Laetiporus", 3},
              {"Grass_Common_Short", 4}, {"Grass_Common_Tall", 2}, {"Grass_Wispy_Short", 4}, {"Grass_Wispy_Tall", 2},
              {"Flower_3_Group", 3}, {"Flower_4_Group", 3}, {"Rock_Medium_1", 1}, {"Rock_Medium_2", 1},
              {"Rock_Medium_3", 1}},
-            0, "nature_mega_plants");
+            2.6f, 3, 0, "nature_mega_plants");
 }
 
 TEST_F(WorldPictures, ProceduralMeshes) {
@@ -95,6 +94,8 @@ TEST_F(WorldPictures, ProceduralMeshes) {
         view.add_child(std::move(visual));
     }
     render(view, "proc_meshes");
+    for (bool wind : {false, true})
+        EXPECT_EQ(ProcAssets::vcol_material(wind)->compile_error, "") << "wind " << wind;
 }
 
 TEST_F(WorldPictures, DressedChunkInEachBiome) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/fs.h"
 #include "engine/render/environment.h"
 #include "engine/render/gl_context.h"
 #include "engine/render/material.h"
@@ -95,6 +96,10 @@ void clear_nature_caches() {
 ResRoot::ResRoot(const std::string& dir) {
     const char* old = std::getenv("TV_RES_DIR");
     _saved = old ? old : "";
+    // The shared shader materials are made once per run: keep the shaders they read.
+    eng::fs::make_dirs(dir + "/shaders");
+    for (const std::string& name : eng::fs::list_dir(_saved + "/shaders"))
+        eng::fs::copy_file(_saved + "/shaders/" + name, dir + "/shaders/" + name);
     setenv("TV_RES_DIR", dir.c_str(), 1);
     clear_nature_caches();
 }

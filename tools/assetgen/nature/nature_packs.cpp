@@ -109,6 +109,7 @@ bool generate_fantasy_pack(const std::string& root) {
         s.blobs = blobs;
         s.canopy = canopy;
         s.blob = blob;
+        s.flatten = 0.85f;
         s.seed = seed;
         return broadleaf_tree(s, false);
     };
@@ -117,16 +118,16 @@ bool generate_fantasy_pack(const std::string& root) {
         return flowers(f, false);
     };
     const std::vector<std::pair<std::string, std::function<GenModel()>>> models = {
-        {"BigTree", [&] { return model_of(tree(5.5f, 0.48f, 4, 8, 2.6f, 1.7f, 11), skin("Tree")); }},
-        {"BigTree2", [&] { return model_of(tree(6.5f, 0.45f, 3, 7, 2.0f, 1.5f, 12), skin("Tree")); }},
-        {"Tree", [&] { return model_of(tree(4.2f, 0.32f, 3, 5, 1.7f, 1.2f, 13), skin("Tree")); }},
-        {"SmallTree", [&] { return model_of(tree(2.8f, 0.24f, 2, 4, 1.1f, 0.85f, 14), skin("Tree")); }},
+        {"BigTree", [&] { return model_of(tree(5.5f, 0.48f, 4, 10, 2.0f, 1.6f, 11), skin("Tree")); }},
+        {"BigTree2", [&] { return model_of(tree(6.5f, 0.45f, 3, 9, 1.6f, 1.4f, 12), skin("Tree")); }},
+        {"Tree", [&] { return model_of(tree(4.2f, 0.32f, 3, 7, 1.3f, 1.15f, 13), skin("Tree")); }},
+        {"SmallTree", [&] { return model_of(tree(2.8f, 0.24f, 2, 5, 0.9f, 0.85f, 14), skin("Tree")); }},
         {"Bush", [&] { return model_of(bush(0.8f, 0.7f, 4, 0, 15, false), skin("Tree")); }},
         {"BigBush", [&] { return model_of(bush(1.2f, 1.1f, 6, 0, 16, false), skin("Tree")); }},
         {"BiggerBush", [&] { return model_of(bush(1.7f, 1.5f, 8, 0, 17, false), skin("Tree")); }},
-        {"Flower", [&] { return model_of(flower(1, 6, 0.55f, 0.14f, 0.11f, 0.25f, 18), skin("Flower")); }},
-        {"Flower2", [&] { return model_of(flower(3, 11, 0.5f, 0.12f, 0.045f, 0.08f, 19), skin("Flower2")); }},
-        {"Flower3", [&] { return model_of(flower(2, 5, 0.6f, 0.13f, 0.09f, 0.85f, 20), skin("Flower3")); }},
+        {"Flower", [&] { return model_of(flower(1, 6, 0.55f, 0.22f, 0.17f, 0.25f, 18), skin("Flower")); }},
+        {"Flower2", [&] { return model_of(flower(3, 12, 0.5f, 0.17f, 0.065f, 0.08f, 19), skin("Flower2")); }},
+        {"Flower3", [&] { return model_of(flower(2, 5, 0.6f, 0.2f, 0.15f, 0.85f, 20), skin("Flower3")); }},
         {"Mushroom", [&] { return model_of(mushrooms(3, 0.42f, 0.75f, true, 21, false), skin("Mushroom")); }},
     };
     for (const auto& [name, make] : models) {
@@ -174,7 +175,7 @@ bool generate_mega_pack(const std::string& root) {
         return broadleaf_tree(s, true);
     };
     auto flower_group = [](int petals, float cup, int seed) {
-        FlowerShape f{6, petals, 0.4f, 0.09f, 0.06f, cup, seed};
+        FlowerShape f{6, petals, 0.4f, 0.13f, 0.09f, cup, seed};
         return flowers(f, true);
     };
     struct Entry {

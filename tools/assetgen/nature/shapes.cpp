@@ -75,7 +75,7 @@ std::vector<GenMesh> broadleaf_tree(const TreeShape& s, bool tinted) {
     for (const Vec3& tip : tips) centres.push_back(tip + Vec3(0, s.blob * 0.2f, 0));
     while (int(centres.size()) < s.blobs) {
         float a = rng.randf() * TAU, r = rng.randf_range(0.3f, 1.0f) * s.canopy;
-        centres.push_back(top + on_circle(a, r, rng.randf_range(-0.3f, 0.9f) * s.blob));
+        centres.push_back(top + on_circle(a, r * (1.0f - 0.35f * float(centres.size() % 2)), rng.randf_range(-0.2f, 1.3f) * s.blob));
     }
     foliage_lumps(leaves, rng, centres, s.blob, s.flatten, tinted);
     return {trunk, leaves};
@@ -265,11 +265,11 @@ std::vector<GenMesh> rosette(LeafForm form, int leaves, float length, int seed, 
         float len = length * rng.randf_range(0.75f, 1.1f);
         switch (form) {
         case LeafForm::Fern:
-            leaf(mesh, Vec3(0), on_circle(a, 1.0f, 0.9f), on_circle(a + eng::PI / 2, 1.0f), len, len * 0.28f, 0.55f, uv,
+            leaf(mesh, Vec3(0), on_circle(a, 1.0f, 1.5f), on_circle(a + eng::PI / 2, 1.0f), len, len * 0.26f, 0.3f, uv,
                  colour, 5);
             break;
         case LeafForm::Broad:
-            leaf(mesh, Vec3(0), on_circle(a, 1.0f, 0.6f), on_circle(a + eng::PI / 2, 1.0f), len, len * 0.6f, 0.3f, uv,
+            leaf(mesh, Vec3(0), on_circle(a, 1.0f, 1.3f), on_circle(a + eng::PI / 2, 1.0f), len, len * 0.55f, 0.2f, uv,
                  colour, 4);
             break;
         case LeafForm::Spike:
