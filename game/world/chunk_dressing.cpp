@@ -27,11 +27,6 @@ Transform3D placement(float yaw, const Vec3& scale, const Vec3& p) {
     return Transform3D(eng::basis_scaled(scale) * eng::basis_from_axis_angle(Vec3(0, 1, 0), yaw), p);
 }
 
-int dominant(const std::array<float, 3>& w) {
-    if (w[0] >= w[1] && w[0] >= w[2]) return 0;
-    return w[1] >= w[2] ? 1 : 2;
-}
-
 }  // namespace
 
 const std::array<Vec3, 3> ChunkDressing::ROCK_COLOURS{Vec3(0.22f, 0.2f, 0.3f), Vec3(0.3f, 0.28f, 0.34f),
@@ -114,7 +109,7 @@ std::optional<Vec3> ChunkDressing::_point(int cx, int cz, Rng& rng, int biome, f
     for (int t = 0; t < tries; ++t) {
         float x = (float(cx) + rng.randf()) * CHUNK;
         float z = (float(cz) + rng.randf()) * CHUNK;
-        if (biome >= 0 && dominant(_ground.weights_fast(x, z)) != biome) continue;
+        if (biome >= 0 && Terrain::dominant(_ground.weights_fast(x, z)) != biome) continue;
         float h = _ground.height_at(x, z);
         if (h < min_height || _ground.slope_at(x, z) > max_slope) continue;
         if (x * x + z * z < 36.0f) continue;

@@ -20,6 +20,7 @@
 #include "engine/math/math.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "game/world/terrain.h"
 
 namespace eng {
 class Node3D;
@@ -72,8 +73,8 @@ public:
         float size;
     };
 
-    static constexpr float CHUNK = 64.0f;
-    static constexpr float LAKE_LEVEL = -3.2f;  // the terrain's water surface
+    static constexpr float CHUNK = Terrain::CHUNK;
+    static constexpr float LAKE_LEVEL = Terrain::LAKE_LEVEL;
     static constexpr uint64_t SALT_GRASS = 1, SALT_DECOR = 2, SALT_NATURE = 7;
     static constexpr int GRASS_TARGET = 1100, GRASS_TARGET_MOBILE = 450;
     static const std::array<eng::Vec3, 3> ROCK_COLOURS;
@@ -82,6 +83,14 @@ public:
     static const std::vector<NatureRow> MEGA_TABLE;
 
     explicit ChunkDressing(const Ground& ground, bool mobile = false);
+    // A dressing that keeps its own view of the terrain.
+    template <class T>
+    static std::shared_ptr<ChunkDressing> for_terrain(const T& terrain, bool mobile) {
+        auto ground = std::make_shared<GroundOf<T>>(terrain);
+        auto dressing = std::make_shared<ChunkDressing>(*ground, mobile);
+        dressing->_owned_ground = std::move(ground);
+        return dressing;
+    }
 
     // Step 1: the lake plane "Brine" of a chunk whose lowest ground is below LAKE_LEVEL + 0.1.
     eng::Node3D* _water(int cx, int cz, eng::Node& chunk);
@@ -113,6 +122,7 @@ public:
 
 private:
     const Ground& _ground;
+    std::shared_ptr<const Ground> _owned_ground;
     std::map<std::string, std::shared_ptr<eng::Mesh>> _shared;
     std::shared_ptr<eng::ShaderMaterial> _water_mat;
 };
