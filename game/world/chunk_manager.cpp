@@ -196,9 +196,10 @@ void ChunkManager::_collision(Chunk& chunk) {
         // A height field over the same vertices, split along the same cell diagonals as the
         // ground mesh: the same triangles at a fraction of a triangle mesh's cost.
         const int n = terrain->chunk_res + 1;
-        auto* body = chunk.node->add_new_child<eng::StaticBody3D>("Ground");
+        auto body = std::make_unique<eng::StaticBody3D>("Ground");
         body->set_position({Terrain::CHUNK * float(chunk.cx), 0.0f, Terrain::CHUNK * float(chunk.cz)});
         body->add_new_child<eng::CollisionShape3D>(eng::Shape3D::heightfield(n, n, it->second, terrain->cell()));
+        chunk.node->add_child(std::move(body));  // placed before it joins the physics world
     }
     if (terrain->chunk_min_height(chunk.cx, chunk.cz) < Terrain::LAKE_LEVEL + 0.1f) _water(chunk);
 }
