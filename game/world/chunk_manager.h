@@ -24,6 +24,7 @@ class Material;
 namespace tv {
 
 class ChunkContent;
+class ChunkDressing;
 class Terrain;
 class WorldHost;
 
@@ -74,10 +75,13 @@ public:
     // Runs steps under the frame budget; gives the number of steps run.
     int _build_under_budget();
 
-    // Dressing of a chunk (water plane, grass, decor).
+    // Dressing of a chunk (water plane, grass, decor), made by the dressing on first use.
     eng::Node* _water(Chunk& chunk);
     void _grass(Chunk& chunk);
     void _decor(Chunk& chunk);
+    std::shared_ptr<ChunkDressing> dressing;
+    // "fantasy" or "mega": the nature pack of a planet of that seed.
+    static std::string nature_pack(int64_t world_seed);
 
     void enter_tree() override;
     void process(double dt) override;
