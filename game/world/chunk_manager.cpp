@@ -118,11 +118,15 @@ void ChunkManager::load_around(const eng::Vec3& position, int r) {
     center = {SENTINEL, SENTINEL};
 }
 
+uint64_t ChunkManager::chunk_seed(int64_t world_seed, int cx, int cz, int64_t salt) {
+    // 64-bit wrap-around arithmetic, kept to 31 bits.
+    uint64_t mix = (uint64_t(world_seed) * 73856093u) ^ (uint64_t(int64_t(cx)) * 19349663u) ^
+                   (uint64_t(int64_t(cz)) * 83492791u) ^ (uint64_t(salt) * 2654435761u);
+    return mix & 2147483647u;
+}
+
 eng::Rng ChunkManager::_rng(const Chunk& chunk, int64_t salt) const {
-    int64_t seed = terrain ? terrain->world_seed : 7;
-    uint64_t mix = (uint64_t(seed) * 73856093u) ^ (uint64_t(int64_t(chunk.cx)) * 19349663u) ^
-                   (uint64_t(int64_t(chunk.cz)) * 83492791u) ^ (uint64_t(salt) * 2654435761u);
-    return eng::Rng(mix & 2147483647u);
+    return eng::Rng(chunk_seed(terrain ? terrain->world_seed : 7, chunk.cx, chunk.cz, salt));
 }
 
 ChunkManager::Chunk* ChunkManager::_nearest_unfinished(const std::set<const Chunk*>& blocked) const {
