@@ -1,6 +1,7 @@
 // The lake surface: slow swell, deep colour, a brighter rim where the view grazes it.
 void vertex() {
-    VERTEX.y += sin(TIME * 0.9 + VERTEX.x * 0.35) * 0.04 + cos(TIME * 0.7 + VERTEX.z * 0.3) * 0.04;
+    // Wave lengths that divide the 64 m plane, so neighbouring planes meet at their edges.
+    VERTEX.y += sin(TIME * 0.9 + VERTEX.x * 0.3927) * 0.04 + cos(TIME * 0.7 + VERTEX.z * 0.2945) * 0.04;
 }
 
 void fragment() {

@@ -7,6 +7,8 @@
 #include "engine/scene/mesh_instance_3d.h"
 #include "engine/scene/physics_body_3d.h"
 #include "game/world/chunk_dressing.h"
+#include "game/world/chunk_manager.h"
+#include "game/world/terrain.h"
 #include "game/world/nature_assets.h"
 #include "tests/game/world/world_test_support.h"
 #include "tests/support/test_support.h"
@@ -237,6 +239,41 @@ TEST(ChunkDressing, ChunkGeneratorSeeds) {
         eng::Rng expected(uint64_t(mixed & 2147483647));
         EXPECT_EQ(d._rng(c.cx, c.cz, c.salt).state(), expected.state());
     }
+}
+
+TEST(ChunkDressing, StandsOnTheTerrainAndUsesTheManagersGenerators) {
+    tv::Terrain terrain;
+    tv::ChunkManager manager;
+    manager.terrain = &terrain;
+    for (auto [cx, cz] : {std::pair{1, 0}, {-2, 0}, {0, -1}}) {
+        terrain.build_chunk_mesh(cx, cz);
+        tv::ChunkManager::Chunk chunk;
+        chunk.cx = cx;
+        chunk.cz = cz;
+        auto node = std::make_unique<eng::Node3D>("Chunk");
+        chunk.node = node.get();
+        manager._grass(chunk);
+        manager._decor(chunk);
+        ASSERT_NE(manager.dressing, nullptr);
+        for (uint64_t salt : {ChunkDressing::SALT_GRASS, ChunkDressing::SALT_DECOR, ChunkDressing::SALT_NATURE})
+            EXPECT_EQ(manager._rng(chunk, int64_t(salt)).state(), manager.dressing->_rng(cx, cz, salt).state());
+        auto grass = shared(*manager.dressing, "grass");
+        int blades = 0;
+        for (eng::Node* child : node->children()) {
+            auto* mm = dynamic_cast<eng::MultiMeshInstance3D*>(child);
+            if (!mm || mm->multimesh->mesh != grass) continue;
+            for (const Vec3& p : origins(*mm)) {
+                EXPECT_NEAR(p.y, terrain.height_at(p.x, p.z), 1e-4f);
+                tv::Terrain::Weights w = terrain.weights_fast(p.x, p.z);
+                EXPECT_GT(w[0] + 0.15f * w[1], 0.0f);  // none in pure brine
+                ++blades;
+            }
+        }
+        if (cx == 0) {
+            EXPECT_GT(blades, 500);  // forest
+        }
+    }
+    EXPECT_EQ(tv::ChunkManager::nature_pack(terrain.world_seed), "mega");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // Pictures of the generated models and of dressed ground, under test-output/world.
 #include <gtest/gtest.h>
 
+#include "engine/core/fs.h"
 #include "engine/core/rng.h"
+#include "engine/core/variant.h"
 #include "engine/render/multimesh.h"
 #include "engine/render/primitives.h"
 #include "engine/scene/mesh_instance_3d.h"
@@ -9,6 +11,7 @@
 #include "game/world/chunk_dressing.h"
 #include "game/world/nature_assets.h"
 #include "game/world/proc_assets.h"
+#include "game/world/terrain.h"
 #include "tests/game/world/world_test_support.h"
 
 namespace {
@@ -120,6 +123,44 @@ TEST_F(WorldPictures, DressedChunkInEachBiome) {
         dressing._water(1, 1, *chunk);
         dressing._grass(1, 1, *chunk);
         dressing._decor(1, 1, *chunk);
+        render(view, c.name);
+    }
+}
+
+TEST_F(WorldPictures, DressedTerrainChunkInEachBiome) {
+    // The local world's sites: forest at the origin, glass at (80, 0), brine and the lake around (-62, 8).
+    struct Case {
+        int cx, cz;
+        int64_t seed;
+        std::string name;
+    };
+    const Case cases[] = {
+        {0, -1, 7, "terrain_forest_mega"}, {1, 0, 7, "terrain_glass_mega"}, {-2, 0, 7, "terrain_brine_mega"},
+        {0, -1, 3, "terrain_forest_fantasy"}, {1, 0, 3, "terrain_glass_fantasy"}, {-2, 0, 3, "terrain_brine_fantasy"},
+    };
+    for (const Case& c : cases) {
+        root = std::make_unique<eng::Node>("root");
+        tv::Terrain terrain;
+        terrain.world_seed = c.seed;
+        for (std::string_view code : tv::Terrain::BIOME_CODES) {
+            std::string text;
+            eng::fs::read_text(eng::fs::res_path("resources/biomes/" + std::string(code) + ".json"), text);
+            terrain.biomes.push_back(
+                std::dynamic_pointer_cast<const tv::BiomeData>(tv::ScannableData::from_variant(eng::parse_json(text))));
+        }
+        Vec3 centre((float(c.cx) + 0.5f) * 64, 0, (float(c.cz) + 0.5f) * 64);
+        centre.y = terrain.raw_height(centre.x, centre.z);
+        eng::SubViewport& view = make_view(960, 540, centre + Vec3(0, 18, 44), centre);
+        auto dressing = ChunkDressing::for_terrain(terrain, false);
+        for (int dz = -1; dz <= 1; ++dz)
+            for (int dx = -1; dx <= 1; ++dx) {
+                int cx = c.cx + dx, cz = c.cz + dz;
+                view.add_new_child<eng::MeshInstance3D>("Ground", terrain.build_chunk_mesh(cx, cz));
+                auto* chunk = view.add_new_child<eng::Node3D>("Chunk");
+                dressing->_water(cx, cz, *chunk);
+                dressing->_grass(cx, cz, *chunk);
+                dressing->_decor(cx, cz, *chunk);
+            }
         render(view, c.name);
     }
 }

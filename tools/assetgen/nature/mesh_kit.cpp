@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "engine/core/noise.h"
 
@@ -228,6 +230,25 @@ aiMaterial* to_ai(const GenMaterial& g, int embedded_index) {
     return mat;
 }
 
+// The FBX writer stamps the hour of the export: a fixed stamp keeps the build deterministic.
+bool fix_fbx_time_stamp(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t start = text.find("CreationTimeStamp:");
+    size_t end = start == std::string::npos ? start : text.find('}', start);
+    if (end == std::string::npos) {
+        error = "no time stamp in " + path;
+        return false;
+    }
+    text.replace(start, end - start,
+                 "CreationTimeStamp:  {\n\t\tVersion: 1000\n\t\tYear: 2026\n\t\tMonth: 1\n\t\tDay: 1\n\t\tHour: 0\n"
+                 "\t\tMinute: 0\n\t\tSecond: 0\n\t\tMillisecond: 0\n\t");
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out) error = "cannot rewrite " + path;
+    return bool(out);
+}
+
 }  // namespace
 
 bool write_model(const GenModel& model, const std::string& path, const std::string& format, std::string& error) {
@@ -272,7 +293,7 @@ bool write_model(const GenModel& model, const std::string& path, const std::stri
         error = exporter.GetErrorString();
         return false;
     }
-    return true;
+    return format != "fbxa" || fix_fbx_time_stamp(path, error);
 }
 
 }  // namespace assetgen

@@ -67,6 +67,21 @@ GenModel model_of(std::vector<GenMesh> meshes, GenMaterial material) {
     return m;
 }
 
+TreeShape tree_shape(float height, float trunk, int branches, int blobs, float canopy, float blob, float flatten,
+                     int seed) {
+    TreeShape s;
+    s.height = height;
+    s.trunk = trunk;
+    s.branches = branches;
+    s.branch_length = canopy * 0.8f;
+    s.blobs = blobs;
+    s.canopy = canopy;
+    s.blob = blob;
+    s.flatten = flatten;
+    s.seed = seed;
+    return s;
+}
+
 const Vec3 BROWN_D(0.12f, 0.07f, 0.05f), BROWN_L(0.45f, 0.3f, 0.2f);
 const Vec3 GREY_D(0.16f, 0.15f, 0.15f), GREY_L(0.6f, 0.57f, 0.52f);
 
@@ -101,17 +116,7 @@ bool generate_fantasy_pack(const std::string& root) {
         return m;
     };
     auto tree = [](float height, float trunk, int branches, int blobs, float canopy, float blob, int seed) {
-        TreeShape s;
-        s.height = height;
-        s.trunk = trunk;
-        s.branches = branches;
-        s.branch_length = canopy * 0.8f;
-        s.blobs = blobs;
-        s.canopy = canopy;
-        s.blob = blob;
-        s.flatten = 0.85f;
-        s.seed = seed;
-        return broadleaf_tree(s, false);
+        return broadleaf_tree(tree_shape(height, trunk, branches, blobs, canopy, blob, 0.85f, seed), false);
     };
     auto flower = [](int heads, int petals, float height, float length, float width, float cup, int seed) {
         FlowerShape f{heads, petals, height, length, width, cup, seed};
@@ -162,17 +167,7 @@ bool generate_mega_pack(const std::string& root) {
 
     auto tree = [](float height, float trunk, int branches, int blobs, float canopy, float blob, float flatten,
                    int seed) {
-        TreeShape s;
-        s.height = height;
-        s.trunk = trunk;
-        s.branches = branches;
-        s.branch_length = canopy * 0.8f;
-        s.blobs = blobs;
-        s.canopy = canopy;
-        s.blob = blob;
-        s.flatten = flatten;
-        s.seed = seed;
-        return broadleaf_tree(s, true);
+        return broadleaf_tree(tree_shape(height, trunk, branches, blobs, canopy, blob, flatten, seed), true);
     };
     auto flower_group = [](int petals, float cup, int seed) {
         FlowerShape f{6, petals, 0.4f, 0.13f, 0.09f, cup, seed};
