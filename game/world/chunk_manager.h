@@ -69,6 +69,8 @@ public:
     Chunk* find_chunk(int cx, int cz) const;
     eng::Node* spawn_building_at(const eng::Variant& entry, const std::function<std::unique_ptr<eng::Node>()>& maker);
     eng::Rng _rng(const Chunk& chunk, int64_t salt) const;
+    // The seed of a chunk's generator for one purpose; salt 0 is the chunk content's own.
+    static uint64_t chunk_seed(int64_t world_seed, int cx, int cz, int64_t salt = 0);
 
     // One build step of a chunk; true when it finished (stage advanced).
     bool _step(Chunk& chunk, bool force);
