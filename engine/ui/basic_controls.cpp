@@ -4,7 +4,7 @@
 
 namespace eng {
 
-void Panel::draw() { draw_style_box(get_theme_stylebox("panel"), Rect2({0, 0}, size())); }
+void Panel::draw() { draw_theme_style("panel"); }
 
 void ColorRect::draw() { draw_rect(Rect2({0, 0}, size()), _color); }
 

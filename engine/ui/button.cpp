@@ -267,31 +267,34 @@ void Button::draw_content(const Rect2& inner) {
                get_theme_color("font_outline_color"));
 }
 
+// --- toggles with an indicator ---
+
+float Button::indicator_size() const { return std::round(get_theme_font()->height(get_theme_font_size()) * 0.8f); }
+
+Vec2 Button::minimum_with_indicator(float width) const {
+    Vec2 m = Button::get_minimum_size();
+    return {m.x + width + float(get_theme_constant("h_separation")), std::max(m.y, indicator_size())};
+}
+
+Rect2 Button::draw_frame() {
+    Rect2 r({0, 0}, size());
+    auto style = get_theme_stylebox(state_style_name());
+    if (!flat) draw_style_box(style, r);
+    return style->content_rect(r);
+}
+
 // --- CheckBox ---
-
-namespace {
-
-float indicator_size(const Control& c) { return std::round(c.get_theme_font()->height(c.get_theme_font_size()) * 0.8f); }
-
-}  // namespace
 
 CheckBox::CheckBox(std::string text, std::string name) : Button(std::move(text), std::move(name)) {
     toggle_mode = true;
     alignment = HAlign::Left;
 }
 
-Vec2 CheckBox::get_minimum_size() const {
-    Vec2 m = Button::get_minimum_size();
-    float box = indicator_size(*this);
-    return {m.x + box + float(get_theme_constant("h_separation")), std::max(m.y, box)};
-}
+Vec2 CheckBox::get_minimum_size() const { return minimum_with_indicator(indicator_size()); }
 
 void CheckBox::draw() {
-    Rect2 r({0, 0}, size());
-    auto style = get_theme_stylebox(state_style_name());
-    if (!flat) draw_style_box(style, r);
-    Rect2 inner = style->content_rect(r);
-    float box = indicator_size(*this);
+    Rect2 inner = draw_frame();
+    float box = indicator_size();
     Rect2 b(inner.position.x, std::floor(inner.center().y - box * 0.5f), box, box);
     Color accent = get_theme_color("check_color");
     Color font = state_font_color();
@@ -314,18 +317,11 @@ CheckButton::CheckButton(std::string text, std::string name) : Button(std::move(
     alignment = HAlign::Left;
 }
 
-Vec2 CheckButton::get_minimum_size() const {
-    Vec2 m = Button::get_minimum_size();
-    float h = indicator_size(*this);
-    return {m.x + h * 1.9f + float(get_theme_constant("h_separation")), std::max(m.y, h)};
-}
+Vec2 CheckButton::get_minimum_size() const { return minimum_with_indicator(std::round(indicator_size() * 1.9f)); }
 
 void CheckButton::draw() {
-    Rect2 r({0, 0}, size());
-    auto style = get_theme_stylebox(state_style_name());
-    if (!flat) draw_style_box(style, r);
-    Rect2 inner = style->content_rect(r);
-    float h = indicator_size(*this), w = std::round(h * 1.9f);
+    Rect2 inner = draw_frame();
+    float h = indicator_size(), w = std::round(h * 1.9f);
     Rect2 track(inner.end().x - w, std::floor(inner.center().y - h * 0.5f), w, h);
     Color accent = get_theme_color("check_color");
     Color font = state_font_color();

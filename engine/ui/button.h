@@ -79,6 +79,11 @@ protected:
     // The content (text and icon) inside a rectangle.
     void draw_content(const Rect2& inner);
     Vec2 content_minimum() const;
+    // For toggles that draw an indicator: the minimum with room for one of that width, and
+    // the state's frame drawn, giving the rectangle inside it.
+    Vec2 minimum_with_indicator(float width) const;
+    Rect2 draw_frame();
+    float indicator_size() const;
 
 private:
     std::string _text;

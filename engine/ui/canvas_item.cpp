@@ -66,7 +66,12 @@ void CanvasItem::draw_string(const std::shared_ptr<Font>& font, Vec2 pos, std::s
                              float width, int font_size, Color color) {
     const Font& f = font ? *font : *Font::get_default();
     ShapedText shaped = f.shape(text, font_size);
-    if (width > 0 && align != HAlign::Left) pos.x += (width - shaped.width) * (align == HAlign::Center ? 0.5f : 1.0f);
+    if (width > 0 && shaped.width > width) {
+        // Never wider than asked: what does not fit is left out.
+        std::erase_if(shaped.glyphs, [&](const ShapedGlyph& g) { return g.x + g.advance > width + 0.5f; });
+    } else if (width > 0 && align != HAlign::Left) {
+        pos.x += (width - shaped.width) * (align == HAlign::Center ? 0.5f : 1.0f);
+    }
     f.draw(_list, pos, shaped, font_size, color);
 }
 

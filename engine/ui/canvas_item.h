@@ -51,7 +51,8 @@ public:
     void draw_polyline(const std::vector<Vec2>& points, Color color, float width = 1.0f);
     void draw_polygon(const std::vector<Vec2>& points, const std::vector<Color>& colors);
     void draw_colored_polygon(const std::vector<Vec2>& points, Color color);
-    // Text with its baseline at pos; with width > 0 the text is aligned inside [pos.x, pos.x + width].
+    // Text with its baseline at pos; with width > 0 the text is aligned inside [pos.x, pos.x + width]
+    // and what goes beyond it is not drawn.
     void draw_string(const std::shared_ptr<Font>& font, Vec2 pos, std::string_view text, HAlign align = HAlign::Left,
                      float width = -1.0f, int font_size = 16, Color color = Color{1, 1, 1, 1});
     void draw_texture_rect(const std::shared_ptr<Texture>& texture, const Rect2& rect, bool tile = false,

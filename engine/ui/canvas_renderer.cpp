@@ -112,12 +112,6 @@ bool CanvasRenderer::init() {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
                           reinterpret_cast<void*>(offsetof(UiVertex, color)));
     glBindVertexArray(0);
-    const uint8_t white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &_white);
-    glBindTexture(GL_TEXTURE_2D, _white);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     return true;
 }
 
@@ -127,9 +121,9 @@ void CanvasRenderer::release_gl() {
         glDeleteVertexArrays(1, &_vao);
         glDeleteBuffers(1, &_vbo);
         glDeleteBuffers(1, &_ebo);
-        glDeleteTextures(1, &_white);
     }
-    _program = _vao = _vbo = _ebo = _white = 0;
+    _program = _vao = _vbo = _ebo = 0;
+    _texture = 0;
     FontAtlas::get().release_gl();
 }
 
@@ -144,7 +138,7 @@ void CanvasRenderer::flush() {
     } else {
         glDisable(GL_SCISSOR_TEST);
     }
-    bool srgb = _texture != _white && is_srgb_texture(_texture);
+    bool srgb = !_texture_is_atlas && is_srgb_texture(_texture);
     glBindTexture(GL_TEXTURE_2D, _texture);
     glUniform1i(_u_srgb, srgb ? 1 : 0);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_verts.size() * sizeof(UiVertex)), _verts.data(), GL_STREAM_DRAW);
@@ -155,19 +149,23 @@ void CanvasRenderer::flush() {
     _idx.clear();
 }
 
-void CanvasRenderer::push(const DrawList& list, Vec2 origin, float scale, Vec2 offset, Color modulate,
+void CanvasRenderer::push(const DrawList& list, const CanvasTransform& xf, Color modulate,
                           const std::optional<Rect2>& clip) {
     const auto& verts = list.vertices();
     const auto& idx = list.indices();
     for (const DrawList::Command& cmd : list.commands()) {
         if (cmd.index_count == 0) continue;
-        unsigned tex = _white;
+        unsigned tex = 0;
+        bool white = cmd.source == DrawList::Source::White;
+        // Untextured shapes sample the opaque block of whichever atlas page is bound.
+        if (white) tex = _texture && _texture_is_atlas ? _texture : FontAtlas::get().gl_texture(0);
         if (cmd.source == DrawList::Source::Atlas) tex = FontAtlas::get().gl_texture(cmd.atlas_page);
         if (cmd.source == DrawList::Source::Texture) tex = cmd.texture ? cmd.texture->gl_texture() : 0;
         if (!tex) continue;
         if (tex != _texture || !same_clip(clip, _clip)) {
             flush();
             _texture = tex;
+            _texture_is_atlas = cmd.source != DrawList::Source::Texture;
             _clip = clip;
         }
         // Vertices are copied once per command; indices are rebased onto them.
@@ -179,8 +177,9 @@ void CanvasRenderer::push(const DrawList& list, Vec2 origin, float scale, Vec2 o
         uint32_t base = uint32_t(_verts.size());
         for (uint32_t v = lo; v <= hi; ++v) {
             UiVertex out = verts[v];
-            out.pos = (origin + out.pos) * scale + offset;
+            out.pos = xf.apply(out.pos);
             out.color = color_mul(out.color, modulate);
+            if (white) out.uv = FontAtlas::white_uv();
             _verts.push_back(out);
         }
         for (uint32_t i = cmd.first_index; i < cmd.first_index + cmd.index_count; ++i)
@@ -188,22 +187,23 @@ void CanvasRenderer::push(const DrawList& list, Vec2 origin, float scale, Vec2 o
     }
 }
 
-void CanvasRenderer::draw_control(Control* c, Vec2 origin, float scale, Vec2 offset, Color modulate,
-                                  std::optional<Rect2> clip) {
+void CanvasRenderer::draw_control(Control* c, const CanvasTransform& xf, Color modulate, std::optional<Rect2> clip) {
     if (!c->visible()) return;
     if (clip && !clip->has_area()) return;
     c->update_draw_list();
     Color mod = color_mul(modulate, c->modulate());
-    push(c->recorded(), origin, scale, offset, color_mul(mod, c->self_modulate()), clip);
+    // Clipping a control's contents clips its own drawing too.
     if (c->clip_contents) {
-        Rect2 r(origin * scale + offset, c->size() * scale);
+        Rect2 r(xf.offset, c->size() * xf.scale);
         clip = clip ? clip->intersection(r) : r;
     }
+    Color self = color_mul(mod, c->self_modulate());
+    push(c->recorded(), xf, self, clip);
     for (Node* n : c->children()) {
         auto* child = dynamic_cast<Control*>(n);
-        if (child && !child->top_level) draw_control(child, origin + child->position(), scale, offset, mod, clip);
+        if (child && !child->top_level) draw_control(child, xf.child(*child), mod, clip);
     }
-    push(c->recorded_overlay(), origin, scale, offset, color_mul(mod, c->self_modulate()), clip);
+    push(c->recorded_overlay(), xf, self, clip);
 }
 
 void CanvasRenderer::draw_gui(Gui& gui, int width, int height) {
@@ -226,7 +226,9 @@ void CanvasRenderer::draw_gui(Gui& gui, int width, int height) {
     glBindVertexArray(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ebo);
-    _texture = _white;
+    FontAtlas::get().ensure_page();
+    _texture = 0;
+    _texture_is_atlas = true;
     _clip.reset();
     const Color white{1, 1, 1, 1};
     for (const Gui::CanvasRoot& r : gui.canvas_roots()) {
@@ -234,10 +236,11 @@ void CanvasRenderer::draw_gui(Gui& gui, int width, int height) {
         Color mod = white;
         for (Node* n = r.control->parent(); n; n = n->parent())
             if (auto* ci = dynamic_cast<CanvasItem*>(n)) mod = color_mul(mod, ci->modulate());
-        draw_control(r.control, r.control->position(), r.scale, r.offset, mod, std::nullopt);
+        draw_control(r.control, r.parent.child(*r.control), mod, std::nullopt);
     }
-    for (Control* p : gui.popups()) draw_control(p, p->global_position(), 1.0f, Vec2(0.0f), white, std::nullopt);
-    if (Control* t = gui.tooltip()) draw_control(t, t->position(), 1.0f, Vec2(0.0f), white, std::nullopt);
+    for (Control* p : gui.popups()) draw_control(p, gui.transform_of(p), white, std::nullopt);
+    CanvasTransform canvas{Vec2(gui.content_scale()), Vec2(0.0f)};
+    if (Control* t = gui.tooltip()) draw_control(t, canvas.child(*t), white, std::nullopt);
     flush();
     glBindVertexArray(0);
     glDisable(GL_SCISSOR_TEST);

@@ -18,12 +18,12 @@ public:
 
 private:
     bool init();
-    void draw_control(Control* c, Vec2 origin, float scale, Vec2 offset, Color modulate, std::optional<Rect2> clip);
-    void push(const DrawList& list, Vec2 origin, float scale, Vec2 offset, Color modulate,
-              const std::optional<Rect2>& clip);
+    // xf is the control's own transform (its place included).
+    void draw_control(Control* c, const CanvasTransform& xf, Color modulate, std::optional<Rect2> clip);
+    void push(const DrawList& list, const CanvasTransform& xf, Color modulate, const std::optional<Rect2>& clip);
     void flush();
 
-    unsigned _program = 0, _vao = 0, _vbo = 0, _ebo = 0, _white = 0;
+    unsigned _program = 0, _vao = 0, _vbo = 0, _ebo = 0;
     int _u_screen = -1, _u_srgb = -1, _u_tex = -1;
     int _width = 0, _height = 0;
     int _batches = 0;
@@ -31,6 +31,7 @@ private:
     std::vector<UiVertex> _verts;
     std::vector<uint32_t> _idx;
     unsigned _texture = 0;
+    bool _texture_is_atlas = true;
     std::optional<Rect2> _clip;
 };
 

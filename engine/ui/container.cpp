@@ -346,7 +346,7 @@ Vec2 PanelContainer::get_minimum_size() const {
     return largest_child_minimum(*this) + get_theme_stylebox("panel")->minimum_size();
 }
 
-void PanelContainer::draw() { draw_style_box(get_theme_stylebox("panel"), Rect2({0, 0}, size())); }
+void PanelContainer::draw() { draw_theme_style("panel"); }
 
 void PanelContainer::sort_children() {
     Rect2 inner = get_theme_stylebox("panel")->content_rect(Rect2({0, 0}, size()));

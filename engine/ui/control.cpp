@@ -71,6 +71,11 @@ GrowDirection preset_grow(float a0, float a1) {
 
 }  // namespace
 
+CanvasTransform CanvasTransform::child(const Control& c) const {
+    Vec2 local = c.position() + c.pivot_offset - c.pivot_offset * c.scale;
+    return {scale * c.scale, offset + scale * local};
+}
+
 Control::Control() : Control("Control") {}
 Control::Control(std::string name) : CanvasItem(std::move(name)) {}
 Control::~Control() = default;
@@ -308,6 +313,13 @@ void Control::remove_theme_stylebox_override(const std::string& name) {
 
 bool Control::has_theme_color_override(const std::string& name) const {
     return _overrides && _overrides->colors.count(name) != 0;
+}
+
+Rect2 Control::draw_theme_style(const std::string& name) {
+    Rect2 r({0, 0}, _size);
+    auto style = get_theme_stylebox(name);
+    draw_style_box(style, r);
+    return style->content_rect(r);
 }
 
 bool Control::has_theme_stylebox(const std::string& name) const {

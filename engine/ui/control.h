@@ -13,6 +13,17 @@
 namespace eng {
 
 class Gui;
+class Control;
+
+// Where a control's local coordinates land on the target: p * scale + offset (no rotation).
+struct CanvasTransform {
+    Vec2 scale{1.0f};
+    Vec2 offset{0.0f};
+    Vec2 apply(Vec2 p) const { return p * scale + offset; }
+    Vec2 inverse(Vec2 p) const { return (p - offset) / scale; }
+    // The transform of a child placed in this one (its position, scale and pivot).
+    CanvasTransform child(const Control& c) const;
+};
 
 enum class MouseFilter { Stop, Pass, Ignore };
 enum class FocusMode { None, Click, All };
@@ -83,6 +94,11 @@ public:
     void set_stretch_ratio(float r) { size_flags_stretch_ratio = r; layout_changed(); }
 
     // --- look ---
+    // Drawing (and hit testing) scaled around pivot_offset; layout ignores it.
+    Vec2 scale{1.0f};
+    Vec2 pivot_offset{0.0f};
+    void set_scale(Vec2 s) { scale = s; }
+    void set_pivot_offset(Vec2 p) { pivot_offset = p; }
     bool clip_contents = false;
     void set_clip_contents(bool c) { clip_contents = c; queue_redraw(); }
     // A top-level control ignores its parent's place and clipping (popups).
@@ -132,6 +148,8 @@ public:
     // Whether an override, a theme up the tree or the built-in theme defines the item.
     bool has_theme_stylebox(const std::string& name) const;
     bool has_theme_color(const std::string& name) const;
+    // Draws the named theme style box over the whole control; gives the content rectangle inside it.
+    Rect2 draw_theme_style(const std::string& name);
     // Own type first, then the types it derives from (e.g. "CheckBox", "Button").
     virtual std::vector<std::string> theme_types() const { return {"Control"}; }
 

@@ -71,11 +71,7 @@ void DrawList::add_triangle(uint32_t a, uint32_t b, uint32_t c) {
 
 void DrawList::rect(const Rect2& r, Color color) {
     use_white();
-    Vec2 p = r.position, e = r.end();
-    uint32_t a = add_vertex(p, color), b = add_vertex({e.x, p.y}, color), c = add_vertex(e, color),
-             d = add_vertex({p.x, e.y}, color);
-    add_triangle(a, b, c);
-    add_triangle(a, c, d);
+    quad(r, Rect2(0.5f, 0.5f, 0, 0), color);
 }
 
 void DrawList::rect_outline(const Rect2& r, Color color, float width) {
@@ -86,8 +82,7 @@ void DrawList::rect_outline(const Rect2& r, Color color, float width) {
     rect({{r.end().x - w, r.position.y + w}, {w, r.size.y - 2 * w}}, color);
 }
 
-void DrawList::textured_rect(const std::shared_ptr<Texture>& texture, const Rect2& r, const Rect2& uv, Color color) {
-    use_texture(texture);
+void DrawList::quad(const Rect2& r, const Rect2& uv, Color color) {
     Vec2 p = r.position, e = r.end(), up = uv.position, ue = uv.end();
     uint32_t a = add_vertex(p, color, up), b = add_vertex({e.x, p.y}, color, {ue.x, up.y}),
              c = add_vertex(e, color, ue), d = add_vertex({p.x, e.y}, color, {up.x, ue.y});
@@ -95,13 +90,14 @@ void DrawList::textured_rect(const std::shared_ptr<Texture>& texture, const Rect
     add_triangle(a, c, d);
 }
 
+void DrawList::textured_rect(const std::shared_ptr<Texture>& texture, const Rect2& r, const Rect2& uv, Color color) {
+    use_texture(texture);
+    quad(r, uv, color);
+}
+
 void DrawList::atlas_quad(int page, const Rect2& r, const Rect2& uv, Color color) {
     use_atlas(page);
-    Vec2 p = r.position, e = r.end(), up = uv.position, ue = uv.end();
-    uint32_t a = add_vertex(p, color, up), b = add_vertex({e.x, p.y}, color, {ue.x, up.y}),
-             c = add_vertex(e, color, ue), d = add_vertex({p.x, e.y}, color, {up.x, ue.y});
-    add_triangle(a, b, c);
-    add_triangle(a, c, d);
+    quad(r, uv, color);
 }
 
 void DrawList::band(const std::vector<Vec2>& outer, const std::vector<Vec2>& inner, Color outer_color,

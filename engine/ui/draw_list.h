@@ -59,6 +59,7 @@ public:
     void band(const std::vector<Vec2>& outer, const std::vector<Vec2>& inner, Color outer_color, Color inner_color);
 
 private:
+    void quad(const Rect2& r, const Rect2& uv, Color color);
     void begin(Source source, int page, const std::shared_ptr<Texture>& texture);
     std::vector<UiVertex> _vertices;
     std::vector<uint32_t> _indices;

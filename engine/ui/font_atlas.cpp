@@ -13,6 +13,24 @@ FontAtlas& FontAtlas::get() {
     return atlas;
 }
 
+void FontAtlas::add_page() {
+    Page p;
+    p.pixels.assign(size_t(PAGE_SIZE) * PAGE_SIZE * 4, 0);
+    for (size_t i = 0; i < p.pixels.size(); i += 4) p.pixels[i] = p.pixels[i + 1] = p.pixels[i + 2] = 255;
+    for (int y = 1; y < 4; ++y)
+        for (int x = 1; x < 4; ++x) p.pixels[(size_t(y) * PAGE_SIZE + x) * 4 + 3] = 255;
+    p.shelf_x = 5;
+    p.shelf_y = 1;
+    p.shelf_h = 3;
+    p.dirty_y0 = 0;
+    p.dirty_y1 = PAGE_SIZE;
+    _pages.push_back(std::move(p));
+}
+
+void FontAtlas::ensure_page() {
+    if (_pages.empty()) add_page();
+}
+
 const AtlasGlyph* FontAtlas::find(const void* face, uint32_t glyph, int size, int outline) const {
     auto it = _glyphs.find({face, glyph, size, outline});
     return it == _glyphs.end() ? nullptr : &it->second;
@@ -35,15 +53,7 @@ const AtlasGlyph& FontAtlas::insert(const void* face, uint32_t glyph, int size, 
             }
             return p.shelf_y + g.h + 1 <= PAGE_SIZE;
         };
-        if (_pages.empty() || !fits(_pages.back())) {
-            Page p;
-            p.pixels.assign(size_t(PAGE_SIZE) * PAGE_SIZE * 4, 0);
-            for (size_t i = 0; i < p.pixels.size(); i += 4) p.pixels[i] = p.pixels[i + 1] = p.pixels[i + 2] = 255;
-            p.shelf_x = p.shelf_y = 1;
-            p.dirty_y0 = 0;
-            p.dirty_y1 = PAGE_SIZE;
-            _pages.push_back(std::move(p));
-        }
+        if (_pages.empty() || !fits(_pages.back())) add_page();
         Page& p = _pages.back();
         g.page = int(_pages.size()) - 1;
         g.x = p.shelf_x;

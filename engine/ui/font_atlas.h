@@ -26,12 +26,17 @@ public:
     const AtlasGlyph& insert(const void* face, uint32_t glyph, int size, int outline, const uint8_t* coverage,
                              int w, int h, int pitch, int left, int top);
     int page_count() const { return int(_pages.size()); }
+    // Every page keeps a small opaque block: untextured shapes sample it, so shapes and text
+    // share one texture and one batch. Makes the first page when there is none.
+    void ensure_page();
+    static Vec2 white_uv() { return Vec2(2.5f / float(PAGE_SIZE)); }
     // The page's GL texture, uploading what changed; 0 without a GL context.
     unsigned gl_texture(int page);
     // Forgets GL objects (the context is going away); pages stay and upload again later.
     void release_gl();
 
 private:
+    void add_page();
     struct Page {
         std::vector<uint8_t> pixels;
         int shelf_x = 0, shelf_y = 0, shelf_h = 0;

@@ -16,15 +16,10 @@ std::map<const SceneTree*, std::unique_ptr<Gui>>& registry() {
     return guis;
 }
 
-struct LayerTransform {
-    Vec2 offset{0.0f};
-    float scale = 1.0f;
-};
-
-LayerTransform layer_of(const Node* n) {
-    for (; n; n = n->parent())
-        if (auto* l = dynamic_cast<const CanvasLayer*>(n)) return {l->offset, l->scale};
-    return {};
+CanvasTransform layer_transform(const CanvasLayer* l, float content_scale) {
+    float s = content_scale;
+    if (l) return {Vec2(l->scale * s), l->offset * s};
+    return {Vec2(s), Vec2(0.0f)};
 }
 
 bool is_mouse_event(const InputEvent& ev) {
@@ -33,36 +28,37 @@ bool is_mouse_event(const InputEvent& ev) {
            ev.type == T::Drag || ev.type == T::Pinch;
 }
 
-Control* hit(Control* c, Vec2 p) {
+// p in target pixels; xf is the control's own transform.
+Control* hit(Control* c, Vec2 p, const CanvasTransform& xf) {
     if (!c->visible()) return nullptr;
-    Vec2 local = p - c->global_position();
+    Vec2 local = xf.inverse(p);
     bool inside = c->has_point(local);
     if (c->clip_contents && !inside) return nullptr;
     auto kids = c->children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         auto* child = dynamic_cast<Control*>(*it);
         if (!child || child->top_level) continue;
-        if (Control* h = hit(child, p)) return h;
+        if (Control* h = hit(child, p, xf.child(*child))) return h;
     }
     return inside && c->mouse_filter != MouseFilter::Ignore ? c : nullptr;
 }
 
-void collect(Node* n, int layer, LayerTransform t, std::vector<Gui::CanvasRoot>& out, std::vector<GuiView*>* views) {
+void collect(Node* n, int layer, const CanvasLayer* on, std::vector<Gui::CanvasRoot>& out, std::vector<GuiView*>* views) {
     for (Node* child : n->children()) {
         if (auto* v = dynamic_cast<GuiView*>(child)) {
             if (views) views->push_back(v);
             continue;
         }
         if (auto* l = dynamic_cast<CanvasLayer*>(child)) {
-            if (l->visible) collect(l, l->layer, {l->offset, l->scale}, out, views);
+            if (l->visible) collect(l, l->layer, l, out, views);
             continue;
         }
         auto* c = dynamic_cast<Control*>(child);
         if (c && !c->top_level && !dynamic_cast<Control*>(n)) {
-            out.push_back({c, layer, t.offset, t.scale});
-            // Controls below non-control nodes inside it start canvas roots of their own.
+            out.push_back({c, layer, {Vec2(on ? on->scale : 1.0f), on ? on->offset : Vec2(0.0f)}});
         }
-        collect(child, layer, t, out, views);
+        // Controls below non-control nodes inside it start canvas roots of their own.
+        collect(child, layer, on, out, views);
     }
 }
 
@@ -72,6 +68,30 @@ Gui::Gui(Node* root) : _root(root) {}
 Gui::~Gui() = default;
 
 void Gui::set_size(Vec2 size) { _size = size; }
+
+void Gui::set_content_scale(float scale) {
+    if (scale > 0) _content_scale = scale;
+}
+
+CanvasTransform Gui::transform_of(const Control* control) const {
+    // The control, its control parents up to a canvas root (or a top-level control), and the
+    // canvas layer that root sits on.
+    std::vector<const Control*> chain;
+    const CanvasLayer* layer = nullptr;
+    bool top = false;
+    for (const Node* n = control; n && !top; n = n->parent()) {
+        auto* c = dynamic_cast<const Control*>(n);
+        if (!c) break;
+        chain.push_back(c);
+        top = c->top_level;
+    }
+    if (!top && !chain.empty())
+        for (const Node* n = chain.back()->parent(); n && !dynamic_cast<const GuiView*>(n); n = n->parent())
+            if ((layer = dynamic_cast<const CanvasLayer*>(n))) break;
+    CanvasTransform xf = layer_transform(layer, _content_scale);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) xf = xf.child(**it);
+    return xf;
+}
 
 Gui* Gui::of(const Control* control, bool create) {
     for (const Node* n = control; n; n = n->parent())
@@ -95,17 +115,17 @@ Gui& Gui::for_tree(SceneTree& tree) {
     tree.gui_input_handler = [gui](InputEvent& ev) { return gui->input(ev); };
     tree.frame_hooks.push_back([&tree](double dt) {
         Gui* g = find_for_tree(tree);
-        if (!g) return;
-        std::vector<GuiView*> views;
-        g->canvas_roots(&views);
-        g->update(dt);
-        g->layout();
-        for (GuiView* v : views) {
-            v->gui().update(dt);
-            v->gui().layout();
-        }
+        if (g) g->step_frame(dt);
     });
     return *gui;
+}
+
+void Gui::step_frame(double dt) {
+    std::vector<GuiView*> views;
+    canvas_roots(&views);
+    update(dt);
+    layout();
+    for (GuiView* v : views) v->gui().step_frame(dt);
 }
 
 void Gui::accept_current_event() {
@@ -117,9 +137,13 @@ std::vector<Gui::CanvasRoot> Gui::canvas_roots(std::vector<GuiView*>* views) con
     Node* r = root();
     if (!r) return out;
     if (auto* c = dynamic_cast<Control*>(r)) {
-        out.push_back({c, 0, Vec2(0.0f), 1.0f});
+        out.push_back({c, 0, {}});
     } else {
-        collect(r, 0, {}, out, views);
+        collect(r, 0, nullptr, out, views);
+    }
+    for (CanvasRoot& root : out) {
+        root.parent.scale *= _content_scale;
+        root.parent.offset *= _content_scale;
     }
     std::stable_sort(out.begin(), out.end(), [](const CanvasRoot& a, const CanvasRoot& b) { return a.layer < b.layer; });
     return out;
@@ -131,8 +155,8 @@ void Gui::layout(bool force) {
     for (int pass = 0; pass < 4; ++pass) {
         uint64_t before = Control::s_layout_serial;
         for (const CanvasRoot& r : canvas_roots())
-            if (r.control->visible()) r.control->layout(_size / r.scale);
-        for (Control* p : popups()) p->layout(_size);
+            if (r.control->visible()) r.control->layout(_size / r.parent.scale);
+        for (Control* p : popups()) p->layout(canvas_size());
         if (Control::s_layout_serial == before) break;
     }
     _laid_serial = Control::s_layout_serial;
@@ -142,11 +166,11 @@ void Gui::layout(bool force) {
 Control* Gui::control_at(Vec2 pos) const {
     auto pops = popups();
     for (auto it = pops.rbegin(); it != pops.rend(); ++it)
-        if (Control* h = hit(*it, pos)) return h;
+        if (Control* h = hit(*it, pos, transform_of(*it))) return h;
     auto roots = canvas_roots();
     for (auto it = roots.rbegin(); it != roots.rend(); ++it) {
         if (!it->control->is_visible_in_tree()) continue;
-        if (Control* h = hit(it->control, (pos - it->offset) / it->scale)) return h;
+        if (Control* h = hit(it->control, pos, it->parent.child(*it->control))) return h;
     }
     return nullptr;
 }
@@ -161,12 +185,14 @@ bool Gui::deliver(Control* target, InputEvent& ev, bool mouse) {
     while (Control* c = ref.get()) {
         bool takes = !mouse || c->mouse_filter != MouseFilter::Ignore;
         if (takes && c->can_process()) {
-            LayerTransform t = layer_of(c);
+            CanvasTransform xf = transform_of(c);
             InputEvent local = ev;
             local.handled = false;
-            Vec2 p = (Vec2(ev.x, ev.y) - t.offset) / t.scale - c->global_position();
+            Vec2 p = xf.inverse(Vec2(ev.x, ev.y));
             local.x = p.x;
             local.y = p.y;
+            local.dx = ev.dx / xf.scale.x;
+            local.dy = ev.dy / xf.scale.y;
             InputEvent* saved = g_current_event;
             g_current_event = &local;
             c->gui_input(local);
@@ -345,11 +371,13 @@ void Gui::show_tooltip(Control* owner) {
     auto* label = panel->add_new_child<Label>(owner->tooltip_text);
     label->theme_type_variation = "TooltipLabel";
     Vec2 size = panel->get_combined_minimum_size();
-    Vec2 p = _mouse + Vec2(10, 18);
-    if (p.x + size.x > _size.x) p.x = std::max(0.0f, _size.x - size.x);
-    if (p.y + size.y > _size.y) p.y = std::max(0.0f, _mouse.y - size.y - 4);
+    Vec2 canvas = canvas_size();
+    Vec2 mouse = _mouse / _content_scale;
+    Vec2 p = mouse + Vec2(10, 18);
+    if (p.x + size.x > canvas.x) p.x = std::max(0.0f, canvas.x - size.x);
+    if (p.y + size.y > canvas.y) p.y = std::max(0.0f, mouse.y - size.y - 4);
     panel->set_position(p);
-    panel->layout(_size);
+    panel->layout(canvas);
     _tooltip = std::move(panel);
     _tooltip_owner = owner;
 }
@@ -366,6 +394,11 @@ void Gui::update(double dt) {
 
 GuiView::GuiView(std::string name, Vec2 size) : Node(std::move(name)), _gui(std::make_unique<Gui>(this)) {
     _gui->set_size(size);
+}
+
+void GuiView::enter_tree() {
+    // The tree lays out and updates its views every frame.
+    if (tree()) Gui::for_tree(*tree());
 }
 
 bool GuiView::push_input(InputEvent ev) {

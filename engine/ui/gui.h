@@ -19,8 +19,15 @@ public:
     Gui& operator=(const Gui&) = delete;
 
     Node* root() const { return _root.get(); }
+    // The target's size in pixels, and the canvas size in interface units (size / content scale).
     Vec2 size() const { return _size; }
     void set_size(Vec2 size);
+    Vec2 canvas_size() const { return _size / _content_scale; }
+    // Magnifies the whole interface (touch screens, high densities); events are in pixels.
+    float content_scale() const { return _content_scale; }
+    void set_content_scale(float scale);
+    // From a control's local coordinates to the target's pixels.
+    CanvasTransform transform_of(const Control* control) const;
 
     // Lays out every control of the canvas when something changed since the last time.
     void layout(bool force = false);
@@ -29,6 +36,8 @@ public:
     // Per-frame work: tooltips appear after hovering for tooltip_delay seconds.
     void update(double dt);
     double tooltip_delay = 0.5;
+    // update() and layout() of this canvas and of the off-screen views inside it.
+    void step_frame(double dt);
 
     Control* focus() const { return _focus.get(); }
     void set_focus(Control* control);
@@ -47,8 +56,7 @@ public:
     struct CanvasRoot {
         Control* control;
         int layer;
-        Vec2 offset;
-        float scale;
+        CanvasTransform parent;  // of the canvas (layer and content scale) the root sits on
     };
     std::vector<CanvasRoot> canvas_roots(std::vector<class GuiView*>* views = nullptr) const;
 
@@ -72,6 +80,7 @@ private:
 
     Ref<Node> _root;
     Vec2 _size{0.0f};
+    float _content_scale = 1.0f;
     Vec2 _laid_size{-1.0f};
     uint64_t _laid_serial = 0;
     Ref<Control> _focus, _hovered, _mouse_capture;
@@ -98,6 +107,7 @@ public:
     float input_scale = 1.0f;
     // Feeds an event given in the owner's coordinates; true when a control took it.
     bool push_input(InputEvent ev);
+    void enter_tree() override;
 
 private:
     std::unique_ptr<Gui> _gui;

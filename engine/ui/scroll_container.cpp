@@ -69,7 +69,7 @@ void ScrollContainer::gui_input(InputEvent& ev) {
 }
 
 void ScrollContainer::draw() {
-    draw_style_box(get_theme_stylebox("panel"), Rect2({0, 0}, size()));
+    draw_theme_style("panel");
     if (max_scroll() <= 0 || _content_h <= 0) return;
     float w = float(get_theme_constant("scroll_bar_width"));
     if (w <= 0) return;

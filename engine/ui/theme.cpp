@@ -38,8 +38,12 @@ std::shared_ptr<Theme> make_builtin() {
     t->set_stylebox("ProgressBar", "background", make_flat_box(Color::hex("#11151a"), Color{0, 0, 0, 0}, 3, 0));
     t->set_stylebox("ProgressBar", "fill", make_flat_box(accent, Color{0, 0, 0, 0}, 3, 0));
     t->set_stylebox("TooltipPanel", "panel", make_flat_box(Color::hex("#11151a"), accent, 4, 6));
-    t->set_stylebox("PopupPanel", "panel", make_flat_box(panel, accent.with_alpha(0.6f), 4, 4));
-    t->set_stylebox("PopupItem", "hover", make_flat_box(raised, Color{0, 0, 0, 0}, 3, 0));
+    t->set_stylebox("PopupMenu", "panel", make_flat_box(panel, accent.with_alpha(0.6f), 4, 4));
+    t->set_stylebox("PopupMenu", "hover", make_flat_box(raised, Color{0, 0, 0, 0}, 3, 0));
+    t->set_color("PopupMenu", "font_color", text);
+    t->set_color("PopupMenu", "font_hover_color", Color{1, 1, 1, 1});
+    t->set_color("PopupMenu", "font_disabled_color", muted.with_alpha(0.6f));
+    t->set_color("PopupMenu", "font_selected_color", accent);
     t->set_stylebox("ScrollContainer", "panel", std::make_shared<StyleBoxEmpty>());
     t->set_stylebox("RichTextLabel", "normal", std::make_shared<StyleBoxEmpty>());
     t->set_color("Label", "font_color", text);

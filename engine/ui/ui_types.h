@@ -36,6 +36,7 @@ struct Color {
 namespace eng {
 
 inline Color color_mul(const Color& x, const Color& y) { return {x.r * y.r, x.g * y.g, x.b * y.b, x.a * y.a}; }
+inline bool same_color(const Color& x, const Color& y) { return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a; }
 inline bool color_visible(const Color& c) { return c.a > 0.0f; }
 
 struct Rect2 {

@@ -5,7 +5,9 @@
 #include "game/discovery/codex_images.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/inventory/inventory_manager.h"
+#include "game/networking/network_manager.h"
 #include "game/quests/quest_manager.h"
+#include "game/universe/universe_manager.h"
 
 namespace tv {
 
@@ -26,8 +28,10 @@ const std::vector<ServiceSlot>& service_slots() {
         {"AppearanceManager", {}},
         {"CharacterManager", {}},
         {"CodexImages", [](eng::Node& root, const std::vector<std::string>&) { root.add_new_child<CodexImages>(); }},
-        {"NetworkManager", {}},
-        {"UniverseManager", {}},
+        {"NetworkManager",
+         [](eng::Node& root, const std::vector<std::string>&) { root.add_new_child<NetworkManager>(); }},
+        {"UniverseManager",
+         [](eng::Node& root, const std::vector<std::string>& args) { root.add_new_child<UniverseManager>()->start(args); }},
         {"MultiplayerManager", {}},
     };
     return slots;
@@ -40,6 +44,8 @@ std::vector<std::string> user_args_from(int argc, char** argv) {
 }
 
 void start_services(eng::SceneTree& tree, const std::vector<std::string>& user_args) {
+    // Services that start before the web service client already read its cached content.
+    NetworkManager::link_hooks();
     for (const ServiceSlot& slot : service_slots())
         if (slot.create) slot.create(*tree.root(), user_args);
 }

@@ -1,6 +1,9 @@
 // Codex, items, recipes, categories, events and the downloadable update of the stand-in.
 #include <zlib.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "tests/service/service.h"
 
 namespace tvs {
@@ -89,6 +92,32 @@ const Json* codex_entry(const std::string& code) {
     for (const auto& e : codex_entries())
         if (e["code"] == code) return &e;
     return nullptr;
+}
+
+namespace {
+constexpr int64_t EXTRA_FIRST = 1000;
+
+Json extra_entry(int64_t i) {
+    char code[32];
+    std::snprintf(code, sizeof code, "ANO-%04lld", static_cast<long long>(EXTRA_FIRST + i));
+    EntryRow row{code, "Anomalie relevée", "anomaly", "common", "Une anomalie parmi d'autres."};
+    return make_entry(row);
+}
+}  // namespace
+
+std::vector<Json> served_codex(const State& s) {
+    std::vector<Json> all = codex_entries();
+    for (int64_t i = 0; i < s.extra_codex; ++i) all.push_back(extra_entry(i));
+    return all;
+}
+
+std::optional<Json> served_entry(const State& s, const std::string& code) {
+    if (const Json* e = codex_entry(code)) return *e;
+    if (code.size() == 8 && code.rfind("ANO-", 0) == 0) {
+        int64_t n = std::strtoll(code.c_str() + 4, nullptr, 10) - EXTRA_FIRST;
+        if (n >= 0 && n < s.extra_codex && extra_entry(n)["code"] == code) return extra_entry(n);
+    }
+    return std::nullopt;
 }
 
 const std::vector<Json>& items() {

@@ -62,6 +62,9 @@ void reset_state(State& s) {
     s.galaxy_planets.clear();
     s.next_planet_id = 100;
     s.fault = Fault{};
+    s.extra_codex = 0;
+    s.discoveries_received.clear();
+    s.request_log.clear();
     seed_world(s);
 }
 
@@ -69,6 +72,13 @@ void add_fault_switches(httplib::Server& server, State& s) {
     server.set_pre_routing_handler([&s](const httplib::Request& req, httplib::Response& res) {
         std::string kind = req.get_header_value("X-Tv-Fault");
         bool api_call = req.path.rfind(std::string(API) + "/", 0) == 0 && req.path.rfind(CONTROL, 0) != 0;
+        if (api_call) {
+            std::lock_guard lock(s.mutex);
+            std::string rel = req.path.substr(std::string(API).size() + 1);
+            std::string query;
+            for (const auto& [key, value] : req.params) query += (query.empty() ? "?" : "&") + key + "=" + value;
+            s.request_log.push_back(req.method + " " + rel + query);
+        }
         if (kind.empty() && api_call) {
             std::lock_guard lock(s.mutex);
             std::string rel = req.path.substr(std::string(API).size() + 1);
@@ -97,6 +107,29 @@ void add_fault_switches(httplib::Server& server, State& s) {
         std::lock_guard lock(s.mutex);
         reset_state(s);
         reply(res, 200, Json::object());
+    });
+
+    // {"extra": n}: serve n generated codex entries after the fixed ones (at most 5000).
+    server.Post(CONTROL + "codex", [&s](const httplib::Request& req, httplib::Response& res) {
+        auto body = body_object(req, res);
+        if (!body) return;
+        std::lock_guard lock(s.mutex);
+        s.extra_codex = std::clamp<int64_t>(body->value("extra", int64_t(0)), 0, 5000);
+        reply(res, 200, Json{{"extra", s.extra_codex}});
+    });
+
+    // How many times each codex code arrived in discovery uploads.
+    server.Get(CONTROL + "received", [&s](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard lock(s.mutex);
+        Json counts = Json::object();
+        for (const auto& [code, n] : s.discoveries_received) counts[code] = n;
+        reply(res, 200, Json{{"counts", counts}, {"held", s.demo.discoveries.size()}});
+    });
+
+    // Every API call received so far, oldest first.
+    server.Get(CONTROL + "requests", [&s](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard lock(s.mutex);
+        reply(res, 200, Json{{"requests", s.request_log}});
     });
 
     // Ends the journey under way at once, as if its time were up.

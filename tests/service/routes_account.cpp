@@ -21,10 +21,11 @@ Json discovery_list(const Account& a) {
 }
 
 // One element of a discovery upload and what the service makes of it.
-std::string take_discovery(Account& a, const Json& item) {
+std::string take_discovery(State& s, Account& a, const Json& item) {
     if (!item.is_object() || !item.contains("codex_code") || !item["codex_code"].is_string()) return "invalid";
     std::string code = item["codex_code"];
-    if (!codex_entry(code)) return "rejected";
+    ++s.discoveries_received[code];
+    if (!served_entry(s, code)) return "rejected";
     return a.discoveries.insert(code).second ? "created" : "existing";
 }
 
@@ -66,7 +67,7 @@ void add_account_routes(httplib::Server& server, State& s) {
         reply(res, 200, Json{{"data", discovery_list(a)}});
     }));
 
-    server.Post(api + "/me/discoveries", signed_in_json(s, [](Account& a, Json& body, const httplib::Request& req, httplib::Response& res) {
+    server.Post(api + "/me/discoveries", signed_in_json(s, [&s](Account& a, Json& body, const httplib::Request& req, httplib::Response& res) {
         const Json& list = body["discoveries"];
         if (!list.is_array() || list.size() > 50) {
             reply_refusal(res, "discoveries", "Une liste de 50 découvertes au plus est attendue.");
@@ -74,7 +75,7 @@ void add_account_routes(httplib::Server& server, State& s) {
         }
         Json out = Json::array();
         for (const auto& item : list) {
-            std::string status = take_discovery(a, item);
+            std::string status = take_discovery(s, a, item);
             Json code = item.is_object() && item.contains("codex_code") ? item["codex_code"] : Json(nullptr);
             out.push_back({{"codex_code", code}, {"status", status}});
         }

@@ -40,11 +40,16 @@ int compare_versions(std::string a, std::string b) {
 void add_content_routes(httplib::Server& server, State& s) {
     const std::string api = API;
 
-    server.Get(api + "/content/manifest",
-               [](const httplib::Request&, httplib::Response& res) { reply(res, 200, content_manifest()); });
+    server.Get(api + "/content/manifest", [&s](const httplib::Request&, httplib::Response& res) {
+        std::lock_guard lock(s.mutex);
+        Json m = content_manifest();
+        for (const auto& e : served_codex(s)) m["codex"][e["code"].get<std::string>()] = e["version"];
+        reply(res, 200, m);
+    });
 
     server.Get(api + "/codex", [&s](const httplib::Request& req, httplib::Response& res) {
-        const auto& all = codex_entries();
+        std::lock_guard lock(s.mutex);
+        const auto all = served_codex(s);
         int64_t per_page = std::clamp<int64_t>(query_int(req, "per_page", 15), 1, 100);
         int64_t page = std::max<int64_t>(query_int(req, "page", 1), 1);
         int64_t total = int64_t(all.size());
@@ -58,7 +63,8 @@ void add_content_routes(httplib::Server& server, State& s) {
     });
 
     server.Get(api + R"(/codex/([A-Za-z0-9-]{1,32}))", [&s](const httplib::Request& req, httplib::Response& res) {
-        const Json* entry = codex_entry(req.matches[1].str());
+        std::lock_guard lock(s.mutex);
+        auto entry = served_entry(s, req.matches[1].str());
         if (!entry) return reply_message(res, 404, "Entrée inconnue.");
         reply(res, 200, Json{{"data", with_image(s, *entry)}});
     });

@@ -69,11 +69,19 @@ struct State {
     Fault fault;
     std::string latest_version = "9.9.9";
     std::string public_base = "http://127.0.0.1:8000";  // scheme, host and port of this service
+    // Test controls: extra generated codex entries ("ANO-1000" on), the discovery items each code
+    // arrived in (counted before de-duplication), and every API call received ("GET codex?page=2").
+    int64_t extra_codex = 0;
+    std::map<std::string, int64_t> discoveries_received;
+    std::vector<std::string> request_log;
 };
 
 // --- data (content_data.cpp, universe_data.cpp) ---
 const std::vector<Json>& codex_entries();
 const Json* codex_entry(const std::string& code);
+// The codex as this service serves it: the fixed entries, then `s.extra_codex` generated ones.
+std::vector<Json> served_codex(const State& s);
+std::optional<Json> served_entry(const State& s, const std::string& code);
 const std::vector<Json>& items();
 const std::vector<Json>& recipes();
 Json categories();

@@ -3,7 +3,11 @@
 #include <functional>
 #include <memory>
 
+#include "engine/core/scene_tree.h"
 #include "engine/ui/basic_controls.h"
+#include "engine/ui/gui.h"
+#include "engine/ui/label.h"
+#include "engine/ui/rich_text_label.h"
 #include "engine/ui/container.h"
 #include "engine/ui/scroll_container.h"
 
@@ -291,6 +295,23 @@ TEST(ScrollContainer, ChildTakesFullWidthAndScrollClamps) {
     EXPECT_EQ(scroll.get_combined_minimum_size(), Vec2(50, 0));
 }
 
+TEST(ScrollContainer, FollowEndKeepsTheEndInViewOnlyWhenAtTheEnd) {
+    ScrollContainer scroll;
+    scroll.follow_end = true;
+    auto* content = scroll.add_new_child<Control>();
+    content->set_custom_minimum_size({10, 300});
+    lay(scroll, {100, 100});
+    EXPECT_EQ(scroll.scroll_vertical(), 200);
+    content->set_custom_minimum_size({10, 400});
+    lay(scroll, {100, 100});
+    EXPECT_EQ(scroll.scroll_vertical(), 300);
+    // Scrolled back up by the player: growth no longer moves the view.
+    scroll.set_scroll_vertical(50);
+    content->set_custom_minimum_size({10, 500});
+    lay(scroll, {100, 100});
+    EXPECT_EQ(scroll.scroll_vertical(), 50);
+}
+
 TEST(CustomContainer, PlacesChildrenFromItsSortSignal) {
     Container c;
     auto* a = c.add_new_child<Control>();
@@ -303,6 +324,39 @@ TEST(CustomContainer, PlacesChildrenFromItsSortSignal) {
     lay(c, {100, 30});
     EXPECT_EQ(a->rect(), Rect2(0, 0, 50, 30));
     EXPECT_EQ(b->rect(), Rect2(50, 0, 50, 30));
+}
+
+}  // namespace
+
+
+namespace {
+
+// Wrapped text asks for a height that depends on the width it is given: the canvas lays out
+// again until the column holds it exactly.
+TEST(MinimumSize, WrappedTextInAColumnSettlesAtItsWrappedHeight) {
+    SceneTree tree;
+    auto* col = tree.root()->add_new_child<VBoxContainer>();
+    col->add_theme_constant_override("separation", 0);
+    col->set_anchors_and_offsets_preset(LayoutPreset::TopWide);
+    auto* label = col->add_new_child<Label>("un deux trois quatre cinq six sept huit neuf dix onze douze");
+    label->set_autowrap(true);
+    auto* rich = col->add_new_child<RichTextLabel>("un deux trois quatre cinq six sept huit neuf dix onze douze");
+    rich->set_fit_content(true);
+    auto* tail = col->add_new_child<Control>();
+    tail->set_custom_minimum_size({10, 10});
+    Gui& gui = Gui::for_tree(tree);
+    for (float width : {600.0f, 150.0f, 600.0f}) {
+        gui.set_size({width, 400});
+        tree.advance(1.0 / 60.0);
+        EXPECT_EQ(label->size().x, width);
+        int lines = label->line_count();
+        EXPECT_EQ(width < 300 ? lines > 2 : lines == 1, true) << width;
+        float expect_h = std::ceil(lines * label->line_height() + (lines - 1) * 3);
+        EXPECT_EQ(label->size().y, expect_h) << width;
+        EXPECT_EQ(rich->position().y, expect_h) << width;
+        EXPECT_EQ(rich->size().y, rich->content_height()) << width;
+        EXPECT_EQ(tail->position().y, expect_h + rich->content_height()) << width;
+    }
 }
 
 }  // namespace

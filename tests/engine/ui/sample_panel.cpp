@@ -3,6 +3,10 @@
 #include <cmath>
 
 #include "engine/render/texture.h"
+#include "engine/ui/line_edit.h"
+#include "engine/ui/option_button.h"
+#include "engine/ui/range_controls.h"
+#include "engine/ui/rich_text_label.h"
 
 namespace uitest {
 
@@ -107,6 +111,24 @@ PanelContainer* build_sample_panel(Node* parent) {
     auto* sw = checks->add_new_child<CheckButton>("Thème sombre ☾");
     sw->set_pressed(true);
     checks->add_new_child<CheckButton>("Clair ☀");
+    auto* fields = col->add_new_child<HBoxContainer>();
+    fields->add_theme_constant_override("separation", 12);
+    auto* name = fields->add_new_child<LineEdit>();
+    name->set_placeholder("Nom du vaisseau");
+    name->set_h_size_flags(SIZE_EXPAND_FILL);
+    auto* pass = fields->add_new_child<LineEdit>();
+    pass->set_secret(true);
+    pass->set_text("secret");
+    pass->set_h_size_flags(SIZE_EXPAND_FILL);
+    auto* pick = fields->add_new_child<OptionButton>();
+    pick->add_item("Planète", 1);
+    pick->add_item("Session", 2);
+    auto* bar = col->add_new_child<ProgressBar>();
+    bar->set_value(62);
+    bar->set_custom_minimum_size({0, 22});
+    auto* rich = col->add_new_child<RichTextLabel>(
+        "[color=#34d3a6]Analyse terminée[/color] — [font_size=22]Quartz[/font_size] [color=#888]([lb]MAT-0001])[/color]");
+    rich->set_fit_content(true);
     col->add_new_child<HSeparator>();
     col->add_new_child<Sketch>();
     auto* warn = col->add_new_child<Label>("Attention : inventaire presque plein");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/ui/font.h"
 #include "engine/ui/label.h"
 #include "engine/ui/utf8.h"
@@ -14,9 +16,10 @@ const char* SYMBOLS[] = {"✕", "‹", "←", "●", "☾", "☀", "✔", "✖",
 TEST(Font, FirstInstalledFamilyOfTheListWins) {
     const auto& font = Font::get_default();
     ASSERT_TRUE(font->valid());
-    // "Inter" is not installed on the build machines; "Noto Sans" is.
-    EXPECT_EQ(font->family(), "Noto Sans");
-    Font missing({"No Such Family Anywhere", "DejaVu Sans"});
+    // The build machines have "Noto Sans" and "DejaVu Sans" (and usually not "Inter").
+    const std::vector<std::string> named = {"Inter", "Noto Sans"};
+    EXPECT_NE(std::find(named.begin(), named.end(), font->family()), named.end()) << font->family();
+    Font missing({"No Such Family Anywhere", "DejaVu Sans", "Noto Sans"});
     EXPECT_EQ(missing.family(), "DejaVu Sans");
 }
 

@@ -6,20 +6,6 @@ using tv::QuestData;
 
 namespace {
 
-QuestData quest(const std::string& id, const std::string& kind, const std::string& target, int64_t amount,
-                int64_t order, bool daily = false, tv::Cost rewards = {}) {
-    QuestData q;
-    q.id = id;
-    q.title = "Titre " + id;
-    q.kind = kind;
-    q.target = target;
-    q.amount = amount;
-    q.order = order;
-    q.daily = daily;
-    q.rewards = std::move(rewards);
-    return q;
-}
-
 class Quests : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -30,11 +16,11 @@ protected:
         w.item("fougere", "Fougère");
         w.recipe("fibre", "Fibre", {{"fougere", 1}}, "fibre");
         qm.clock = [this] { return day; };
-        qm.add_quest(quest("s1_scan", "scan_category", "flora", 1, 1, false, {{"fibre", 2}}));
-        qm.add_quest(quest("s2_quartz", "collect", "quartz", 3, 2, false, {{"fibre", 4}}));
-        qm.add_quest(quest("s3_labo", "build", "laboratoire", 1, 3));
-        qm.add_quest(quest("s4_loin", "far_chunk", "", 4, 4));
-        for (const char* id : {"d_a", "d_b", "d_c", "d_d", "d_e"}) qm.add_quest(quest(id, "craft", "", 3, 0, true));
+        qm.add_quest(tvtest::quest("s1_scan", "scan_category", "flora", 1, "", {{"fibre", 2}}, 1));
+        qm.add_quest(tvtest::quest("s2_quartz", "collect", "quartz", 3, "", {{"fibre", 4}}, 2));
+        qm.add_quest(tvtest::quest("s3_labo", "build", "laboratoire", 1, "", {}, 3));
+        qm.add_quest(tvtest::quest("s4_loin", "far_chunk", "", 4, "", {}, 4));
+        for (const char* id : {"d_a", "d_b", "d_c", "d_d", "d_e"}) qm.add_quest(tvtest::quest(id, "craft", "", 3, "", {}, 0, true));
         qm.reset();
     }
     tvtest::ExplorationWorld w{false};
@@ -96,9 +82,9 @@ TEST_F(Quests, ABuildingQuestCompletesAsSoonAsItsBuildingStands) {
 }
 
 TEST_F(Quests, EventsAndWhatTheyCount) {
-    qm.add_quest(quest("d_decouvre", "discover", "", 2, 0, true));
-    qm.add_quest(quest("d_faune", "scan_category", "fauna", 1, 0, true));
-    qm.add_quest(quest("d_cueille", "collect", "", 10, 0, true, {{"fougere", 1}}));
+    qm.add_quest(tvtest::quest("d_decouvre", "discover", "", 2, "", {}, 0, true));
+    qm.add_quest(tvtest::quest("d_faune", "scan_category", "fauna", 1, "", {}, 0, true));
+    qm.add_quest(tvtest::quest("d_cueille", "collect", "", 10, "", {{"fougere", 1}}, 0, true));
     qm.daily_ids = {"d_a", "d_decouvre", "d_faune", "d_cueille"};
 
     w.dm->register_code("FAU-0001");
@@ -160,6 +146,21 @@ TEST_F(Quests, ANewDayDrawsNewDailiesWithinASecondEvenWhilePaused) {
     EXPECT_EQ(qm.daily_day, "2026-01-02");
     EXPECT_EQ(qm.daily_ids, qm.roll_for("2026-01-02"));
     EXPECT_FALSE(qm.progress.count(first));
+}
+
+TEST_F(Quests, FollowsTheChunkLoadsOfTheCurrentPlanetScene) {
+    struct Planet : eng::Node {
+        eng::Signal<int, int> chunk_loaded;
+    };
+    tv::links().chunk_loaded_of = [](eng::Node& world) { return &static_cast<Planet&>(world).chunk_loaded; };
+    qm.done["s1_scan"] = qm.done["s2_quartz"] = qm.done["s3_labo"] = true;
+    auto* planet = static_cast<Planet*>(w.tree.set_current_scene(std::make_unique<Planet>()));
+    w.gm->world = planet;
+    planet->chunk_loaded.emit(9, 9);  // before the service has looked: not seen
+    EXPECT_FALSE(qm.is_done("s4_loin"));
+    w.tree.advance(1.1);
+    planet->chunk_loaded.emit(0, 5);
+    EXPECT_TRUE(qm.is_done("s4_loin"));
 }
 
 TEST_F(Quests, ProgressNeverExceedsTheGoalAndDoneQuestsStayDone) {

@@ -1,0 +1,169 @@
+#pragma once
+// NetworkManager: the one client of the game's web service. One ordered queue, one request in
+// flight; requests marked "persist" are kept in "net_queue.json" across failures and restarts.
+// Lost connections are retried after 5 s doubling up to 60 s, a 429 pauses the queue for 30 s.
+// Replies go to the client's own handlers by tag (account, profile, discoveries, codex, content)
+// and, for "uni_" tags, to every other subsystem through `universe_response`. Story mode cuts it
+// off entirely. Parts: network_manager.cpp (queue, sending, replies, files), network_account.cpp
+// (sign-in, profile, discovery upload), network_codex.cpp (codex and content synchronisation).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/node.h"
+#include "engine/core/signal.h"
+#include "engine/core/variant.h"
+#include "engine/net/http_request.h"
+#include "game/networking/api_config.h"
+#include "game/networking/token_vault.h"
+
+namespace tv {
+
+class NetworkManager : public eng::Node {
+public:
+    enum Status { OFFLINE = 0, CONNECTING = 1, ONLINE = 2 };
+
+    static inline const std::string REAL_CACHE_PATH = "codex_cache.json";
+    static inline const std::string TEST_CACHE_PATH = "codex_cache_test.json";
+    static inline const std::string SETTINGS_FILE = "settings.cfg";
+    static inline const std::string SESSION_FILE = "session.cfg";
+    static inline const std::string TEST_SESSION_FILE = "session_test.cfg";
+    static inline const std::string QUEUE_FILE = "net_queue.json";
+    static inline const std::string TEST_QUEUE_FILE = "net_queue_test.json";
+    static constexpr double RATE_LIMIT_PAUSE = 30.0;
+    static constexpr int BATCH_SIZE = 50;
+    // Chat lines are never merged: two lines typed quickly must both arrive.
+    static inline const std::string UNMERGED_TAG_PREFIX = "uni_chat_post";
+
+    NetworkManager();
+    ~NetworkManager() override;
+    static NetworkManager* get();
+    // Points the hooks that other services use to reach this one (codex entries, discovery
+    // upload, the content cache) at whichever instance exists. Start-up calls it before the
+    // first service is created.
+    static void link_hooks();
+
+    // The value when it is a dictionary, else an empty one.
+    static const eng::Variant& as_dict(const eng::Variant& v);
+
+    // --- queue and sending ---
+    void universe_call(const std::string& method, const std::string& path, const eng::Variant& body,
+                       const std::string& tag, bool front = false);
+    void _enqueue(const std::string& method, const std::string& path, const eng::Variant& body,
+                  const std::string& auth, const std::string& tag, bool persist, bool front = false);
+    void _pump();
+    bool is_online() const { return status == ONLINE; }
+    int pending_count() const { return int(_queue.size()); }
+    void retry_now();
+    void set_base_url(const std::string& url);
+    void set_story_mode(bool on);
+
+    // --- account (network_account.cpp) ---
+    void login(const std::string& email, const std::string& password);
+    void logout();
+    bool is_logged_in() const { return !token.empty() && !story_mode; }
+    void refresh_profile();
+    void push_discoveries();
+
+    // --- codex and content (network_codex.cpp) ---
+    void sync_codex();
+    const eng::Variant& get_entry(const std::string& code) const;
+    void _on_manifest(const eng::Variant& remote);
+
+    // --- state ---
+    std::string base_url = ApiConfig::BASE_URL;
+    int status = OFFLINE;
+    std::string last_error;
+    bool story_mode = false;
+    int blocked_calls = 0;
+    // A queued request: {"method", "path", "body", "auth_token", "tag", "persist"}, and the
+    // serial that tells the request in flight apart (it keeps its place in the queue).
+    struct Queued {
+        eng::Variant item;
+        uint64_t serial = 0;
+    };
+    std::vector<Queued> _queue;
+    bool _busy = false;
+    eng::Variant _current = eng::Variant::object();
+    double _retry_in = -1.0;
+    double _backoff = ApiConfig::RECONNECT_MIN;
+    std::string cache_path = REAL_CACHE_PATH;
+    std::string session_path = SESSION_FILE;
+    std::string settings_path = SETTINGS_FILE;
+    std::string queue_path = QUEUE_FILE;
+
+    std::string token;
+    eng::Variant user = eng::Variant::object();
+    eng::Variant profile = eng::Variant::object();
+    eng::Variant server_discoveries = eng::Variant::array();
+    eng::Variant events = eng::Variant::object();
+
+    eng::Variant codex_cache = eng::Variant::object();
+    eng::Variant manifest = eng::Variant::object();
+    eng::Variant categories = eng::Variant::array();
+    std::string last_sync;
+    eng::Variant _pending_manifest = eng::Variant::object();
+    int _sync_updates = 0;
+    eng::Variant _content_manifest = eng::Variant::object();
+    eng::Variant _content_items = eng::Variant::array();
+    eng::Variant _content_recipes = eng::Variant::array();
+    eng::Variant _story_stash = eng::Variant::object();
+
+    eng::Signal<int> status_changed;
+    eng::Signal<std::string, int, eng::Variant> universe_response;
+    eng::Signal<eng::Variant> logged_in;
+    eng::Signal<> logged_out;
+    eng::Signal<std::string, std::string, int> login_failed;
+    eng::Signal<eng::Variant> profile_updated;
+    eng::Signal<eng::Variant> events_updated;
+    eng::Signal<int, int> codex_synced;
+
+    eng::HttpRequest* http() const { return _http; }
+    void enter_tree() override;
+    void process(double dt) override;
+
+    // The tags of the queued requests, in order (the one in flight included).
+    std::vector<std::string> queued_tags() const;
+
+    // --- internals shared by the three source files ---
+    bool _has_option(const std::string& option) const;
+    bool _is_queued(const std::string& tag_prefix) const;
+    void _set_status(int s);
+    void _connection_lost(const std::string& reason);
+    void _write_queue();
+    void _load_queue();
+    void _forget_unused_tokens();
+    void _write_session();
+    void _load_session();
+    void _session_expired();
+    void _load_codex_cache();
+    void _write_codex_cache();
+    void _finish_sync_if_done();
+    void _on_content_manifest(const eng::Variant& reply);
+    void _content_done();
+    // Reply handlers by tag; `item` is the request that was answered.
+    void _handle_reply(const eng::Variant& item, int status, const eng::Variant& reply,
+                       const eng::HttpResponse& response);
+    void _handle_refusal(const eng::Variant& item, int status, const eng::Variant& reply);
+    void _on_login_reply(const eng::Variant& reply);
+    void _on_batch_reply(const eng::Variant& reply);
+    void _handle_codex_reply(const std::string& tag, const eng::Variant& reply);
+
+private:
+    void _on_completed(const eng::HttpResponse& response);
+    void _apply_test_paths();
+    // The in-flight request's place in the queue; -1 when none.
+    int _in_flight_index() const;
+    uint64_t _next_serial = 1;
+    uint64_t _in_flight = 0;  // serial of the request in flight
+    std::string _queue_written;  // text of the queue file last written
+    eng::HttpRequest* _http = nullptr;
+    TokenVault _vault;
+};
+
+// Seconds to wait after a refused sign-in: the last "Retry-After" header, else the reply's
+// "retry_after", else 60.
+int retry_after_seconds(const std::vector<std::string>& headers, const eng::Variant& reply);
+
+}  // namespace tv

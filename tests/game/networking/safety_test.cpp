@@ -1,0 +1,143 @@
+// What must hold whatever happens: the token stays in the session and queue files (owner-only),
+// a password is never written, and a client killed with discoveries queued sends each of them
+// exactly once after a restart.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/core/format.h"
+#include "engine/core/log.h"
+#include "tests/game/networking/net_world.h"
+
+using namespace nettest;
+using tv::NetworkManager;
+
+namespace {
+
+class SafetyTest : public NetTest {};
+
+// Every file under the user data directory, by path relative to it.
+std::vector<std::pair<std::string, std::string>> user_files() {
+    namespace sfs = std::filesystem;
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const auto& e : sfs::recursive_directory_iterator(eng::fs::user_dir())) {
+        if (!e.is_regular_file()) continue;
+        std::string text;
+        eng::fs::read_text(e.path().string(), text);
+        out.emplace_back(sfs::relative(e.path(), eng::fs::user_dir()).string(), text);
+    }
+    return out;
+}
+
+int file_mode(const std::string& name) {
+    struct stat st {};
+    return ::stat(user_file(name).c_str(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+TEST_F(SafetyTest, TheTokenStaysInTheSessionAndQueueFiles) {
+    std::vector<std::string> log_lines;
+    eng::set_log_sink([&](eng::LogLevel, std::string_view line) { log_lines.emplace_back(line); });
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    std::string token;
+    {
+        NetWorld w(std::vector<std::string>{});
+        ASSERT_TRUE(w.sign_in());
+        ASSERT_TRUE(w.settle());
+        token = w.nm->token;
+        w.discover("FLO-0001");
+        set_fault("500", "me/discoveries");
+        w.nm->push_discoveries();  // the batch stays queued, with its token
+        ASSERT_TRUE(w.settle());
+        set_fault("array", "me");  // a malformed reply on the way
+        w.nm->_retry_in = -1;
+        w.nm->refresh_profile();
+        ASSERT_TRUE(w.settle());
+        w.nm->logout();  // a kept revocation
+        w.sm->save_game();
+        EXPECT_GE(w.nm->pending_count(), 1);
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    eng::set_log_sink(nullptr);
+    ASSERT_FALSE(token.empty());
+    EXPECT_EQ(out.find(token), std::string::npos);
+    EXPECT_EQ(err.find(token), std::string::npos);
+    for (const auto& line : log_lines) EXPECT_EQ(line.find(token), std::string::npos) << line;
+    bool queue_holds_it = false;
+    for (const auto& [name, text] : user_files()) {
+        if (name == "net_queue.json") {
+            queue_holds_it = text.find(token) != std::string::npos;
+            continue;
+        }
+        if (name == "session.cfg") continue;
+        EXPECT_EQ(text.find(token), std::string::npos) << name;
+    }
+    EXPECT_TRUE(queue_holds_it || tv::TokenVault().uses_keyring());
+    EXPECT_EQ(file_mode("net_queue.json"), 0600);
+    EXPECT_EQ(file_mode("session.cfg"), 0600);
+}
+
+TEST_F(SafetyTest, APasswordIsNeverWritten) {
+    NetWorld w;
+    set_fault("slow:1", "events");
+    w.nm->_enqueue("GET", "events", eng::Variant(), "", "events", false);
+    w.nm->_enqueue("GET", "codex/FLO-0001", eng::Variant(), "", "entry", true);
+    w.nm->login(DEMO_EMAIL, DEMO_PASSWORD);  // waits behind the request in flight
+    EXPECT_EQ(w.nm->queued_tags(), (std::vector<std::string>{"login", "events", "entry"}));
+    for (const auto& [name, text] : user_files()) EXPECT_EQ(text.find(DEMO_PASSWORD), std::string::npos) << name;
+    ASSERT_TRUE(w.run_until([&] { return w.nm->is_logged_in(); }));
+    ASSERT_TRUE(w.settle());
+    for (const auto& [name, text] : user_files()) EXPECT_EQ(text.find(DEMO_PASSWORD), std::string::npos) << name;
+}
+
+TEST_F(SafetyTest, KeptRequestsWrittenBeforeAKillAreSentOnceAfterTheRestart) {
+    constexpr int COUNT = 120;
+    call_service("POST", "_test/codex", {{"extra", COUNT}});
+    const std::string ready = user_file("child-ready");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        NetWorld w;
+        if (!w.sign_in() || !w.settle()) _exit(2);
+        set_fault("500", "me/discoveries");  // the first upload fails: every batch stays queued
+        for (int i = 0; i < COUNT; ++i) w.discover(eng::format("ANO-%04d", 1000 + i), eng::format("pt-%d", i));
+        w.nm->push_discoveries();
+        if (!w.run_until([&] { return w.nm->status == NetworkManager::OFFLINE && !w.nm->_busy; })) _exit(3);
+        eng::fs::write_text(ready, "1");
+        for (;;) w.run_until([] { return false; }, 1);  // waiting to retry when the kill comes
+    }
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!eng::fs::exists(ready) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(eng::fs::exists(ready)) << "the child did not get its uploads queued";
+
+    // The restarted game holds the same discoveries, unsent, as its save had them.
+    NetWorld w(std::vector<std::string>{}, false);
+    for (int i = 0; i < COUNT; ++i) w.discover(eng::format("ANO-%04d", 1000 + i), eng::format("pt-%d", i));
+    w.start_client_node(service().base());
+    auto tags = w.nm->queued_tags();
+    ASSERT_GE(tags.size(), 3u);
+    tags.resize(3);
+    EXPECT_EQ(tags, (std::vector<std::string>{"push_discoveries_0", "push_discoveries_1", "push_discoveries_2"}));
+    ASSERT_TRUE(w.nm->is_logged_in());
+    int before = w.nm->pending_count();
+    w.nm->push_discoveries();  // a new upload merges into the stored batches
+    EXPECT_EQ(w.nm->pending_count(), before);
+    ASSERT_TRUE(w.settle(20));
+    eng::Variant received = call_service("GET", "_test/received");
+    const eng::Variant& counts = eng::get_dict(received, "counts");
+    EXPECT_EQ(counts.size(), size_t(COUNT));
+    for (const auto& [code, n] : counts.items()) EXPECT_EQ(n, 1) << code;
+    EXPECT_EQ(eng::get_int(received, "held"), COUNT);
+    for (const auto& [code, record] : w.dm->discoveries.items()) EXPECT_TRUE(eng::get_bool(record, "sent")) << code;
+}
+
+}  // namespace
