@@ -63,9 +63,11 @@ void ScannableObject::enter_tree() {
         double solid = _model->get_meta("solid", 0.0).is_number() ? _model->get_meta("solid").get<double>() : 0.0;
         if (solid > 0.0) {
             float height = _asset() == "proc://monolith" ? 12.0f : 3.0f;
-            auto* body = add_new_child<eng::StaticBody3D>("Body");
-            auto* shape = body->add_new_child<eng::CollisionShape3D>(eng::Shape3D::cylinder(float(solid), height));
-            shape->set_position({0.0f, height * 0.5f, 0.0f});
+            auto body = std::make_unique<eng::StaticBody3D>("Body");
+            auto shape = std::make_unique<eng::CollisionShape3D>(eng::Shape3D::cylinder(float(solid), height));
+            shape->set_position({0.0f, height * 0.5f, 0.0f});  // standing on the object's base
+            body->add_child(std::move(shape));
+            add_child(std::move(body));
         }
         eng::Vec3 light_color;
         if (!is_fauna() && eng::variant_to_vec3(_model->get_meta("light"), light_color)) {

@@ -8,6 +8,7 @@
 #include "engine/core/text.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/discovery/exploration_links.h"
+#include "game/world/chunk_manager.h"
 #include "game/world/terrain.h"
 #include "game/world/world_links.h"
 
@@ -155,9 +156,7 @@ void ChunkContent::_add_item(eng::Variant& items, std::string_view kind, std::st
 
 eng::Variant ChunkContent::local(int cx, int cz) const {
     int64_t seed = terrain ? terrain->world_seed : 7;
-    uint64_t mix = (uint64_t(seed) * 73856093u) ^ (uint64_t(int64_t(cx)) * 19349663u) ^
-                   (uint64_t(int64_t(cz)) * 83492791u);
-    eng::Rng rng(mix & 2147483647u);
+    eng::Rng rng(ChunkManager::chunk_seed(seed, cx, cz));
     const double ox = double(CHUNK_SPAN * cx), oz = double(CHUNK_SPAN * cz);
     struct Spot {
         bool found = false;

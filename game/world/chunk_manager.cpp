@@ -118,11 +118,15 @@ void ChunkManager::load_around(const eng::Vec3& position, int r) {
     center = {SENTINEL, SENTINEL};
 }
 
+uint64_t ChunkManager::chunk_seed(int64_t world_seed, int cx, int cz, int64_t salt) {
+    // 64-bit wrap-around arithmetic, kept to 31 bits.
+    uint64_t mix = (uint64_t(world_seed) * 73856093u) ^ (uint64_t(int64_t(cx)) * 19349663u) ^
+                   (uint64_t(int64_t(cz)) * 83492791u) ^ (uint64_t(salt) * 2654435761u);
+    return mix & 2147483647u;
+}
+
 eng::Rng ChunkManager::_rng(const Chunk& chunk, int64_t salt) const {
-    int64_t seed = terrain ? terrain->world_seed : 7;
-    uint64_t mix = (uint64_t(seed) * 73856093u) ^ (uint64_t(int64_t(chunk.cx)) * 19349663u) ^
-                   (uint64_t(int64_t(chunk.cz)) * 83492791u) ^ (uint64_t(salt) * 2654435761u);
-    return eng::Rng(mix & 2147483647u);
+    return eng::Rng(chunk_seed(terrain ? terrain->world_seed : 7, chunk.cx, chunk.cz, salt));
 }
 
 ChunkManager::Chunk* ChunkManager::_nearest_unfinished(const std::set<const Chunk*>& blocked) const {
@@ -196,9 +200,10 @@ void ChunkManager::_collision(Chunk& chunk) {
         // A height field over the same vertices, split along the same cell diagonals as the
         // ground mesh: the same triangles at a fraction of a triangle mesh's cost.
         const int n = terrain->chunk_res + 1;
-        auto* body = chunk.node->add_new_child<eng::StaticBody3D>("Ground");
+        auto body = std::make_unique<eng::StaticBody3D>("Ground");
         body->set_position({Terrain::CHUNK * float(chunk.cx), 0.0f, Terrain::CHUNK * float(chunk.cz)});
         body->add_new_child<eng::CollisionShape3D>(eng::Shape3D::heightfield(n, n, it->second, terrain->cell()));
+        chunk.node->add_child(std::move(body));  // placed before it joins the physics world
     }
     if (terrain->chunk_min_height(chunk.cx, chunk.cz) < Terrain::LAKE_LEVEL + 0.1f) _water(chunk);
 }

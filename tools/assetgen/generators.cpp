@@ -1,12 +1,15 @@
 #include "tools/assetgen/generators.h"
 
 #include "tools/assetgen/ambience_sounds.h"
+#include "tools/assetgen/nature/nature_packs.h"
 
 namespace assetgen {
 
 const std::vector<Generator>& generators() {
     static const std::vector<Generator> list = {
         {"ambience", generate_ambience},
+        {"nature_fantasy", generate_fantasy_pack},
+        {"nature_mega", generate_mega_pack},
     };
     return list;
 }
