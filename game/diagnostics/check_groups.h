@@ -14,7 +14,7 @@ eng::Task<void> run_coherence_group(SelfTest& t, std::string label);
 // Lays the packaged server snapshot over the catalogues, runs the coherence group on it and puts
 // the bag back.
 eng::Task<void> run_snapshot_coherence_group(SelfTest& t);
-// The chunked world: seams, determinism, seeded content and its cache, regrowth, streaming.
+// The nature packs, then the chunked world: seams, determinism, seeded content and its cache, regrowth, streaming.
 eng::Task<void> run_chunk_group(SelfTest& t);
 // The galaxy cache on a cache object and file of its own.
 eng::Task<void> run_galaxy_group(SelfTest& t);

@@ -16,12 +16,36 @@
 #include "game/universe/universe_manager.h"
 #include "game/world/chunk_content.h"
 #include "game/world/chunk_manager.h"
+#include "game/world/nature_assets.h"
 #include "game/world/terrain.h"
 #include "game/world/world.h"
 
 namespace tv {
 
 namespace {
+
+void check_nature_assets(SelfTest& t) {
+    for (const char* model : {"BigTree", "BigTree2", "Tree", "SmallTree", "Bush", "BigBush", "BiggerBush", "Flower",
+                              "Flower2", "Flower3", "Mushroom"})
+        t.check(NatureAssets::available(model), eng::format("modèle %s disponible (fantasy)", model));
+    t.check(NatureAssets::material("Tree3") != nullptr, "peau Tree3 disponible");
+    t.check(NatureAssets::parts("Inexistant").empty(), "modèle inexistant : repli procédural");
+    t.check(NatureAssets::material("Inexistant") == nullptr, "peau inexistante : aucune");
+    eng::Rng first(5), second(5);
+    t.check(NatureAssets::skin_for("Tree", 0, first) == NatureAssets::skin_for("Tree", 0, second),
+            "peau d'un arbre déterministe pour la même graine");
+    for (const char* model : {"CommonTree_1", "Pine_1", "DeadTree_1", "Grass_Common_Short", "Flower_3_Group",
+                              "Rock_Medium_1"})
+        t.check(NatureAssets::available(model), eng::format("modèle %s disponible (mega)", model));
+    eng::Rng rng(5);
+    t.check(NatureAssets::skin_for("CommonTree_1", 0, rng).empty(), "un modèle mega garde ses matériaux");
+    const auto& parts = NatureAssets::parts("CommonTree_1");
+    t.check(!parts.empty() && parts.front().mesh && !parts.front().mesh->surfaces().empty() &&
+                parts.front().mesh->surfaces().front().material,
+            "CommonTree_1 : maillage avec matériau");
+    t.check(ChunkManager::nature_pack(3) == "fantasy" && ChunkManager::nature_pack(4) == "mega",
+            "pack de nature : fantasy pour la graine 3, mega pour la graine 4");
+}
 
 bool close(float a, float b, float tolerance = 1e-4f) { return std::fabs(a - b) <= tolerance; }
 
@@ -145,6 +169,7 @@ void check_regrowth(SelfTest& t, eng::Node* world) {
 }  // namespace
 
 eng::Task<void> run_chunk_group(SelfTest& t) {
+    check_nature_assets(t);
     SelfTest::print_line("--- monde par chunks ---");
     World* world = World::current();
     if (!world || !world->terrain || !world->chunks || !world->chunks->content || !world->player) {
