@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs the game's self-check (--tv-test) headless in a fresh user data directory and prints its
-# report. Passes only when the program exits with 0 and the report ends with the success summary.
+# report. The directory starts with a player's files in it, which the run must leave untouched.
+# Passes only when the program exits with 0, the report ends with the success summary and every
+# player file is as it was.
 # Usage: run_selfcheck.sh <tessaroven executable> <packaged root> [time limit in seconds]
 # The environment passes through (TV_SERVICE_URL, TV_DEMO_EMAIL, TV_DEMO_PASSWORD of scripts/test.sh).
 set -u
@@ -9,8 +11,19 @@ res="$2"
 limit="${3:-300}"
 
 user_dir="$(mktemp -d "${TMPDIR:-/tmp}/tessaroven-selfcheck-XXXXXX")"
-trap 'rm -rf "$user_dir"' EXIT
-report="$user_dir/report.txt"
+report="$(mktemp "${TMPDIR:-/tmp}/tessaroven-selfcheck-report-XXXXXX")"
+trap 'rm -rf "$user_dir" "$report"' EXIT
+
+player_files="tessaroven_save.json tessaroven_save.json.bak story_save.json session.cfg settings.cfg
+  net_queue.json appearance.json characters.json codex_cache.json content_cache.json galaxy_cache.json
+  universe_cache.json chunk_cache.json story_chunk_cache.json touch_settings.cfg shared_server.cfg"
+for f in $player_files; do
+  case "$f" in
+    *.cfg) printf '[joueur]\nfichier="%s"\n' "$f" >"$user_dir/$f" ;;
+    *) printf '{"fichier du joueur": "%s"}\n' "$f" >"$user_dir/$f" ;;
+  esac
+done
+before="$(cd "$user_dir" && sha256sum $player_files)"
 
 start=$(date +%s.%N)
 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TV_USER_DIR="$user_dir" TV_RES_DIR="$res" \
@@ -19,8 +32,16 @@ code=$?
 end=$(date +%s.%N)
 
 cat "$report"
-printf 'auto-vérification : code de sortie %d en %.1f s\n' "$code" "$(echo "$end - $start" | bc)"
+printf 'auto-vérification : code de sortie %d en %.1f s\n' "$code" "$(awk "BEGIN { print $end - $start }")"
 [ "$code" -eq 124 ] && echo "auto-vérification : temps limite de ${limit} s dépassé"
 
+untouched=0
+after="$(cd "$user_dir" && sha256sum $player_files 2>&1)"
+if [ "$after" != "$before" ]; then
+  echo "auto-vérification : des fichiers du joueur ont changé :"
+  diff <(echo "$before") <(echo "$after")
+  untouched=1
+fi
+
 last="$(tail -n 1 "$report")"
-[ "$code" -eq 0 ] && [ "$last" = "=== SUCCÈS (0 échec(s)) ===" ]
+[ "$code" -eq 0 ] && [ "$untouched" -eq 0 ] && [ "$last" = "=== SUCCÈS (0 échec(s)) ===" ]
