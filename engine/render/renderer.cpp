@@ -566,7 +566,7 @@ void Renderer::_glow(const Environment& env, RenderTarget& target) {
         glBindFramebuffer(GL_FRAMEBUFFER, target.glow_fbo[i]);
         down->use();
         down->set("u_source", 0);
-        down->set("u_texel", Vec2(0.5f / sw, 0.5f / sh) * 1.0f);
+        down->set("u_texel", Vec2(1.0f / sw, 1.0f / sh));
         down->set("u_first", i == 0 ? 1 : 0);
         down->set("u_threshold", env.glow_hdr_threshold);
         down->set("u_bloom", env.glow_bloom);
@@ -586,6 +586,21 @@ void Renderer::_glow(const Environment& env, RenderTarget& target) {
         sw = w;
         sh = h;
     }
+    // Smallest to largest: each level adds the smoother one below it.
+    ShaderProgram* up = _build("GU", "", "", glsl::FULLSCREEN_VERTEX, glsl::GLOW_UPSAMPLE_FRAGMENT, nullptr);
+    if (!up) return;
+    up->use();
+    up->set("u_source", 0);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    for (int i = RenderTarget::GLOW_LEVELS - 2; i >= 0; --i) {
+        glViewport(0, 0, target.glow_w[i], target.glow_h[i]);
+        glBindFramebuffer(GL_FRAMEBUFFER, target.glow_fbo[i]);
+        up->set("u_texel", Vec2(1.0f / target.glow_w[i + 1], 1.0f / target.glow_h[i + 1]));
+        glBindTexture(GL_TEXTURE_2D, target.glow_tex[i + 1]);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    glDisable(GL_BLEND);
 }
 
 void Renderer::_tonemap(const Environment* env, RenderTarget& target, unsigned output_fbo) {
@@ -601,13 +616,10 @@ void Renderer::_tonemap(const Environment* env, RenderTarget& target, unsigned o
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, target.hdr_color);
     bool glow = env && env->glow_enabled;
-    p->set("u_glow", glow ? 1 : 0);
-    const char* names[] = {"u_glow0", "u_glow1", "u_glow2", "u_glow3"};
-    for (int i = 0; i < RenderTarget::GLOW_LEVELS; ++i) {
-        p->set(names[i], 1 + i);
-        glActiveTexture(GL_TEXTURE1 + i);
-        glBindTexture(GL_TEXTURE_2D, target.glow_tex[i]);
-    }
+    p->set("u_glow_on", glow ? 1 : 0);
+    p->set("u_glow", 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, target.glow_tex[0]);
     glActiveTexture(GL_TEXTURE0);
     p->set("u_glow_intensity", env ? env->glow_intensity : 0.0f);
     p->set("u_glow_strength", env ? env->glow_strength : 0.0f);

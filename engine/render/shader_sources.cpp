@@ -389,12 +389,28 @@ void main() {
 }
 )GLSL";
 
+const char* const GLOW_UPSAMPLE_FRAGMENT = R"GLSL(
+in vec2 v_uv;
+out vec4 frag_color;
+uniform sampler2D u_source;
+uniform vec2 u_texel;  // of the source
+void main() {
+    // 3x3 tent
+    vec3 c = texture(u_source, v_uv).rgb * 4.0;
+    c += (texture(u_source, v_uv + vec2(u_texel.x, 0)).rgb + texture(u_source, v_uv - vec2(u_texel.x, 0)).rgb +
+          texture(u_source, v_uv + vec2(0, u_texel.y)).rgb + texture(u_source, v_uv - vec2(0, u_texel.y)).rgb) * 2.0;
+    c += texture(u_source, v_uv + u_texel).rgb + texture(u_source, v_uv - u_texel).rgb +
+         texture(u_source, v_uv + vec2(u_texel.x, -u_texel.y)).rgb + texture(u_source, v_uv + vec2(-u_texel.x, u_texel.y)).rgb;
+    frag_color = vec4(c / 16.0, 1.0);
+}
+)GLSL";
+
 const char* const TONEMAP_FRAGMENT = R"GLSL(
 in vec2 v_uv;
 out vec4 frag_color;
 uniform sampler2D u_hdr;
-uniform sampler2D u_glow0, u_glow1, u_glow2, u_glow3;
-uniform int u_glow;
+uniform sampler2D u_glow;     // every glow level summed into the largest
+uniform int u_glow_on;
 uniform float u_glow_intensity;
 uniform float u_glow_strength;
 uniform int u_tonemap;   // 0 linear, 1 Reinhard, 2 filmic, 3 ACES
@@ -416,11 +432,7 @@ vec3 aces(vec3 c) {
 }
 void main() {
     vec3 c = texture(u_hdr, v_uv).rgb;
-    if (u_glow == 1) {
-        vec3 g = texture(u_glow0, v_uv).rgb + texture(u_glow1, v_uv).rgb + texture(u_glow2, v_uv).rgb +
-                 texture(u_glow3, v_uv).rgb;
-        c += g * 0.25 * u_glow_intensity * u_glow_strength;
-    }
+    if (u_glow_on == 1) c += texture(u_glow, v_uv).rgb * 0.25 * u_glow_intensity * u_glow_strength;
     c *= u_exposure;
     if (u_tonemap == 1) c = c / (1.0 + c) * (1.0 + c / (u_white * u_white));
     else if (u_tonemap == 2) c = filmic_curve(c * 2.0) / filmic_curve(vec3(max(u_white, 1.0) * 11.2));
