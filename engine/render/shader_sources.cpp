@@ -360,10 +360,10 @@ void main() {
 }
 )GLSL";
 
-const char* const GLOW_DOWNSAMPLE_FRAGMENT = R"GLSL(
-in vec2 v_uv;
-out vec4 frag_color;
-uniform sampler2D u_source;
+// Declarations the glow passes share.
+#define POST_INPUTS "in vec2 v_uv;\nout vec4 frag_color;\nuniform sampler2D u_source;\n"
+
+const char* const GLOW_DOWNSAMPLE_FRAGMENT = POST_INPUTS R"GLSL(
 uniform vec2 u_texel;      // of the source
 uniform int u_first;       // the first level keeps only what glows
 uniform float u_threshold;
@@ -376,10 +376,7 @@ void main() {
 }
 )GLSL";
 
-const char* const GLOW_BLUR_FRAGMENT = R"GLSL(
-in vec2 v_uv;
-out vec4 frag_color;
-uniform sampler2D u_source;
+const char* const GLOW_BLUR_FRAGMENT = POST_INPUTS R"GLSL(
 uniform vec2 u_step;   // one texel along the blur direction
 void main() {
     vec3 c = texture(u_source, v_uv).rgb * 0.2270270;
@@ -389,10 +386,7 @@ void main() {
 }
 )GLSL";
 
-const char* const GLOW_UPSAMPLE_FRAGMENT = R"GLSL(
-in vec2 v_uv;
-out vec4 frag_color;
-uniform sampler2D u_source;
+const char* const GLOW_UPSAMPLE_FRAGMENT = POST_INPUTS R"GLSL(
 uniform vec2 u_texel;  // of the source
 void main() {
     // 3x3 tent

@@ -6,6 +6,9 @@
 
 #include "engine/app/app.h"
 #include "engine/core/node.h"
+#include "engine/render/primitives.h"
+#include "engine/scene/camera_3d.h"
+#include "engine/scene/mesh_instance_3d.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -33,6 +36,28 @@ TEST(App, HeadlessFrameReadsBackTheBackgroundColour) {
     for (auto [x, y] : {std::pair{0, 0}, {63, 47}, {32, 24}})
         EXPECT_EQ(img.get_pixel(x, y), (eng::Rgba8{5, 8, 13, 255})) << x << "," << y;
     EXPECT_TRUE(img.save_png(tvtest::output_dir("app") + "/bg.png"));
+}
+
+TEST(App, WindowShowsTheTreeThroughItsCurrentCamera) {
+    App app(headless());
+    ASSERT_TRUE(app.init());
+    SceneTree tree;
+    auto mat = std::make_shared<eng::StandardMaterial>();
+    mat->unshaded = true;
+    mat->albedo = {1, 1, 0, 1};
+    auto* quad = tree.root()->add_new_child<eng::MeshInstance3D>("Quad", eng::quad_mesh(eng::Vec2(1)));
+    quad->material_override = mat;
+    auto* cam = tree.root()->add_new_child<eng::Camera3D>();
+    cam->set_position({0, 0, 3});
+    app.step_frame(tree, 1.0 / 60.0);
+    eng::Image img = app.capture_frame();
+    img.save_png(tvtest::output_dir("app") + "/camera.png");
+    EXPECT_EQ(img.get_pixel(32, 24), (eng::Rgba8{255, 255, 0, 255}));
+    eng::Rgba8 corner = img.get_pixel(0, 0);
+    EXPECT_NEAR(corner.r, 5, 1);
+    EXPECT_NEAR(corner.g, 8, 1);
+    EXPECT_NEAR(corner.b, 13, 1);
+    EXPECT_EQ(cam->viewport_size(), eng::Vec2(64, 48));
 }
 
 struct Order : eng::Node {
