@@ -232,7 +232,7 @@ void Renderer::_collect(const RenderScene& scene, Frame& f) {
             int n = mm.draw_count();
             if (n <= 0 || !mm.mesh) continue;
             for (int si = 0; si < mm.mesh->surface_count(); ++si)
-                if (auto* g = mm.gpu(si)) add_surface(item, g, mm.mesh->surfaces()[si], n, base);
+                if (auto* g = mm.gpu(si)) add_surface(item, g, mm.mesh->surfaces()[si], mm.gpu_instances(), base);
         } else {
             for (int si = 0; si < item.mesh->surface_count(); ++si)
                 if (auto* g = item.mesh->gpu(si)) add_surface(item, g, item.mesh->surfaces()[si], 1, base);
@@ -250,7 +250,8 @@ void Renderer::_collect(const RenderScene& scene, Frame& f) {
         if (a.material->render_priority != b.material->render_priority)
             return a.material->render_priority < b.material->render_priority;
         if (a.program != b.program) return a.program < b.program;
-        return a.material < b.material;
+        // Near to far, so the depth test spares the shading of hidden pixels.
+        return a.distance < b.distance;
     });
     std::stable_sort(f.transparent.begin(), f.transparent.end(), [](const DrawEntry& a, const DrawEntry& b) {
         if (a.material->render_priority != b.material->render_priority)
@@ -572,6 +573,11 @@ void Renderer::_glow(const Environment& env, RenderTarget& target) {
         down->set("u_bloom", env.glow_bloom);
         glBindTexture(GL_TEXTURE_2D, source);
         glDrawArrays(GL_TRIANGLES, 0, 3);
+        source = target.glow_tex[i];
+        sw = w;
+        sh = h;
+        // The first (half-size) level is smoothed by the upsampling alone: blurring it costs the most.
+        if (i == 0) continue;
         blur->use();
         blur->set("u_source", 0);
         glBindFramebuffer(GL_FRAMEBUFFER, target.glow_tmp_fbo[i]);
@@ -582,9 +588,6 @@ void Renderer::_glow(const Environment& env, RenderTarget& target) {
         blur->set("u_step", Vec2(0, 1.0f / h));
         glBindTexture(GL_TEXTURE_2D, target.glow_tmp_tex[i]);
         glDrawArrays(GL_TRIANGLES, 0, 3);
-        source = target.glow_tex[i];
-        sw = w;
-        sh = h;
     }
     // Smallest to largest: each level adds the smoother one below it.
     ShaderProgram* up = _build("GU", "", "", glsl::FULLSCREEN_VERTEX, glsl::GLOW_UPSAMPLE_FRAGMENT, nullptr);
