@@ -16,9 +16,9 @@ const ModelNode* find_node(const ModelNode& n, const std::string& name) {
     return nullptr;
 }
 
-TEST(ModelImport, OwnGltfAndGlbComeBackAsANodeTreeWithClockwiseMeshes) {
+TEST(ModelImport, OwnGltfGlbAndFbxComeBackAsANodeTreeWithClockwiseMeshes) {
     std::string dir = tvtest::make_temp_dir("models");
-    for (auto [file, format] : {std::pair{"door.gltf", "gltf2"}, {"door.glb", "glb2"}}) {
+    for (auto [file, format] : {std::pair{"door.gltf", "gltf2"}, {"door.glb", "glb2"}, {"door.fbx", "fbxa"}}) {
         std::string path = dir + "/" + file;
         ASSERT_TRUE(tvtest::write_test_model(path, format)) << file;
         ModelLoadResult r = load_model(path);

@@ -137,6 +137,45 @@ TEST_F(RenderEffects, OmniLightReachesOnlyItsRangeAndLightsRespectTheirCullMask)
     EXPECT_EQ(px({0, 0, 0}), (Rgba8{0, 0, 0, 255})) << "the layer-2 plane is not lit by a mask-1 light";
 }
 
+TEST_F(RenderEffects, SpotLightLightsInsideItsCone) {
+    SubViewport& view = make_view(64, 64);
+    auto* ground = view.add_new_child<MeshInstance3D>("Ground", plane_mesh(Vec2(20)));
+    ground->material_override = std::make_shared<StandardMaterial>();
+    auto* spot = view.add_new_child<SpotLight3D>();
+    spot->range = 10;
+    spot->spot_angle = 20;
+    spot->light_energy = 2;
+    spot->set_position({0, 5, 0});
+    spot->look_at({0, 0, 0}, {0, 0, 1});
+    Camera3D* cam = add_camera(&view, {0, 20, 0.01f}, {0, 0, 0});
+    cam->projection = Camera3D::Projection::Orthogonal;
+    cam->size = 12;
+    Image img = render(view, "spot_cone");
+    Vec2 inside = cam->unproject_position({0, 0, 0}), outside = cam->unproject_position({4, 0, 0});
+    EXPECT_GT(img.get_pixel(int(inside.x), int(inside.y)).r, 150);
+    EXPECT_EQ(img.get_pixel(int(outside.x), int(outside.y)), (Rgba8{0, 0, 0, 255}));
+}
+
+TEST_F(RenderEffects, HeightFogThickensBelowItsHeight) {
+    SubViewport& view = make_view(32, 64);
+    auto env = std::make_shared<Environment>();
+    env->fog_enabled = true;
+    env->fog_light_color = {0, 0, 0, 1};
+    env->fog_density = 0;
+    env->fog_height = 0;
+    env->fog_height_density = 0.02f;
+    view.add_new_child<WorldEnvironment>(env);
+    add_quad(&view, Vec2(4), flat({1, 1, 1, 1}), {0, 4, -10});
+    add_quad(&view, Vec2(4), flat({1, 1, 1, 1}), {0, -4, -10});
+    Camera3D* cam = add_camera(&view, {0, 0, 0}, {0, 0, -1});
+    cam->projection = Camera3D::Projection::Orthogonal;
+    cam->size = 16;
+    Image img = render(view, "height_fog");
+    Rgba8 high = img.get_pixel(16, 16), low = img.get_pixel(16, 48);
+    EXPECT_EQ(high, (Rgba8{255, 255, 255, 255}));
+    EXPECT_LT(low.r, 230) << describe(low);
+}
+
 TEST_F(RenderEffects, FixedSizeLabelKeepsItsSizeOnScreen) {
     int widths[2];
     for (int i = 0; i < 2; ++i) {
