@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
 
 #include <SDL2/SDL.h>
 
@@ -133,6 +136,20 @@ TEST(App, PlatformFacts) {
     auto addresses = App::local_addresses();
     EXPECT_NE(std::find(addresses.begin(), addresses.end(), "127.0.0.1"), addresses.end());
     EXPECT_FALSE(app.open_url(""));
+    EXPECT_FALSE(app.show_in_file_manager(tvtest::user_dir() + "/no/such/file"));
+}
+
+TEST(App, MakeExecutableAddsExecuteWhereReadIsAllowed) {
+    std::string path = tvtest::make_temp_dir("exec") + "/tool";
+    FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs("#!/bin/sh\n", f);
+    std::fclose(f);
+    chmod(path.c_str(), 0640);
+    ASSERT_TRUE(App::make_executable(path));
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0750u);
+    EXPECT_FALSE(App::make_executable(path + ".missing"));
 }
 
 }  // namespace
