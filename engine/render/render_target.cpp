@@ -37,6 +37,8 @@ void RenderTarget::ensure(int w, int h, int samples) {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaa_color);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaa_depth);
     }
+    ldr_tex = make_texture_2d(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, w, h, GL_LINEAR);
+    ldr_fbo = make_framebuffer(ldr_tex, 0);
     int gw = w, gh = h;
     for (int i = 0; i < GLOW_LEVELS; ++i) {
         gw = std::max(gw / 2, 1);
@@ -60,17 +62,17 @@ void RenderTarget::resolve() const {
 
 void RenderTarget::release() {
     if (!hdr_fbo) return;
-    unsigned fbos[] = {msaa_fbo, hdr_fbo, color_only_fbo};
-    glDeleteFramebuffers(3, fbos);
+    unsigned fbos[] = {msaa_fbo, hdr_fbo, color_only_fbo, ldr_fbo};
+    glDeleteFramebuffers(4, fbos);
     glDeleteFramebuffers(GLOW_LEVELS, glow_fbo);
     glDeleteFramebuffers(GLOW_LEVELS, glow_tmp_fbo);
-    unsigned texs[] = {hdr_color, depth};
-    glDeleteTextures(2, texs);
+    unsigned texs[] = {hdr_color, depth, ldr_tex};
+    glDeleteTextures(3, texs);
     glDeleteTextures(GLOW_LEVELS, glow_tex);
     glDeleteTextures(GLOW_LEVELS, glow_tmp_tex);
     unsigned rbs[] = {msaa_color, msaa_depth};
     glDeleteRenderbuffers(2, rbs);
-    msaa_fbo = msaa_color = msaa_depth = hdr_fbo = hdr_color = depth = color_only_fbo = 0;
+    msaa_fbo = msaa_color = msaa_depth = hdr_fbo = hdr_color = depth = color_only_fbo = ldr_fbo = ldr_tex = 0;
     for (int i = 0; i < GLOW_LEVELS; ++i) glow_fbo[i] = glow_tex[i] = glow_tmp_fbo[i] = glow_tmp_tex[i] = 0;
     width = height = 0;
     msaa = 1;

@@ -634,6 +634,19 @@ void Renderer::_tonemap(const Environment* env, RenderTarget& target, unsigned o
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
+void Renderer::_fxaa(RenderTarget& target, unsigned output_fbo) {
+    ShaderProgram* p = _build("A", "", "", glsl::FULLSCREEN_VERTEX, glsl::FXAA_FRAGMENT, nullptr);
+    if (!p) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, output_fbo);
+    p->use();
+    p->set("u_source", 0);
+    p->set("u_texel", Vec2(1.0f / target.width, 1.0f / target.height));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, target.ldr_tex);
+    glBindVertexArray(_empty_vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
 void Renderer::render(const RenderScene& scene, RenderTarget& target, unsigned output_fbo) {
     if (!gl_context_alive() || target.width <= 0 || target.height <= 0) return;
     _reversed = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
@@ -691,7 +704,12 @@ void Renderer::render(const RenderScene& scene, RenderTarget& target, unsigned o
     }
     glDepthMask(GL_TRUE);
     if (f.env && f.env->glow_enabled) _glow(*f.env, target);
-    _tonemap(f.env, target, output_fbo);
+    if (scene.screen_space_aa) {
+        _tonemap(f.env, target, target.ldr_fbo);
+        _fxaa(target, output_fbo);
+    } else {
+        _tonemap(f.env, target, output_fbo);
+    }
 
     // Leave the state the interface expects.
     if (_reversed) glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);

@@ -49,6 +49,7 @@ private:
     void _decals(const RenderScene& scene, Frame& f, RenderTarget& target);
     void _glow(const Environment& env, RenderTarget& target);
     void _tonemap(const Environment* env, RenderTarget& target, unsigned output_fbo);
+    void _fxaa(RenderTarget& target, unsigned output_fbo);
 
     bool _reversed = false;
     std::map<std::string, std::unique_ptr<ShaderProgram>> _programs;

@@ -437,6 +437,31 @@ void main() {
 }
 )GLSL";
 
+// A light FXAA: blends across edges found from the luma of the neighbours.
+const char* const FXAA_FRAGMENT = POST_INPUTS R"GLSL(
+uniform vec2 u_texel;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    vec3 m = texture(u_source, v_uv).rgb;
+    vec3 nw = texture(u_source, v_uv + vec2(-1.0, -1.0) * u_texel).rgb;
+    vec3 ne = texture(u_source, v_uv + vec2(1.0, -1.0) * u_texel).rgb;
+    vec3 sw = texture(u_source, v_uv + vec2(-1.0, 1.0) * u_texel).rgb;
+    vec3 se = texture(u_source, v_uv + vec2(1.0, 1.0) * u_texel).rgb;
+    float lm = luma(m), lnw = luma(nw), lne = luma(ne), lsw = luma(sw), lse = luma(se);
+    float lo = min(lm, min(min(lnw, lne), min(lsw, lse)));
+    float hi = max(lm, max(max(lnw, lne), max(lsw, lse)));
+    if (hi - lo < max(0.0312, hi * 0.125)) { frag_color = vec4(m, 1.0); return; }
+    vec2 dir = vec2(-((lnw + lne) - (lsw + lse)), (lnw + lsw) - (lne + lse));
+    float reduce = max((lnw + lne + lsw + lse) * 0.03125, 1.0 / 128.0);
+    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+    dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * u_texel;
+    vec3 a = 0.5 * (texture(u_source, v_uv + dir * (1.0 / 3.0 - 0.5)).rgb + texture(u_source, v_uv + dir * (2.0 / 3.0 - 0.5)).rgb);
+    vec3 b = a * 0.5 + 0.25 * (texture(u_source, v_uv - dir * 0.5).rgb + texture(u_source, v_uv + dir * 0.5).rgb);
+    float lb = luma(b);
+    frag_color = vec4((lb < lo || lb > hi) ? a : b, 1.0);
+}
+)GLSL";
+
 const char* const DECAL_VERTEX = R"GLSL(
 layout(location = 0) in vec3 a_position;
 uniform mat4 u_model;

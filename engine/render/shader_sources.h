@@ -17,6 +17,7 @@ extern const char* const GLOW_DOWNSAMPLE_FRAGMENT;
 extern const char* const GLOW_BLUR_FRAGMENT;
 extern const char* const GLOW_UPSAMPLE_FRAGMENT;
 extern const char* const TONEMAP_FRAGMENT;
+extern const char* const FXAA_FRAGMENT;
 extern const char* const DECAL_VERTEX;
 extern const char* const DECAL_FRAGMENT;
 

@@ -200,6 +200,29 @@ TEST_F(RenderEffects, FixedSizeLabelKeepsItsSizeOnScreen) {
     EXPECT_NEAR(widths[0], widths[1], 2);
 }
 
+TEST_F(RenderEffects, MultisamplingAndScreenSpaceAntiAliasingSoftenEdges) {
+    struct Case { const char* name; int msaa; bool fxaa; bool soft; };
+    const Case cases[] = {{"aa_none", 1, false, false}, {"aa_msaa4", 4, false, true}, {"aa_msaa2", 2, false, true},
+                          {"aa_fxaa", 1, true, true}};
+    for (const Case& c : cases) {
+        root = std::make_unique<Node>("root");
+        SubViewport& view = make_view(32, 32);
+        view.msaa = c.msaa;
+        view.screen_space_aa = c.fxaa;
+        auto* quad = add_quad(&view, Vec2(2), flat({1, 1, 1, 1}));
+        quad->set_rotation({0, 0, 0.3f});
+        add_camera(&view, {0, 0, 2}, {0, 0, 0});
+        Image img = render(view, c.name);
+        int partial = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                int v = img.get_pixel(x, y).r;
+                partial += v > 20 && v < 235;
+            }
+        EXPECT_EQ(partial > 10, c.soft) << c.name << ": " << partial;
+    }
+}
+
 TEST_F(RenderEffects, ViewUpdateModes) {
     SubViewport& view = make_view(8, 8);
     view.update_mode = SubViewport::UpdateMode::Once;
