@@ -73,6 +73,7 @@ struct Renderer::Frame {
     float time = 0;
     const Environment* env = nullptr;
     std::vector<DrawEntry> opaque, transparent;
+    std::vector<DrawEntry> shadow_only;  // outside the view, but their shadows may fall in it
     int light_count = 0;
     Vec4 la[MAX_LIGHTS], lb[MAX_LIGHTS], lc[MAX_LIGHTS], ld[MAX_LIGHTS];
     const LightItem* lights[MAX_LIGHTS] = {};
@@ -153,7 +154,7 @@ ShaderProgram* Renderer::_program(const Material& m, bool, bool depth_only) {
         std::string key = "U" + std::to_string(std::hash<std::string>()(sm->code)) + defines;
         std::string error;
         ShaderProgram* p = _build(key, defines, sm->code, glsl::SCENE_VERTEX, glsl::SCENE_FRAGMENT, &error);
-        const_cast<ShaderMaterial*>(sm)->compile_error = error;
+        sm->compile_error = error;
         return p;
     }
     auto& s = static_cast<const StandardMaterial&>(m);
@@ -185,7 +186,7 @@ void Renderer::_collect(const RenderScene& scene, Frame& f) {
         f.ld[i] = Vec4(l.attenuation, l.spot_attenuation, shadowed ? 1.0f : 0.0f, 0);
     }
     auto add_surface = [&](const DrawItem& item, const GpuMeshBuffers* gpu, const Surface& s, int instances,
-                           const DrawEntry& base) {
+                           const DrawEntry& base, bool in_view) {
         const Material* m = item.material_override ? item.material_override.get() : s.material.get();
         if (!m) m = &default_material();
         for (const Material* pass = m; pass; pass = pass->next_pass.get()) {
@@ -194,6 +195,10 @@ void Renderer::_collect(const RenderScene& scene, Frame& f) {
             e.gpu = gpu;
             e.primitive = s.primitive;
             e.instances = instances;
+            if (!in_view) {
+                if (!pass->is_transparent() && f.sun) f.shadow_only.push_back(e);
+                continue;
+            }
             (pass->is_transparent() ? f.transparent : f.opaque).push_back(e);
         }
     };
@@ -212,9 +217,10 @@ void Renderer::_collect(const RenderScene& scene, Frame& f) {
         base.normal_matrix = glm::transpose(glm::inverse(item.transform.basis));
         Vec3 wlo(0), whi(0);
         transformed_bounds(base.model, lo, hi, wlo, whi);
-        if (item.frustum_cull && !frustum.intersects_box(wlo - Vec3(0.01f), whi + Vec3(0.01f))) {
+        bool in_view = !item.frustum_cull || frustum.intersects_box(wlo - Vec3(0.01f), whi + Vec3(0.01f));
+        if (!in_view) {
             ++_stats.objects_culled;
-            continue;
+            if (!f.sun || !item.cast_shadow) continue;
         }
         base.centre = (wlo + whi) * 0.5f;
         base.radius = glm::length(whi - wlo) * 0.5f;
@@ -232,10 +238,10 @@ void Renderer::_collect(const RenderScene& scene, Frame& f) {
             int n = mm.draw_count();
             if (n <= 0 || !mm.mesh) continue;
             for (int si = 0; si < mm.mesh->surface_count(); ++si)
-                if (auto* g = mm.gpu(si)) add_surface(item, g, mm.mesh->surfaces()[si], mm.gpu_instances(), base);
+                if (auto* g = mm.gpu(si)) add_surface(item, g, mm.mesh->surfaces()[si], mm.gpu_instances(), base, in_view);
         } else {
             for (int si = 0; si < item.mesh->surface_count(); ++si)
-                if (auto* g = item.mesh->gpu(si)) add_surface(item, g, item.mesh->surfaces()[si], 1, base);
+                if (auto* g = item.mesh->gpu(si)) add_surface(item, g, item.mesh->surfaces()[si], 1, base, in_view);
         }
     }
     for (auto* list : {&f.opaque, &f.transparent})
@@ -432,7 +438,11 @@ void Renderer::_shadow_pass(const RenderScene& scene, Frame& f) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     Mat3 to_light = glm::transpose(light_basis);
-    for (auto& e : f.opaque) {
+    std::vector<const DrawEntry*> casters;
+    for (auto* list : {&f.opaque, &f.shadow_only})
+        for (auto& e : *list) casters.push_back(&e);
+    for (const DrawEntry* ep : casters) {
+        const DrawEntry& e = *ep;
         if (!e.item->cast_shadow || !e.material->cast_shadow || !(sun.cull_mask & e.item->layers)) continue;
         if (!e.material->depth_write || e.material->unshaded) continue;
         Vec3 p = to_light * (e.centre - centre_rel);

@@ -190,6 +190,20 @@ TEST_F(RenderPixels, SunShadowDarkensTheGroundBehindABox) {
     EXPECT_LT(s.r, 40) << describe(s);
 }
 
+TEST_F(RenderPixels, ObjectsOutsideTheViewStillCastTheirShadowsIntoIt) {
+    SubViewport& view = make_view(32, 32);
+    auto lit = std::make_shared<StandardMaterial>();
+    add_mesh(&view, plane_mesh(Vec2(40)), lit);
+    add_mesh(&view, box_mesh(Vec3(3, 0.5f, 3)), lit, {0, 8, 0});  // behind the camera
+    auto* sun = view.add_new_child<DirectionalLight3D>();
+    sun->shadow_enabled = true;
+    sun->look_at({0, -1, 0}, {0, 0, 1});
+    Camera3D* cam = add_camera(&view, {0, 5, 0.001f}, {0, 0, 0});
+    cam->fov = 30;
+    Image img = render(view, "shadow_from_outside_view");
+    EXPECT_LT(img.get_pixel(16, 16).r, 40) << describe(img.get_pixel(16, 16));
+}
+
 TEST_F(RenderPixels, SkyShaderColoursTheBackground) {
     SubViewport& view = make_view(32, 32);
     auto env = std::make_shared<Environment>();
