@@ -185,6 +185,9 @@ uniform float u_shadow_fade_from;
 uniform vec3 u_ambient;
 uniform vec4 u_fog_color;     // rgb linear; a: enabled
 uniform vec3 u_fog_params;    // density, height, height density
+uniform samplerCube u_sky_cube;
+uniform float u_sky_reflections;   // 0: none
+uniform float u_fog_aerial;        // share of the sky's colour in the fog
 
 vec3 VERTEX;
 vec3 NORMAL;
@@ -266,6 +269,13 @@ void main() {
 #else
     vec3 V = VIEW_DIR;
     color = u_ambient * ALBEDO * (1.0 - METALLIC * 0.5) + EMISSION;
+    if (u_sky_reflections > 0.0) {
+        float ndv = clamp(dot(NORMAL, V), 0.0, 1.0);
+        vec3 F0 = mix(vec3(0.04), ALBEDO, METALLIC);
+        vec3 F = F0 + (max(vec3(1.0 - ROUGHNESS), F0) - F0) * pow(1.0 - ndv, 5.0);
+        vec3 sky = textureLod(u_sky_cube, reflect(-V, NORMAL), ROUGHNESS * 5.0).rgb;
+        color += sky * F * u_sky_reflections;
+    }
     for (int i = 0; i < u_light_count; ++i) {
         if ((u_light_enabled & (1 << i)) == 0) continue;
         vec3 L;
@@ -298,7 +308,9 @@ void main() {
 #ifdef ADDITIVE
         color *= 1.0 - fog;
 #else
-        color = mix(color, u_fog_color.rgb, fog);
+        vec3 fog_color = u_fog_color.rgb;
+        if (u_fog_aerial > 0.0) fog_color = mix(fog_color, textureLod(u_sky_cube, -VIEW_DIR, 4.0).rgb, u_fog_aerial);
+        color = mix(color, fog_color, fog);
 #endif
     }
 #endif

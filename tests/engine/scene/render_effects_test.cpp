@@ -176,6 +176,34 @@ TEST_F(RenderEffects, HeightFogThickensBelowItsHeight) {
     EXPECT_LT(low.r, 230) << describe(low);
 }
 
+TEST_F(RenderEffects, SkyReflectionsAndAerialPerspectiveTakeTheSkyColour) {
+    struct Case { const char* name; bool reflections; float aerial; };
+    for (Case c : {Case{"sky_reflection", true, 0.0f}, Case{"aerial_perspective", false, 1.0f}}) {
+        root = std::make_unique<Node>("root");
+        SubViewport& view = make_view(32, 32);
+        auto env = std::make_shared<Environment>();
+        env->background = Background::Sky;
+        env->sky_material = std::make_shared<ShaderMaterial>("void sky() { SKY_COLOR = vec3(0.0, 1.0, 0.0); }");
+        env->sky_reflections = c.reflections;
+        env->fog_enabled = c.aerial > 0;
+        env->fog_density = 0.5f;
+        env->fog_light_color = {1, 0, 0, 1};
+        env->fog_aerial_perspective = c.aerial;
+        env->fog_sky_affect = 0;
+        view.add_new_child<WorldEnvironment>(env);
+        auto mirror = std::make_shared<StandardMaterial>();
+        mirror->albedo = {1, 1, 1, 1};
+        mirror->metallic = 1;
+        mirror->roughness = 0;
+        add_quad(&view, Vec2(8), mirror, {0, 0, -3});
+        add_camera(&view, {0, 0, 0}, {0, 0, -1});
+        Image img = render(view, c.name);
+        Rgba8 p = img.get_pixel(16, 16);
+        EXPECT_GT(p.g, 150) << c.name << " " << describe(p);
+        EXPECT_LT(p.r, 60) << c.name << " " << describe(p);
+    }
+}
+
 TEST_F(RenderEffects, FixedSizeLabelKeepsItsSizeOnScreen) {
     int widths[2];
     for (int i = 0; i < 2; ++i) {
