@@ -1,6 +1,7 @@
 // Frame time of a scene like a planet's surface at 1280x720: nine 64 m terrain chunks, 20,000
 // instanced grass blades, 300 meshes, fog, glow, a shadowed sun and a sky.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <epoxy/gl.h>
 
 #include <cmath>
@@ -138,6 +139,12 @@ struct ReferenceScene {
     }
 };
 
+double process_cpu_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
 void BM_ReferenceFrame(benchmark::State& state) {
     ReferenceScene scene;
     if (!scene.build(int(state.range(0)))) {
@@ -145,10 +152,15 @@ void BM_ReferenceFrame(benchmark::State& state) {
         return;
     }
     scene.app->step_frame(scene.tree, 1.0 / 60.0);  // uploads and shader builds
+    glFinish();
+    // Processor time of every thread (the software rasteriser's too): on a shared machine the wall
+    // time depends on the other loads, this does not.
+    double cpu_before = process_cpu_seconds();
     for (auto _ : state) {
         scene.app->step_frame(scene.tree, 1.0 / 60.0);
         glFinish();
     }
+    state.counters["cpu_all_threads_ms"] = (process_cpu_seconds() - cpu_before) * 1000.0 / double(state.iterations());
     const RenderStats& s = Renderer::get().stats();
     state.counters["draw_calls"] = s.draw_calls;
     state.counters["shadow_draws"] = s.shadow_draw_calls;

@@ -401,13 +401,11 @@ void main() {
 const char* const GLOW_UPSAMPLE_FRAGMENT = POST_INPUTS R"GLSL(
 uniform vec2 u_texel;  // of the source
 void main() {
-    // 3x3 tent
-    vec3 c = texture(u_source, v_uv).rgb * 4.0;
-    c += (texture(u_source, v_uv + vec2(u_texel.x, 0)).rgb + texture(u_source, v_uv - vec2(u_texel.x, 0)).rgb +
-          texture(u_source, v_uv + vec2(0, u_texel.y)).rgb + texture(u_source, v_uv - vec2(0, u_texel.y)).rgb) * 2.0;
-    c += texture(u_source, v_uv + u_texel).rgb + texture(u_source, v_uv - u_texel).rgb +
-         texture(u_source, v_uv + vec2(u_texel.x, -u_texel.y)).rgb + texture(u_source, v_uv + vec2(-u_texel.x, u_texel.y)).rgb;
-    frag_color = vec4(c / 16.0, 1.0);
+    // Four bilinear taps half a texel off the centre: close to a 3x3 tent, at under half the samples.
+    vec2 d = u_texel * 0.5;
+    vec3 c = texture(u_source, v_uv + vec2(-d.x, -d.y)).rgb + texture(u_source, v_uv + vec2(d.x, -d.y)).rgb +
+             texture(u_source, v_uv + vec2(-d.x, d.y)).rgb + texture(u_source, v_uv + vec2(d.x, d.y)).rgb;
+    frag_color = vec4(c * 0.25, 1.0);
 }
 )GLSL";
 
