@@ -81,6 +81,13 @@ float fresnel(float amount, vec3 normal, vec3 view) { return pow(1.0 - clamp(dot
 mat2 rotate2d(float a) { float c = cos(a), s = sin(a); return mat2(c, s, -s, c); }
 )GLSL";
 
+// The variables a material's code reads and writes, in both stages (each stage fills its own).
+#define SCENE_BUILTINS                                                                            \
+    "vec3 VERTEX;\nvec3 NORMAL;\nvec2 UV;\nvec4 COLOR;\nvec3 CAMERA_POSITION;\n"                   \
+    "vec3 ALBEDO; float ALPHA; vec3 EMISSION; float ROUGHNESS; float METALLIC;\n"                  \
+    "vec3 WORLD_POSITION; vec3 VIEW_DIR; vec2 SCREEN_UV; vec3 EYEDIR; vec3 SKY_COLOR;\n"           \
+    "//@USER_CODE\n"
+
 const char* const SCENE_VERTEX = R"GLSL(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -107,15 +114,7 @@ out vec3 v_normal;
 out vec4 v_color;
 out vec2 v_uv;
 
-vec3 VERTEX;
-vec3 NORMAL;
-vec2 UV;
-vec4 COLOR;
-vec3 CAMERA_POSITION;
-vec3 ALBEDO; float ALPHA; vec3 EMISSION; float ROUGHNESS; float METALLIC;
-vec3 WORLD_POSITION; vec3 VIEW_DIR; vec2 SCREEN_UV; vec3 EYEDIR; vec3 SKY_COLOR;
-//@USER_CODE
-
+)GLSL" SCENE_BUILTINS R"GLSL(
 void main() {
     VERTEX = a_position;
     NORMAL = a_normal;
@@ -189,15 +188,7 @@ uniform samplerCube u_sky_cube;
 uniform float u_sky_reflections;   // 0: none
 uniform float u_fog_aerial;        // share of the sky's colour in the fog
 
-vec3 VERTEX;
-vec3 NORMAL;
-vec2 UV;
-vec4 COLOR;
-vec3 CAMERA_POSITION;
-vec3 ALBEDO; float ALPHA; vec3 EMISSION; float ROUGHNESS; float METALLIC;
-vec3 WORLD_POSITION; vec3 VIEW_DIR; vec2 SCREEN_UV; vec3 EYEDIR; vec3 SKY_COLOR;
-//@USER_CODE
-
+)GLSL" SCENE_BUILTINS R"GLSL(
 float shadow_factor(vec3 rel, vec3 n, vec3 l) {
     float slope = 1.0 - clamp(dot(n, l), 0.0, 1.0);
     // u_shadow_matrix maps to the shadow map's texture coordinates and depth.
