@@ -147,6 +147,7 @@ double process_cpu_seconds() {
 
 void BM_ReferenceFrame(benchmark::State& state) {
     ReferenceScene scene;
+    if (const char* size = std::getenv("TV_BENCH_SHADOW_SIZE")) Renderer::get().shadow_map_size = std::atoi(size);
     if (!scene.build(int(state.range(0)))) {
         state.SkipWithError("no GL context");
         return;

@@ -190,17 +190,18 @@ uniform float u_fog_aerial;        // share of the sky's colour in the fog
 
 )GLSL" SCENE_BUILTINS R"GLSL(
 float shadow_factor(vec3 rel, vec3 n, vec3 l) {
+    float fade = clamp((length(rel) - u_shadow_fade_from) / max(u_shadow_fade_from * 0.25, 1.0), 0.0, 1.0);
+    if (fade >= 1.0) return 1.0;
     float slope = 1.0 - clamp(dot(n, l), 0.0, 1.0);
     // u_shadow_matrix maps to the shadow map's texture coordinates and depth.
     vec4 sc = u_shadow_matrix * vec4(rel + n * u_shadow_texel * (1.0 + 2.0 * slope), 1.0);
     vec3 p = sc.xyz / sc.w;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-    float d = 1.0 / float(textureSize(u_shadow_map, 0).x);
-    float s = 0.0;
-    for (int i = -1; i <= 1; i += 2)
-        for (int j = -1; j <= 1; j += 2) s += texture(u_shadow_map, vec3(p.xy + vec2(i, j) * 0.5 * d, p.z));
-    float lit = s * 0.25;
-    float fade = clamp((length(rel) - u_shadow_fade_from) / max(u_shadow_fade_from * 0.25, 1.0), 0.0, 1.0);
+    vec2 d = vec2(0.5 / float(textureSize(u_shadow_map, 0).x));
+    float lit = 0.25 * (texture(u_shadow_map, vec3(p.xy + vec2(-d.x, -d.y), p.z)) +
+                        texture(u_shadow_map, vec3(p.xy + vec2(d.x, -d.y), p.z)) +
+                        texture(u_shadow_map, vec3(p.xy + vec2(-d.x, d.y), p.z)) +
+                        texture(u_shadow_map, vec3(p.xy + vec2(d.x, d.y), p.z)));
     return mix(lit, 1.0, fade);
 }
 
