@@ -1,5 +1,7 @@
 // Frame time of a scene like a planet's surface at 1280x720: nine 64 m terrain chunks, 20,000
-// instanced grass blades, 300 meshes, fog, glow, a shadowed sun and a sky.
+// instanced grass blades, 300 meshes, fog, glow, a shadowed sun and a sky. The argument leaves
+// parts out (see Without) to show where the time goes.
+// TV_BENCH_PICTURE=<file.png> saves the last frame; TV_BENCH_SHADOW_SIZE=<n> sets the shadow map size.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <epoxy/gl.h>
