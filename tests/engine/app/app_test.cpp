@@ -12,6 +12,7 @@
 #include "engine/render/primitives.h"
 #include "engine/scene/camera_3d.h"
 #include "engine/scene/mesh_instance_3d.h"
+#include "engine/scene/sub_viewport.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -61,6 +62,29 @@ TEST(App, WindowShowsTheTreeThroughItsCurrentCamera) {
     EXPECT_NEAR(corner.g, 8, 1);
     EXPECT_NEAR(corner.b, 13, 1);
     EXPECT_EQ(cam->viewport_size(), eng::Vec2(64, 48));
+}
+
+TEST(App, ViewsInTheTreeRenderBeforeTheWindowThatShowsThem) {
+    App app(headless());
+    ASSERT_TRUE(app.init());
+    SceneTree tree;
+    auto* view = tree.root()->add_new_child<eng::SubViewport>();
+    view->size = {8, 8};
+    auto blue = std::make_shared<eng::StandardMaterial>();
+    blue->unshaded = true;
+    blue->albedo = {0, 0, 1, 1};
+    view->add_new_child<eng::MeshInstance3D>("Inside", eng::quad_mesh(eng::Vec2(4)))->material_override = blue;
+    view->add_new_child<eng::Camera3D>()->set_position({0, 0, 1});
+    auto screen = std::make_shared<eng::StandardMaterial>();
+    screen->unshaded = true;
+    screen->albedo_texture = view->get_texture();
+    tree.root()->add_new_child<eng::MeshInstance3D>("Screen", eng::quad_mesh(eng::Vec2(1)))->material_override = screen;
+    tree.root()->add_new_child<eng::Camera3D>()->set_position({0, 0, 2});
+    app.step_frame(tree, 1.0 / 60.0);
+    eng::Image img = app.capture_frame();
+    img.save_png(tvtest::output_dir("app") + "/view_in_window.png");
+    EXPECT_EQ(img.get_pixel(32, 24), (eng::Rgba8{0, 0, 255, 255}));
+    EXPECT_EQ(img.width(), 64) << "the window's own size, not the view's";
 }
 
 struct Order : eng::Node {
