@@ -108,6 +108,36 @@ TEST_F(RenderEffects, AlphaAndAdditiveBlending) {
     }
 }
 
+TEST_F(RenderEffects, RenderPriorityOrdersTransparentObjectsAndNextPassDrawsOver) {
+    struct Case { const char* name; int near_priority, far_priority; Rgba8 expected; };
+    const Case cases[] = {{"priority_default", 0, 0, {255, 0, 0, 255}}, {"priority_far_last", 0, 1, {0, 255, 0, 255}}};
+    for (const Case& c : cases) {
+        root = std::make_unique<Node>("root");
+        SubViewport& view = make_view(16, 16);
+        auto near_mat = flat({1, 0, 0, 1});
+        near_mat->transparency = Transparency::Alpha;
+        near_mat->render_priority = c.near_priority;
+        auto far_mat = flat({0, 1, 0, 1});
+        far_mat->transparency = Transparency::Alpha;
+        far_mat->render_priority = c.far_priority;
+        add_quad(&view, Vec2(4), near_mat, {0, 0, 0});
+        add_quad(&view, Vec2(4), far_mat, {0, 0, -1});
+        add_camera(&view, {0, 0, 1}, {0, 0, 0});
+        Image img = render(view, c.name);
+        EXPECT_TRUE(near_color(img.get_pixel(8, 8), c.expected)) << c.name << " " << describe(img.get_pixel(8, 8));
+    }
+    root = std::make_unique<Node>("root");
+    SubViewport& view = make_view(16, 16);
+    auto base = flat({1, 0, 0, 1});
+    auto over = flat({0, 0, 1, 0.5f});
+    over->transparency = Transparency::Alpha;
+    base->next_pass = over;
+    add_quad(&view, Vec2(4), base);
+    add_camera(&view, {0, 0, 1}, {0, 0, 0});
+    Image img = render(view, "next_pass");
+    EXPECT_TRUE(near_color(img.get_pixel(8, 8), {188, 0, 188, 255}, 3)) << describe(img.get_pixel(8, 8));
+}
+
 TEST_F(RenderEffects, OmniLightReachesOnlyItsRangeAndLightsRespectTheirCullMask) {
     SubViewport& view = make_view(64, 32);
     auto lit = std::make_shared<StandardMaterial>();
