@@ -165,7 +165,7 @@ void App::_render(SceneTree& tree) {
     glClearColor(_clear_color.r, _clear_color.g, _clear_color.b, _clear_color.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (render_3d) render_3d(tree, size.x, size.y);
-    else render_scene_tree(tree, size.x, size.y, _clear_color);
+    else render_scene_tree(tree, size.x, size.y, _clear_color, _options.msaa, _options.screen_space_aa);
     if (draw_ui) draw_ui(tree, size.x, size.y);
     _frame.present(size.x, size.y);
     SDL_GL_SwapWindow(_window);

@@ -30,6 +30,8 @@ public:
         int width = 1280, height = 720;
         enum class Display { Window, Headless, None } display = Display::Window;
         int max_fps = 0;  // 0: no cap (the no-display mode then runs at 60 frames a second)
+        int msaa = 1;     // samples of the window's 3D picture
+        bool screen_space_aa = false;
     };
     using Display = Options::Display;
 

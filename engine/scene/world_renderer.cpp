@@ -80,13 +80,15 @@ bool render_world(Node* world_root, RenderTarget& target, unsigned output_fbo, i
     return true;
 }
 
-void render_scene_tree(SceneTree& tree, int width, int height, const Vec4& clear_color) {
+void render_scene_tree(SceneTree& tree, int width, int height, const Vec4& clear_color, int msaa,
+                       bool screen_space_aa) {
     if (!gl_context_alive()) return;
     double time = render_time();
     render_views(tree.root(), time);
     GLint output = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &output);
-    render_world(tree.root(), window_target(), unsigned(output), width, height, clear_color, time);
+    window_target().ensure(width, height, msaa);
+    render_world(tree.root(), window_target(), unsigned(output), width, height, clear_color, time, screen_space_aa);
 }
 
 double render_time() {

@@ -43,7 +43,9 @@ TEST(App, HeadlessFrameReadsBackTheBackgroundColour) {
 }
 
 TEST(App, WindowShowsTheTreeThroughItsCurrentCamera) {
-    App app(headless());
+    App::Options o = headless();
+    o.msaa = 4;
+    App app(o);
     ASSERT_TRUE(app.init());
     SceneTree tree;
     auto mat = std::make_shared<eng::StandardMaterial>();
