@@ -323,7 +323,7 @@ void Renderer::_draw_one(Frame& f, const DrawEntry& e, ShaderProgram* p, bool de
     }
     glBindVertexArray(e.gpu->vao);
     GLenum prim = gl_primitive(e.primitive);
-    if (e.gpu->index_count)
+    if (e.gpu->ibo)
         glDrawElementsInstanced(prim, e.gpu->index_count, GL_UNSIGNED_INT, nullptr, e.instances);
     else
         glDrawArraysInstanced(prim, 0, e.gpu->vertex_count, e.instances);

@@ -51,6 +51,22 @@ TEST_F(RenderPixels, UnshadedQuadAtTheCentreKeepsItsExactColour) {
     EXPECT_EQ(img.get_pixel(1, 1), BLACK);
 }
 
+TEST_F(RenderPixels, TrianglesWithIndicesOutOfRangeAreLeftOut) {
+    SubViewport& view = make_view(32, 32);
+    Surface s;
+    s.positions = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
+    s.indices = {0, 1, 2, 0, 2, 999};  // the second triangle names a vertex that does not exist
+    auto mesh = std::make_shared<Mesh>();
+    mesh->add_surface(s);
+    add_mesh(&view, mesh, unshaded({1, 1, 1, 1}));
+    add_camera(&view, {0, 0, 2});
+    Image img = render(view, "bad_indices");
+    Vec2 upper_left = view.find_child_of_type<Camera3D>()->unproject_position({-0.5f, 0.5f, 0});
+    Vec2 lower_right = view.find_child_of_type<Camera3D>()->unproject_position({0.5f, -0.5f, 0});
+    EXPECT_EQ(img.get_pixel(int(upper_left.x), int(upper_left.y)), (Rgba8{255, 255, 255, 255}));
+    EXPECT_EQ(img.get_pixel(int(lower_right.x), int(lower_right.y)), BLACK);
+}
+
 TEST_F(RenderPixels, CameraCullMaskHidesOtherLayers) {
     struct Case { unsigned layers, mask; bool visible; };
     for (Case c : {Case{2, 1, false}, Case{2, 3, true}, Case{1, 1, true}, Case{4, 0xFFFFF, true}}) {
