@@ -95,7 +95,8 @@ struct Glyph {
 Image rasterize_text(const std::string& text, const TextRasterStyle& style) {
     static Faces faces;
     if (text.empty()) return {};
-    int size = std::max(style.font_size, 1);
+    // Bounded so a stray value cannot ask for a picture of gigabytes.
+    int size = std::clamp(style.font_size, 1, 512);
     std::string main_path = style.font_path.empty() ? find_font(0) : style.font_path;
     FT_Face main = faces.get(main_path, size);
     if (!main) {
@@ -126,7 +127,7 @@ Image rasterize_text(const std::string& text, const TextRasterStyle& style) {
         }
         return int(w);
     };
-    int radius = std::max(style.outline_size, 0) / 2;
+    int radius = std::clamp(style.outline_size, 0, 128) / 2;
     int max_w = 0;
     std::vector<int> widths;
     for (auto& l : lines) max_w = std::max(max_w, (widths.push_back(line_width(l)), widths.back()));
