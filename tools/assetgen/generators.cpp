@@ -1,9 +1,14 @@
 #include "tools/assetgen/generators.h"
 
+#include "tools/assetgen/nature/nature_packs.h"
+
 namespace assetgen {
 
 const std::vector<Generator>& generators() {
-    static const std::vector<Generator> list = {};
+    static const std::vector<Generator> list = {
+        {"nature_fantasy", generate_fantasy_pack},
+        {"nature_mega", generate_mega_pack},
+    };
     return list;
 }
 

@@ -1,0 +1,130 @@
+#pragma once
+// The dressing of a terrain chunk once its ground exists: the lake plane, grass blades, glowing
+// trees, rocks and crystal clusters drawn in code, and models of one of the two nature packs, with
+// collision cylinders for trunks and large rocks. Every placement is drawn from generators seeded
+// by the planet seed, the chunk and a salt, so a chunk is dressed the same way every time it loads;
+// shapes shared by all chunks are built once, with fixed seeds. The chunk streamer owns one
+// dressing and calls _water (step 1), _grass (step 2) and _decor (step 3) for each chunk.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/node.h"
+#include "engine/core/rng.h"
+#include "engine/math/math.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "game/world/terrain.h"
+
+namespace eng {
+class Node3D;
+}
+
+namespace tv {
+
+class ChunkDressing {
+public:
+    // What the dressing asks of the ground (the planet's Terrain, through GroundOf).
+    class Ground {
+    public:
+        virtual ~Ground() = default;
+        virtual float height_at(float x, float z) const = 0;
+        virtual float slope_at(float x, float z) const = 0;
+        // Biome weights (forest, glass, brine) of the nearest built vertex.
+        virtual std::array<float, 3> weights_fast(float x, float z) const = 0;
+        virtual float chunk_min_height(int cx, int cz) const = 0;
+        virtual int64_t world_seed() const = 0;
+    };
+    // Any terrain with these members, seen as a Ground.
+    template <class T>
+    class GroundOf : public Ground {
+    public:
+        explicit GroundOf(const T& terrain) : _t(terrain) {}
+        float height_at(float x, float z) const override { return float(_t.height_at(x, z)); }
+        float slope_at(float x, float z) const override { return float(_t.slope_at(x, z)); }
+        std::array<float, 3> weights_fast(float x, float z) const override {
+            auto w = _t.weights_fast(x, z);
+            return {float(w[0]), float(w[1]), float(w[2])};
+        }
+        float chunk_min_height(int cx, int cz) const override { return float(_t.chunk_min_height(cx, cz)); }
+        int64_t world_seed() const override { return int64_t(_t.world_seed); }
+
+    private:
+        const T& _t;
+    };
+
+    struct NatureRow {
+        int biome;
+        std::string_view model;
+        int tries;
+        float min_scale, max_scale;
+        float trunk;  // collision cylinder radius per unit of scale; 0 = none
+    };
+    struct CrystalRow {
+        eng::Vec3 colour;
+        float emissive;
+        int tries;
+        float size;
+    };
+
+    static constexpr float CHUNK = Terrain::CHUNK;
+    static constexpr float LAKE_LEVEL = Terrain::LAKE_LEVEL;
+    static constexpr uint64_t SALT_GRASS = 1, SALT_DECOR = 2, SALT_NATURE = 7;
+    static constexpr int GRASS_TARGET = 1100, GRASS_TARGET_MOBILE = 450;
+    static const std::array<eng::Vec3, 3> ROCK_COLOURS;
+    static const std::array<CrystalRow, 3> CRYSTAL_TABLE;
+    static const std::vector<NatureRow> NATURE_TABLE;
+    static const std::vector<NatureRow> MEGA_TABLE;
+
+    explicit ChunkDressing(const Ground& ground, bool mobile = false);
+    // A dressing that keeps its own view of the terrain.
+    template <class T>
+    static std::shared_ptr<ChunkDressing> for_terrain(const T& terrain, bool mobile) {
+        auto ground = std::make_shared<GroundOf<T>>(terrain);
+        auto dressing = std::make_shared<ChunkDressing>(*ground, mobile);
+        dressing->_owned_ground = std::move(ground);
+        return dressing;
+    }
+
+    // Step 1: the lake plane "Brine" of a chunk whose lowest ground is below LAKE_LEVEL + 0.1.
+    eng::Node3D* _water(int cx, int cz, eng::Node& chunk);
+    // Step 2.
+    void _grass(int cx, int cz, eng::Node& chunk);
+    // Step 3: nature models, then glowing trees, rocks and crystals.
+    void _decor(int cx, int cz, eng::Node& chunk);
+    // True when the planet's pack had at least one model of its table.
+    bool _nature(int cx, int cz, eng::Node& chunk);
+
+    // "fantasy" or "mega": the pack a planet of that seed uses.
+    static std::string nature_pack(int64_t seed);
+
+    // A random spot of the chunk in the biome (any when < 0), not steeper than max_slope, not
+    // lower than min_height, at least 6 m from the world origin; nothing after the tries.
+    std::optional<eng::Vec3> _point(int cx, int cz, eng::Rng& rng, int biome, float max_slope = 0.5f,
+                                    float min_height = LAKE_LEVEL + 0.4f, int tries = 12) const;
+    void _multimesh(eng::Node& chunk, const std::shared_ptr<eng::Mesh>& mesh,
+                    const std::vector<eng::Transform3D>& transforms, bool shadows = true,
+                    std::shared_ptr<eng::Material> material = nullptr) const;
+    void _cylinder(eng::Node& chunk, const eng::Vec3& position, float radius, float height) const;
+    std::shared_ptr<eng::Mesh> _shared_mesh(const std::string& key,
+                                            const std::function<std::shared_ptr<eng::Mesh>()>& maker);
+    static eng::Rng _fixed_rng(uint64_t seed);
+    // The chunk's generator for one purpose (the salts above).
+    eng::Rng _rng(int cx, int cz, uint64_t salt) const;
+
+    bool mobile = false;
+
+private:
+    const Ground& _ground;
+    std::shared_ptr<const Ground> _owned_ground;
+    std::map<std::string, std::shared_ptr<eng::Mesh>> _shared;
+    std::shared_ptr<eng::ShaderMaterial> _water_mat;
+};
+
+}  // namespace tv

@@ -1,0 +1,280 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/fs.h"
+#include "engine/render/multimesh.h"
+#include "engine/scene/mesh_instance_3d.h"
+#include "engine/scene/physics_body_3d.h"
+#include "game/world/chunk_dressing.h"
+#include "game/world/chunk_manager.h"
+#include "game/world/terrain.h"
+#include "game/world/nature_assets.h"
+#include "tests/game/world/world_test_support.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using eng::Vec3;
+using tv::ChunkDressing;
+using worldtest::TestGround;
+
+struct Dressed {
+    std::unique_ptr<eng::Node> node = std::make_unique<eng::Node>("Chunk");
+    std::vector<eng::MultiMeshInstance3D*> multimeshes;
+    std::vector<eng::StaticBody3D*> bodies;
+};
+
+Dressed dress(ChunkDressing& d, int cx, int cz, bool with_grass = true) {
+    Dressed out;
+    d._water(cx, cz, *out.node);
+    if (with_grass) d._grass(cx, cz, *out.node);
+    d._decor(cx, cz, *out.node);
+    for (const auto& child : out.node->children()) {
+        if (auto* mm = dynamic_cast<eng::MultiMeshInstance3D*>(child)) out.multimeshes.push_back(mm);
+        if (auto* body = dynamic_cast<eng::StaticBody3D*>(child)) out.bodies.push_back(body);
+    }
+    return out;
+}
+
+std::vector<Vec3> origins(const eng::MultiMeshInstance3D& mm) {
+    std::vector<Vec3> out;
+    for (int i = 0; i < mm.multimesh->instance_count(); ++i) out.push_back(mm.multimesh->instance_transform(i).origin);
+    return out;
+}
+
+int instances_of(const Dressed& d, const std::shared_ptr<eng::Mesh>& mesh) {
+    int n = 0;
+    for (auto* mm : d.multimeshes)
+        if (mm->multimesh->mesh == mesh) n += mm->multimesh->instance_count();
+    return n;
+}
+
+std::shared_ptr<eng::Mesh> shared(ChunkDressing& d, const std::string& key) {
+    return d._shared_mesh(key, [] { return std::shared_ptr<eng::Mesh>(); });
+}
+
+TEST(ChunkDressing, PackChoiceWithBothPacks) {
+    struct Case {
+        int64_t seed;
+        std::string pack;
+    };
+    for (Case c : {Case{3, "fantasy"}, Case{4, "mega"}, Case{7, "mega"}, Case{0, "fantasy"}, Case{-3, "fantasy"},
+                   Case{-4, "mega"}, Case{INT64_MIN, "mega"}})
+        EXPECT_EQ(ChunkDressing::nature_pack(c.seed), c.pack) << c.seed;
+}
+
+TEST(ChunkDressing, PackChoiceFallsBackToThePackThatExists) {
+    const std::string res = tvtest::res_dir();
+    struct Case {
+        bool fantasy, mega;
+        std::string for3, for4;
+    };
+    const Case cases[] = {
+        {true, false, "fantasy", "fantasy"},
+        {false, true, "mega", "mega"},
+        {false, false, "fantasy", "fantasy"},
+    };
+    for (const Case& c : cases) {
+        std::string dir = tvtest::make_temp_dir("packs");
+        if (c.fantasy) {
+            eng::fs::make_dirs(dir + "/assets/nature");
+            eng::fs::copy_file(res + "/assets/nature/BigTree.fbx", dir + "/assets/nature/BigTree.fbx");
+        }
+        if (c.mega) {
+            eng::fs::make_dirs(dir + "/assets/nature_mega");
+            for (const char* ext : {".gltf", ".bin"})
+                eng::fs::copy_file(res + "/assets/nature_mega/CommonTree_1" + std::string(ext),
+                                   dir + "/assets/nature_mega/CommonTree_1" + ext);
+        }
+        worldtest::ResRoot root(dir);
+        EXPECT_EQ(ChunkDressing::nature_pack(3), c.for3);
+        EXPECT_EQ(ChunkDressing::nature_pack(4), c.for4);
+    }
+}
+
+TEST(ChunkDressing, WithoutPacksNoModelIsPlacedAndSixTreesAreTried) {
+    worldtest::ResRoot root(tvtest::make_temp_dir("empty"));
+    TestGround ground;
+    ground.only_biome = 0;
+    ChunkDressing d(ground);
+    eng::Node chunk("Chunk");
+    EXPECT_FALSE(d._nature(2, 2, chunk));
+    EXPECT_TRUE(chunk.children().empty());
+    Dressed out = dress(d, 2, 2, false);
+    const int trees = instances_of(out, shared(d, "tree0"));
+    EXPECT_GT(trees, 3);  // more than the three tried when models exist
+    EXPECT_LE(trees, 6);
+    for (auto* mm : out.multimeshes) EXPECT_EQ(mm->material_override, nullptr);
+}
+
+TEST(ChunkDressing, DressingTwiceGivesTheSamePlacements) {
+    for (int64_t seed : {3, 4}) {
+        TestGround ground;
+        ground.seed = seed;
+        ChunkDressing first(ground), second(ground);
+        Dressed a = dress(first, 1, -1), b = dress(second, 1, -1);
+        ASSERT_EQ(a.multimeshes.size(), b.multimeshes.size());
+        ASSERT_FALSE(a.multimeshes.empty());
+        for (size_t i = 0; i < a.multimeshes.size(); ++i) {
+            const auto& ma = *a.multimeshes[i]->multimesh;
+            const auto& mb = *b.multimeshes[i]->multimesh;
+            ASSERT_EQ(ma.instance_count(), mb.instance_count());
+            for (int k = 0; k < ma.instance_count(); ++k) EXPECT_EQ(ma.instance_transform(k), mb.instance_transform(k));
+        }
+        ASSERT_EQ(a.bodies.size(), b.bodies.size());
+        for (size_t i = 0; i < a.bodies.size(); ++i) EXPECT_EQ(a.bodies[i]->position(), b.bodies[i]->position());
+    }
+}
+
+TEST(ChunkDressing, NothingButGrassWithinSixMetresOfTheOrigin) {
+    for (int64_t seed : {3, 4}) {
+        TestGround ground;
+        ground.seed = seed;
+        ground.only_biome = 0;
+        ChunkDressing d(ground);
+        for (auto [cx, cz] : {std::pair{0, 0}, {-1, 0}, {0, -1}, {-1, -1}}) {
+            Dressed out = dress(d, cx, cz);
+            for (auto* mm : out.multimeshes) {
+                if (mm->multimesh->mesh == shared(d, "grass")) continue;
+                for (const Vec3& p : origins(*mm)) EXPECT_GE(std::hypot(p.x, p.z), 6.0f - 1e-3f);
+            }
+            for (auto* body : out.bodies) EXPECT_GE(std::hypot(body->position().x, body->position().z), 6.0f - 1e-3f);
+        }
+    }
+}
+
+TEST(ChunkDressing, PlacementsKeepTheirHeightAndSlopeRules) {
+    TestGround ground;
+    ground.seed = 4;
+    ChunkDressing d(ground);
+    // Chunks west of x = -40 are brine around the lake, the others forest and glass.
+    for (auto [cx, cz] : {std::pair{-2, 0}, {-1, 0}, {0, 1}, {1, 0}}) {
+        Dressed out = dress(d, cx, cz);
+        for (auto* mm : out.multimeshes) {
+            const auto& mesh = mm->multimesh->mesh;
+            bool grass = mesh == shared(d, "grass");
+            bool low = grass || mesh == shared(d, "rock0") || mesh == shared(d, "rock1") ||
+                       mesh == shared(d, "rock2") || mesh == shared(d, "crystal0") || mesh == shared(d, "crystal1") ||
+                       mesh == shared(d, "crystal2");
+            if (grass) {
+                EXPECT_FALSE(mm->cast_shadow);
+            }
+            for (const Vec3& p : origins(*mm)) {
+                if (grass) {
+                    EXPECT_GE(p.y, ChunkDressing::LAKE_LEVEL + 0.3f);
+                    EXPECT_LE(ground.slope_at(p.x, p.z), 0.6f);
+                } else if (!low) {
+                    EXPECT_GE(ground.height_at(p.x, p.z), ChunkDressing::LAKE_LEVEL + 0.4f);
+                }
+                EXPECT_GE(p.y, -20.0f - 2.2f * 0.25f);
+            }
+        }
+    }
+}
+
+TEST(ChunkDressing, GrassCountsPerChunk) {
+    struct Case {
+        int biome;
+        bool mobile;
+        int blades;
+    };
+    for (Case c : {Case{0, false, 1100}, Case{0, true, 450}, Case{2, false, 0}}) {
+        TestGround ground;
+        ground.only_biome = c.biome;
+        ChunkDressing d(ground, c.mobile);
+        eng::Node chunk("Chunk");
+        d._grass(1, 1, chunk);
+        int blades = 0;
+        for (const auto& child : chunk.children())
+            blades += static_cast<eng::MultiMeshInstance3D*>(child)->multimesh->instance_count();
+        EXPECT_EQ(blades, c.blades);
+        EXPECT_EQ(chunk.children().size(), c.blades ? 1u : 0u);
+    }
+}
+
+TEST(ChunkDressing, DecorInstanceCountsStayWithinTheirTries) {
+    TestGround ground;
+    ground.seed = 3;
+    ChunkDressing d(ground);
+    Dressed out = dress(d, 0, 1);
+    EXPECT_LE(instances_of(out, shared(d, "tree0")), 3);
+    EXPECT_LE(instances_of(out, shared(d, "tree1")), 4);
+    for (int v = 0; v < 3; ++v) EXPECT_LE(instances_of(out, shared(d, "rock" + std::to_string(v))), 5);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_LE(instances_of(out, shared(d, "crystal" + std::to_string(r))), ChunkDressing::CRYSTAL_TABLE[r].tries);
+    int procedural_trees = instances_of(out, shared(d, "tree0")) + instances_of(out, shared(d, "tree1"));
+    EXPECT_GE(int(out.bodies.size()), procedural_trees);
+    for (auto* body : out.bodies) EXPECT_EQ(body->children().size(), 1u);
+    // Forest models of the fantasy pack, drawn with their skins.
+    bool skinned = false;
+    for (auto* mm : out.multimeshes) skinned |= mm->material_override != nullptr;
+    EXPECT_TRUE(skinned);
+}
+
+TEST(ChunkDressing, WaterOnlyWhereTheGroundDipsBelowTheLake) {
+    TestGround ground;
+    ChunkDressing d(ground);
+    eng::Node lake("Lake"), dry("Dry");
+    eng::Node3D* water = d._water(-2, 0, lake);
+    ASSERT_NE(water, nullptr);
+    EXPECT_EQ(water->name(), "Brine");
+    EXPECT_EQ(water->position(), Vec3(-96, ChunkDressing::LAKE_LEVEL, 32));
+    EXPECT_FALSE(static_cast<eng::MeshInstance3D*>(water)->cast_shadow);
+    EXPECT_EQ(d._water(1, 1, dry), nullptr);
+    EXPECT_TRUE(dry.children().empty());
+}
+
+TEST(ChunkDressing, ChunkGeneratorSeeds) {
+    TestGround ground;
+    struct Case {
+        int64_t seed;
+        int cx, cz;
+        uint64_t salt;
+    };
+    for (Case c : {Case{7, 0, 0, 1}, Case{7, -3, 5, 2}, Case{-1337, 12, -40, 7}}) {
+        ground.seed = c.seed;
+        ChunkDressing d(ground);
+        int64_t mixed = (c.seed * 73856093) ^ (int64_t(c.cx) * 19349663) ^ (int64_t(c.cz) * 83492791) ^
+                        int64_t(c.salt * 2654435761ull);
+        eng::Rng expected(uint64_t(mixed & 2147483647));
+        EXPECT_EQ(d._rng(c.cx, c.cz, c.salt).state(), expected.state());
+    }
+}
+
+TEST(ChunkDressing, StandsOnTheTerrainAndUsesTheManagersGenerators) {
+    tv::Terrain terrain;
+    tv::ChunkManager manager;
+    manager.terrain = &terrain;
+    for (auto [cx, cz] : {std::pair{1, 0}, {-2, 0}, {0, -1}}) {
+        terrain.build_chunk_mesh(cx, cz);
+        tv::ChunkManager::Chunk chunk;
+        chunk.cx = cx;
+        chunk.cz = cz;
+        auto node = std::make_unique<eng::Node3D>("Chunk");
+        chunk.node = node.get();
+        manager._grass(chunk);
+        manager._decor(chunk);
+        ASSERT_NE(manager.dressing, nullptr);
+        for (uint64_t salt : {ChunkDressing::SALT_GRASS, ChunkDressing::SALT_DECOR, ChunkDressing::SALT_NATURE})
+            EXPECT_EQ(manager._rng(chunk, int64_t(salt)).state(), manager.dressing->_rng(cx, cz, salt).state());
+        auto grass = shared(*manager.dressing, "grass");
+        int blades = 0;
+        for (eng::Node* child : node->children()) {
+            auto* mm = dynamic_cast<eng::MultiMeshInstance3D*>(child);
+            if (!mm || mm->multimesh->mesh != grass) continue;
+            for (const Vec3& p : origins(*mm)) {
+                EXPECT_NEAR(p.y, terrain.height_at(p.x, p.z), 1e-4f);
+                tv::Terrain::Weights w = terrain.weights_fast(p.x, p.z);
+                EXPECT_GT(w[0] + 0.15f * w[1], 0.0f);  // none in pure brine
+                ++blades;
+            }
+        }
+        if (cx == 0) {
+            EXPECT_GT(blades, 500);  // forest
+        }
+    }
+    EXPECT_EQ(tv::ChunkManager::nature_pack(terrain.world_seed), "mega");
+}
+
+}  // namespace
