@@ -128,7 +128,7 @@ public:
 
     // --- internals shared by the three source files ---
     bool _has_option(const std::string& option) const;
-    bool _is_queued(const std::string& tag_prefix) const;
+    bool _is_queued(const std::string& tag) const;  // waiting or in flight
     void _set_status(int s);
     void _connection_lost(const std::string& reason);
     void _write_queue();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/config_file.h"
+#include "game/core/services.h"
 #include "tests/game/networking/net_world.h"
 
 using namespace nettest;
@@ -317,6 +318,17 @@ TEST_F(QueueTest, SelfCheckRunsUseTheirOwnFilesAndNeverTheSettings) {
         ASSERT_TRUE(after.load(user_file("settings.cfg")));
         EXPECT_EQ(after.get_value("network", "base_url"), "http://stocke.invalid/api/v1");
     }
+}
+
+TEST_F(QueueTest, StartUpCreatesTheClientAfterTheInventory) {
+    eng::SceneTree tree;
+    tv::links() = tv::ExplorationLinks{};
+    tv::start_services(tree, {"--tv-no-net"});
+    ASSERT_TRUE(NetworkManager::get());
+    EXPECT_EQ(tree.root()->get_node("NetworkManager"), NetworkManager::get());
+    EXPECT_TRUE(bool(tv::links().content_cache));  // set before the inventory starts
+    EXPECT_TRUE(bool(tv::GameManager::get()->neighbours.network_story_mode));
+    tv::links() = tv::ExplorationLinks{};
 }
 
 TEST_F(QueueTest, AMalformedStoredQueueLeavesItEmpty) {
