@@ -26,6 +26,10 @@ endfunction()
 
 # tv_bench(NAME SOURCE LIBS...) builds one Google Benchmark program.
 function(tv_bench name)
+  # The bench list is merged line by line, so a line may appear twice: build it once.
+  if(TARGET bench_${name})
+    return()
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp)
   if(NOT sources OR NOT TARGET benchmark::benchmark)
     return()

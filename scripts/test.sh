@@ -9,6 +9,9 @@ BUILD_DIR="${TV_BUILD_DIR:-build}"
 
 SERVICE_PID=""
 if [ -x "$BUILD_DIR/tests/service/tv_service" ]; then
+  # A demo account for this run only; the stand-in and the self-check read it from the environment.
+  export TV_DEMO_EMAIL="${TV_DEMO_EMAIL:-pilote@tessaroven.test}"
+  export TV_DEMO_PASSWORD="${TV_DEMO_PASSWORD:-$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')}"
   "$BUILD_DIR/tests/service/tv_service" --host 127.0.0.1 --port "${TV_SERVICE_PORT:-8000}" \
     >"$BUILD_DIR/service.log" 2>&1 &
   SERVICE_PID=$!

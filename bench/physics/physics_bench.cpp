@@ -10,6 +10,7 @@
 #include "engine/scene/physics_character_body_3d.h"
 #include "engine/scene/physics_collision_shape_3d.h"
 #include "engine/scene/physics_world_3d.h"
+#include "tests/support/walking_body.h"
 
 namespace {
 
@@ -36,20 +37,7 @@ std::unique_ptr<StaticBody3D> make_chunk(int cx, int cz) {
     return body;
 }
 
-struct Walker : CharacterBody3D {
-    Vec3 wish{0.0f};
-    Walker() {
-        floor_snap_length = 0.6f;
-        auto* cs = add_new_child<CollisionShape3D>(Shape3D::capsule(0.35f, 1.7f));
-        cs->set_position(Vec3(0, 0.85f, 0));
-    }
-    void physics_process(double dt) override {
-        velocity.x = wish.x;
-        velocity.z = wish.z;
-        velocity.y = is_on_floor() ? -0.5f : velocity.y - 22.0f * float(dt);
-        move_and_slide(dt);
-    }
-};
+using Walker = tvtest::WalkingBody;
 
 struct Streamer {
     Node* world;

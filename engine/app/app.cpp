@@ -14,6 +14,7 @@
 #include "engine/app/sdl_events.h"
 #include "engine/core/log.h"
 #include "engine/render/gl_context.h"
+#include "engine/scene/world_renderer.h"
 
 namespace eng {
 
@@ -82,6 +83,7 @@ bool App::init() {
 
 void App::_shutdown() {
     if (_gl_context) {
+        release_render_resources();
         _frame.release();
         set_gl_context_alive(false);
         SDL_GL_DeleteContext(_gl_context);
@@ -161,6 +163,7 @@ void App::_render(SceneTree& tree) {
     glClearColor(_clear_color.r, _clear_color.g, _clear_color.b, _clear_color.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (render_3d) render_3d(tree, size.x, size.y);
+    else render_scene_tree(tree, size.x, size.y, _clear_color);
     if (draw_ui) draw_ui(tree, size.x, size.y);
     _frame.present(size.x, size.y);
     SDL_GL_SwapWindow(_window);

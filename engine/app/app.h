@@ -57,7 +57,8 @@ public:
     // Every event before the tree sees it (the input module's feed) and once a frame after the end-of-frame work.
     std::function<void(const InputEvent&)> input_feed;
     std::function<void()> input_end_frame;
-    // Renders the 3D world of the tree into the window's current framebuffer.
+    // Renders the 3D world of the tree into the window's current framebuffer (unset: the tree's
+    // views and main world through its current camera).
     std::function<void(SceneTree&, int width, int height)> render_3d;
     // Draws the interface over the 3D picture.
     std::function<void(SceneTree&, int width, int height)> draw_ui;

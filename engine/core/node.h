@@ -108,7 +108,8 @@ public:
     // Runs the task at once up to its first wait; the node owns it from then on.
     void start(Task<void> task);
     int task_count() const { return int(_tasks.size()); }
-    // A tween bound to this node: it runs when the node may process and dies with it.
+    // A tween bound to this node: it runs when the node may process and dies with it
+    // (null only when no scene tree exists at all).
     Tween* create_tween();
 
     // --- overridable calls ---

@@ -8,9 +8,10 @@
 namespace eng {
 
 namespace {
-SceneTree*& current_tree() {
-    static SceneTree* tree = nullptr;
-    return tree;
+// Trees alive, oldest first; the newest is the current one.
+std::vector<SceneTree*>& live_trees() {
+    static std::vector<SceneTree*> trees;
+    return trees;
 }
 
 void collect_into(Node* node, std::vector<Node*>& out) {
@@ -27,8 +28,7 @@ bool runs_now(const Node* node) {
 }  // namespace
 
 SceneTree::SceneTree() : _root(std::make_unique<Node>("root")) {
-    _previous_current = current_tree();
-    current_tree() = this;
+    live_trees().push_back(this);
     _root->_propagate_enter(this);
     _root->_propagate_ready();
 }
@@ -38,10 +38,10 @@ SceneTree::~SceneTree() {
     _tweens.clear();
     _pending_scene.reset();
     _root.reset();
-    if (current_tree() == this) current_tree() = _previous_current;
+    std::erase(live_trees(), this);
 }
 
-SceneTree* SceneTree::current() { return current_tree(); }
+SceneTree* SceneTree::current() { return live_trees().empty() ? nullptr : live_trees().back(); }
 
 void SceneTree::change_scene(std::unique_ptr<Node> scene) {
     _pending_scene = std::move(scene);

@@ -142,7 +142,6 @@ private:
     uint64_t _physics_frames = 0;
     bool _quit = false;
     int _exit_code = 0;
-    SceneTree* _previous_current = nullptr;
 };
 
 }  // namespace eng

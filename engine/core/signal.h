@@ -25,7 +25,11 @@ public:
     using Fn = std::function<void(Args...)>;
 
     Signal() = default;
-    ~Signal() { *_alive = false; }
+    ~Signal() {
+        for (Emission* e = _emitting; e; e = e->outer) e->signal_destroyed = true;
+        for (auto& c : _connections)
+            if (c->live() && c->on_signal_destroyed) c->on_signal_destroyed();
+    }
     Signal(const Signal&) = delete;
     Signal& operator=(const Signal&) = delete;
 
@@ -41,6 +45,13 @@ public:
     }
     // A connection without owner lives as long as the signal.
     uint64_t connect(Fn fn, unsigned flags = CONNECT_DEFAULT) { return connect(nullptr, std::move(fn), flags); }
+    // As connect(owner, fn, flags); when the signal is destroyed with this connection still live,
+    // on_signal_destroyed is called (from the destructor: it must not touch the signal).
+    uint64_t connect_watching(const Object* owner, Fn fn, unsigned flags, std::function<void()> on_signal_destroyed) {
+        uint64_t id = connect(owner, std::move(fn), flags);
+        _connections.back()->on_signal_destroyed = std::move(on_signal_destroyed);
+        return id;
+    }
 
     void disconnect(uint64_t id) {
         for (auto& c : _connections)
@@ -56,7 +67,7 @@ public:
     }
     void disconnect_all() {
         for (auto& c : _connections) c->cancel();
-        _connections.clear();
+        prune();
     }
     bool is_connected(uint64_t id) const {
         for (auto& c : _connections)
@@ -70,26 +81,31 @@ public:
     }
 
     void emit(Args... args) {
-        std::weak_ptr<bool> alive = _alive;
-        auto snapshot = _connections;
-        for (auto& c : snapshot) {
-            if (!c->live()) {
-                c->dead = true;
+        // Connections stay in place while any emission runs (pruning waits for the outermost one),
+        // so indices hold; those added meanwhile sit past count and are left for the next emission.
+        Emission frame{_emitting};
+        _emitting = &frame;
+        const size_t count = _connections.size();
+        for (size_t i = 0; i < count; ++i) {
+            Connection& c = *_connections[i];
+            if (!c.live()) {
+                c.dead = true;
                 continue;
             }
-            if (c->flags & CONNECT_ONE_SHOT) c->dead = true;
-            if (c->flags & CONNECT_DEFERRED) {
+            if (c.flags & CONNECT_ONE_SHOT) c.dead = true;
+            if (c.flags & CONNECT_DEFERRED) {
                 // A connection cut before the end of the frame is not called.
-                call_deferred([c, ... a = std::decay_t<Args>(args)]() {
+                call_deferred([c = _connections[i], ... a = std::decay_t<Args>(args)]() {
                     if (!c->cancelled && (!c->has_owner || !c->owner.expired())) c->fn(a...);
                 });
             } else {
-                c->fn(args...);
+                // Held for the call: the handler may destroy this signal, and with it the connection.
+                std::shared_ptr<Connection> keep = _connections[i];
+                keep->fn(args...);
+                if (frame.signal_destroyed) return;
             }
-            // The handler may have destroyed the object that owns this signal.
-            auto still = alive.lock();
-            if (!still || !*still) return;
         }
+        _emitting = frame.outer;
         prune();
     }
 
@@ -99,6 +115,7 @@ private:
         bool has_owner = false;
         std::weak_ptr<const void> owner;
         Fn fn;
+        std::function<void()> on_signal_destroyed;
         unsigned flags = 0;
         bool dead = false;       // disconnected, or a one-shot that has fired
         bool cancelled = false;  // disconnected by a call
@@ -106,13 +123,19 @@ private:
         bool live() const { return !dead && (!has_owner || !owner.expired()); }
     };
 
+    struct Emission {
+        Emission* outer = nullptr;
+        bool signal_destroyed = false;
+    };
+
     void prune() {
+        if (_emitting) return;
         std::erase_if(_connections, [](const std::shared_ptr<Connection>& c) { return !c->live(); });
     }
 
     std::vector<std::shared_ptr<Connection>> _connections;
     uint64_t _next_id = 0;
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    Emission* _emitting = nullptr;  // innermost emission running, linked to the outer ones
 };
 
 }  // namespace eng

@@ -46,6 +46,12 @@ void resume_after(Resumer r, double seconds, bool process_always, const Object* 
     tree->create_timer(seconds, process_always)->timeout.connect(token, std::move(r), CONNECT_ONE_SHOT);
 }
 
+void resume_deferred(Resumer r, std::weak_ptr<const void> token) {
+    call_deferred([r = std::move(r), token = std::move(token)] {
+        if (!token.expired()) r();
+    });
+}
+
 }  // namespace detail
 
 void Node::start(Task<void> task) {

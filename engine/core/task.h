@@ -79,6 +79,8 @@ void run_task(const std::shared_ptr<TaskState>& state, std::coroutine_handle<> f
 void resume_next_frame(Resumer r, bool physics);
 // Resumes after seconds of the tree's clock; with a token, only while the token exists.
 void resume_after(Resumer r, double seconds, bool process_always, const Object* token = nullptr);
+// Resumes at the end of the frame if the token still exists (a signal that is gone will never fire).
+void resume_deferred(Resumer r, std::weak_ptr<const void> token);
 
 template <class T>
 struct TaskPromise;
@@ -173,15 +175,15 @@ public:
     template <class P>
     void await_suspend(std::coroutine_handle<P> h) {
         Resumer resume = resumer_for(h);
-        // Both connections are owned by the token, which lives in the waiting frame: whichever
-        // fires first resumes the task, and the frame's awaiter (token included) is gone after.
-        _signal->connect(
+        // Every way out is owned by the token, which lives in the waiting frame: whichever comes
+        // first resumes the task, and the frame's awaiter (token included) is gone after.
+        _signal->connect_watching(
             _token.get(),
             [this, resume](Args... args) {
                 _result.emplace(args...);
                 resume();
             },
-            CONNECT_ONE_SHOT);
+            CONNECT_ONE_SHOT, [token = _token->life(), resume] { resume_deferred(resume, token); });
         if (_timeout > 0) resume_after(resume, _timeout, _process_always, _token.get());
     }
     Result await_resume() { return std::move(_result); }
@@ -203,7 +205,8 @@ inline detail::FrameAwaiter physics_frame() { return {true}; }
 // Resumes after seconds of process time; the clock stops while the tree is paused unless process_always.
 inline detail::TimeAwaiter wait(double seconds, bool process_always = false) { return {seconds, process_always}; }
 // Resumes with the signal's arguments when it is emitted, or with nothing after timeout seconds
-// (timeout <= 0: no time limit). The timeout clock follows the tree's pause like wait().
+// (timeout <= 0: no time limit) or at the end of the frame in which the signal is destroyed.
+// The timeout clock follows the tree's pause like wait().
 template <class... Args>
 detail::SignalAwaiter<Args...> wait_signal(Signal<Args...>& signal, double timeout = 0, bool process_always = false) {
     return detail::SignalAwaiter<Args...>(signal, timeout, process_always);

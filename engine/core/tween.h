@@ -134,13 +134,12 @@ public:
     bool is_running() const { return is_valid(); }
     Node* node() const { return _node.get(); }
 
-    // Advances the tween by dt (the tree calls this); returns true when the tween is over.
-    bool step(double dt);
-
     Signal<> finished;
 
 private:
     friend class SceneTree;
+    // Advances the tween by dt; returns true when the tween is over.
+    bool step(double dt);
     explicit Tween(Node* node);
     void _append(std::unique_ptr<Tweener> step);
 

@@ -125,6 +125,24 @@ Vec2 Input::get_vector(const std::string& neg_x, const std::string& pos_x, const
     return v * (scaled / length);
 }
 
+bool Input::event_is_action(const InputEvent& ev, const std::string& action) const {
+    const Action* a = _find(action);
+    if (!a) return false;
+    auto bound = [](const std::vector<int>& codes, int code) {
+        return std::find(codes.begin(), codes.end(), code) != codes.end();
+    };
+    switch (ev.type) {
+        case InputEvent::Type::Key: return bound(a->keys, ev.physical);
+        case InputEvent::Type::MouseButton: return bound(a->buttons, ev.button);
+        case InputEvent::Type::Action: return ev.action == action;
+        default: return false;
+    }
+}
+
+bool Input::event_is_action_pressed(const InputEvent& ev, const std::string& action) const {
+    return ev.pressed && !ev.echo && event_is_action(ev, action);
+}
+
 void Input::action_press(const std::string& action, float strength) {
     Action& a = _ensure(action);
     a.simulated = std::max(strength, 1e-6f);

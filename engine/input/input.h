@@ -63,6 +63,11 @@ public:
     Vec2 get_vector(const std::string& neg_x, const std::string& pos_x, const std::string& neg_y,
                     const std::string& pos_y) const;
 
+    // Whether an event is one of the action's keys or buttons (or a simulated event of it);
+    // the _pressed form also wants a press that is not a key repeat.
+    bool event_is_action(const InputEvent& ev, const std::string& action) const;
+    bool event_is_action_pressed(const InputEvent& ev, const std::string& action) const;
+
     // Simulated presses (touch buttons, scripts, tests): seen by every reader like real keys.
     void action_press(const std::string& action, float strength = 1.0f);
     void action_release(const std::string& action);

@@ -18,11 +18,12 @@ namespace eng {
 enum class HttpMethod { Get, Post, Put, Patch, Delete };
 const char* http_method_name(HttpMethod method);
 
-// How a transfer ended. Success means an HTTP status came back (any status, 404 and 500 included).
-enum class HttpResult { Success, CantStart, ConnectionFailed, Timeout, TransportError };
+// How a started transfer ended. Success means an HTTP status came back (any status, 404 and 500
+// included). A transfer that cannot start is refused by request() itself, with no completion.
+enum class HttpResult { Success, ConnectionFailed, Timeout, TransportError };
 
 struct HttpResponse {
-    HttpResult result = HttpResult::CantStart;
+    HttpResult result = HttpResult::TransportError;
     int status = 0;                    // 0 when no status came
     std::vector<std::string> headers;  // "Name: value" lines of the final response
     std::string body;                  // empty for a download to a file
@@ -46,7 +47,8 @@ public:
     // the address is not http(s), or the client library refused): no completion follows then.
     int request(const std::string& url, const std::vector<std::string>& headers = {},
                 HttpMethod method = HttpMethod::Get, const std::string& body = "");
-    // Stops the running transfer; no completion is emitted for it.
+    // Stops the running transfer; no completion is emitted for it. A download's file keeps
+    // what had arrived (the caller deletes it).
     void cancel();
     bool is_busy() const { return _busy; }
 

@@ -115,15 +115,8 @@ bool MultiplayerPeer::has_peer(int id) const {
 
 bool MultiplayerPeer::send(int peer_id, MessageKind kind, const Variant& payload, Transfer transfer) {
     if (!_host || _status != Status::Connected) return false;
-    ENetPeer* peer = nullptr;
-    if (_is_host) {
-        auto it = _links.find(peer_id);
-        if (it != _links.end()) peer = it->second;
-    } else if (peer_id == HOST_ID) {
-        peer = _server;
-    }
-    if (!peer) return false;
-    return send_raw(peer, kind, payload, transfer);
+    ENetPeer* peer = link_to(peer_id);
+    return peer && send_raw(peer, kind, payload, transfer);
 }
 
 bool MultiplayerPeer::send_raw(ENetPeer* peer, MessageKind kind, const Variant& payload, Transfer transfer) {
@@ -159,24 +152,23 @@ void MultiplayerPeer::set_default_timeout(uint32_t limit, uint32_t min_ms, uint3
 }
 
 bool MultiplayerPeer::set_peer_timeout(int id, uint32_t limit, uint32_t min_ms, uint32_t max_ms) {
-    ENetPeer* peer = nullptr;
-    if (_is_host) {
-        auto it = _links.find(id);
-        if (it != _links.end()) peer = it->second;
-    } else if (id == HOST_ID) {
-        peer = _server;
-    }
+    ENetPeer* peer = link_to(id);
     if (!peer) return false;
     enet_peer_timeout(peer, limit, min_ms, max_ms);
     return true;
 }
 
-int MultiplayerPeer::round_trip_time(int id) const {
+ENetPeer* MultiplayerPeer::link_to(int id) const {
     if (_is_host) {
         auto it = _links.find(id);
-        return it == _links.end() ? -1 : int(it->second->roundTripTime);
+        return it == _links.end() ? nullptr : it->second;
     }
-    return (id == HOST_ID && _server && _status == Status::Connected) ? int(_server->roundTripTime) : -1;
+    return id == HOST_ID ? _server : nullptr;
+}
+
+int MultiplayerPeer::round_trip_time(int id) const {
+    ENetPeer* peer = _status == Status::Connected ? link_to(id) : nullptr;
+    return peer ? int(peer->roundTripTime) : -1;
 }
 
 uint64_t MultiplayerPeer::bytes_sent() const { return _host ? _host->totalSentData : 0; }

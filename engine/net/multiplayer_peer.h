@@ -82,6 +82,8 @@ public:
 
 private:
     enum SystemOp { YOUR_ID = 0, PEER_JOINED = 1, PEER_LEFT = 2 };
+    // The direct link to a peer: a client's link on the host, the host's link on a client.
+    ENetPeer* link_to(int id) const;
     void handle_connect(ENetPeer* peer);
     void handle_disconnect(ENetPeer* peer);
     void handle_packet(ENetPeer* peer, const uint8_t* data, size_t size);

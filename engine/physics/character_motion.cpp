@@ -96,8 +96,17 @@ Vec3 move_and_slide(const PhysicsWorld& world, const Shape3D& shape, const Chara
         }
         Vec3 remaining = dir * (length - travel);
         motion = remaining - n * glm::dot(remaining, n);
-        float into = glm::dot(velocity, n);
-        if (into < 0.0f) velocity -= n * into;
+        float into = std::min(glm::dot(velocity, n), 0.0f);
+        if (kind == SurfaceKind::Wall) {
+            // A wall never lifts the body: sliding keeps at most the rise the motion had, and
+            // the velocity keeps its own vertical part (a steep slope is not a ramp to the sky).
+            float gained = glm::dot(motion, s.up) - std::max(glm::dot(remaining, s.up), 0.0f);
+            if (gained > 0.0f) motion -= s.up * gained;
+            Vec3 slid = velocity - n * into;
+            velocity = s.up * glm::dot(velocity, s.up) + (slid - s.up * glm::dot(slid, s.up));
+        } else {
+            velocity -= n * into;
+        }
         // Bouncing back between two surfaces makes no progress: stop instead of jittering.
         if (glm::dot(motion, first_motion) <= 0.0f) break;
     }

@@ -16,6 +16,8 @@ struct PhysicsWorld::Body {
     uint32_t layer = 1, mask = 1;
     void* user = nullptr;
     std::vector<std::unique_ptr<btCollisionObject>> objects;
+    // Per object: the scaled view of a shared triangle mesh, made when the placement has a scale.
+    std::vector<std::unique_ptr<btScaledBvhTriangleMeshShape>> scaled;
 };
 
 struct PhysicsWorld::Backend {
@@ -78,6 +80,7 @@ void PhysicsWorld::_build_objects(Body& body) {
         // Queries filter by our own layers; the broadphase never pairs objects (no dynamics).
         _world->addCollisionObject(object.get(), 1, 0);
         body.objects.push_back(std::move(object));
+        body.scaled.emplace_back();
     }
     _place_objects(body);
 }
@@ -85,14 +88,28 @@ void PhysicsWorld::_build_objects(Body& body) {
 void PhysicsWorld::_drop_objects(Body& body) {
     for (auto& object : body.objects) _world->removeCollisionObject(object.get());
     body.objects.clear();
+    body.scaled.clear();
 }
 
 void PhysicsWorld::_place_objects(Body& body) {
     size_t next = 0;
     for (const BodyShape& bs : body.shapes) {
         if (!bs.shape) continue;
+        auto& scaled = body.scaled[next];
         btCollisionObject* object = body.objects[next++].get();
         Transform3D placed = body.transform * bs.local * Transform3D(bs.shape->bullet_offset());
+        Vec3 scale = basis_scale(placed.basis);
+        // Meshes (base pieces, imported models) follow the scale of their placement; other
+        // shapes carry their own sizes.
+        if (bs.shape->kind() == Shape3D::Kind::TriangleMesh && (scaled || glm::any(glm::greaterThan(
+                                                                             glm::abs(scale - 1.0f), Vec3(1e-4f))))) {
+            if (!scaled) {
+                auto* mesh = static_cast<btBvhTriangleMeshShape*>(bs.shape->bullet());
+                scaled = std::make_unique<btScaledBvhTriangleMeshShape>(mesh, to_bt(scale));
+                object->setCollisionShape(scaled.get());
+            }
+            scaled->setLocalScaling(to_bt(scale));
+        }
         object->setWorldTransform(to_bt(placed));
         _world->updateSingleAabb(object);
     }

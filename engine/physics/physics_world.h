@@ -60,7 +60,7 @@ public:
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
     // --- bodies ---
-    // Scale in transforms is ignored: shapes carry their own sizes.
+    // Scale in transforms applies to triangle meshes only: other shapes carry their own sizes.
     BodyId add_body(const Transform3D& transform, std::vector<BodyShape> shapes, uint32_t layer = 1,
                     uint32_t mask = 1, void* user = nullptr);
     void remove_body(BodyId id);

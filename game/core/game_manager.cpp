@@ -1,5 +1,6 @@
 #include "game/core/game_manager.h"
 
+#include <SDL2/SDL_platform.h>
 #include <SDL2/SDL_touch.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include "engine/core/fs.h"
 #include "engine/core/scene_tree.h"
 #include "engine/input/input.h"
+#include "engine/math/variant_math.h"
+#include "engine/ui/ui.h"
 #include "game/core/input_actions.h"
 #include "game/core/save_manager.h"
 
@@ -26,24 +29,11 @@ const auto g_program_start = std::chrono::steady_clock::now();
 int64_t g_last_building_tick = -1;
 
 bool platform_has_touch() {
-#if defined(__ANDROID__) || defined(__APPLE__) && defined(TARGET_OS_IPHONE) && TARGET_OS_IPHONE
+#if defined(__ANDROID__) || defined(__IPHONEOS__)
     return true;
 #else
     return SDL_GetNumTouchDevices() > 0;
 #endif
-}
-
-eng::Variant vec3_variant(const eng::Vec3& v) { return eng::Variant::array({v.x, v.y, v.z}); }
-
-bool variant_vec3(const eng::Variant& v, eng::Vec3& out) {
-    if (!v.is_array() || v.size() != 3) return false;
-    for (int i = 0; i < 3; ++i) {
-        if (!v[i].is_number()) return false;
-        double x = v[i].get<double>();
-        if (!std::isfinite(x)) return false;
-        out[i] = float(x);
-    }
-    return true;
 }
 
 bool has_entry_id(const eng::Variant& list, const std::string& id) {
@@ -61,7 +51,8 @@ eng::Variant building_list(const eng::Variant& saved) {
 
 eng::Variant depletion_map(const eng::Variant& saved) {
     eng::Variant map = eng::Variant::object();
-    for (auto it = eng::as_dict(saved).begin(); it != eng::as_dict(saved).end(); ++it)
+    const eng::Variant& dict = eng::as_dict(saved);
+    for (auto it = dict.begin(); it != dict.end(); ++it)
         if (it->is_number() && std::isfinite(it->get<double>())) map[it.key()] = *it;
     return map;
 }
@@ -128,7 +119,7 @@ void GameManager::set_force_touch(bool on) {
 
 void GameManager::toast(const std::string& text, const std::string& kind) { notify.emit(text, kind); }
 
-bool GameManager::is_typing() const { return neighbours.text_field_focused && neighbours.text_field_focused(); }
+bool GameManager::is_typing() const { return tree() && eng::ui::focus_is_text_field(*tree()); }
 
 // --- neighbours ---
 
@@ -159,7 +150,7 @@ eng::Variant GameManager::add_building(const std::string& type, const eng::Vec3&
     eng::Variant entry = eng::Variant::object();
     entry["id"] = make_building_id(type);
     entry["type"] = type;
-    entry["pos"] = vec3_variant(pos);
+    entry["pos"] = eng::vec3_to_variant(pos);
     entry["rot"] = rot;
     entry["planet"] = _displayed_planet();
     buildings.push_back(entry);
@@ -189,7 +180,7 @@ void GameManager::leave_shared_world() {
 eng::Variant GameManager::to_dict() const {
     const PlayerState& ps = *local_player_state;
     eng::Variant player = eng::Variant::object();
-    player["pos"] = vec3_variant(ps.position);
+    player["pos"] = eng::vec3_to_variant(ps.position);
     player["yaw"] = ps.yaw;
     player["planet"] = world ? _displayed_planet() : _planet_id();
     eng::Variant section = eng::Variant::object();
@@ -203,7 +194,7 @@ void GameManager::from_dict(const eng::Variant& section) {
     const eng::Variant& player = eng::get_dict(section, "player");
     int next_planet = _has_manifest() ? _planet_id() : 0;
     eng::Vec3 pos;
-    if (variant_vec3(player.value("pos", eng::Variant()), pos) && eng::get_int(player, "planet", 0) == next_planet) {
+    if (eng::variant_to_vec3(player.value("pos", eng::Variant()), pos) && eng::get_int(player, "planet", 0) == next_planet) {
         local_player_state->position = pos;
         local_player_state->yaw = float(eng::get_number(player, "yaw", 0.0));
         local_player_state->restored = true;

@@ -66,7 +66,6 @@ public:
         std::function<std::unique_ptr<eng::Node>()> make_dedicated_root;  // the dedicated server's root
         std::function<void()> scale_interface_for_touch;  // window scale from TouchJoystick.ui_scale
         std::function<bool()> platform_has_touch;     // a mobile platform or a touch screen
-        std::function<bool()> text_field_focused;     // the interface's keyboard focus is a text field
     };
     Neighbours neighbours;
 

@@ -33,24 +33,24 @@ std::string errno_text(int code) {
 }
 
 // Writes the whole text to a fresh file and flushes it to the disk, so that the rename that
-// follows never exposes a partly written save. Gives "" or the reason of the failure.
+// follows never exposes a partly written save. Gives "" or the reason of the failure; a file
+// that could not be written whole is removed.
 std::string write_synced(const std::string& path, const std::string& text) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return errno_text(errno);
+    int code = 0;
     size_t done = 0;
-    while (done < text.size()) {
+    while (code == 0 && done < text.size()) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            int code = n < 0 ? errno : EIO;
-            ::close(fd);
-            return errno_text(code);
-        }
-        done += size_t(n);
+        if (n > 0) done += size_t(n);
+        else if (n == 0) code = EIO;
+        else if (errno != EINTR) code = errno;
     }
-    int code = ::fsync(fd) == 0 ? 0 : errno;
+    if (code == 0 && ::fsync(fd) != 0) code = errno;
     if (::close(fd) != 0 && code == 0) code = errno;
-    return code == 0 ? "" : errno_text(code);
+    if (code == 0) return "";
+    eng::fs::remove_file(path);
+    return errno_text(code);
 }
 
 }  // namespace
@@ -157,7 +157,6 @@ bool SaveManager::save_game() {
     const std::string bak = path + ".bak";
     std::string error = write_synced(tmp, eng::to_json(_build_save(), 1, true));
     if (!error.empty()) {
-        eng::fs::remove_file(tmp);
         warn_save_failed(error);
         return false;
     }

@@ -1,8 +1,8 @@
 #pragma once
-// SaveManager: writes and reads the one save file of the game. The services whose state is saved
-// register a section each ("game", "discovery", "inventory", "quests"); the story state is taken
-// from GameManager while story mode is on. Saves go through "<save>.tmp" and keep the previous
-// file as "<save>.bak".
+// SaveManager: writes and reads the one save file of the game. "game" comes from GameManager and,
+// in story mode, "story" from its StoryDirector; the other services whose state is saved register
+// a section each ("discovery", "inventory", "quests"). Saves go through "<save>.tmp" and keep the
+// previous file as "<save>.bak".
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,8 +31,9 @@ public:
     static inline const std::string TEST_SAVE = "test_save.json";
     static inline const std::string STORY_SAVE = "story_save.json";
     static inline const std::string TEST_STORY_SAVE = "test_story_save.json";
-    // Sections in the order they are written and handed over; others follow in registration order.
-    static inline const std::vector<std::string> SECTION_ORDER = {"game", "discovery", "inventory", "quests"};
+    // Registered sections in the order they are written and handed over (after "game"); any
+    // other name follows in registration order.
+    static inline const std::vector<std::string> SECTION_ORDER = {"discovery", "inventory", "quests"};
 
     SaveManager();
     ~SaveManager() override;

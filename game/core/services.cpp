@@ -2,7 +2,11 @@
 
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
+#include "game/discovery/codex_images.h"
+#include "game/discovery/discovery_manager.h"
+#include "game/inventory/inventory_manager.h"
 #include "game/networking/network_manager.h"
+#include "game/quests/quest_manager.h"
 
 namespace tv {
 
@@ -15,12 +19,14 @@ const std::vector<ServiceSlot>& service_slots() {
              root.add_new_child<GameManager>()->start(args);
          }},
         {"SaveManager", [](eng::Node& root, const std::vector<std::string>&) { root.add_new_child<SaveManager>(); }},
-        {"DiscoveryManager", {}},
-        {"InventoryManager", {}},
-        {"QuestManager", {}},
+        {"DiscoveryManager",
+         [](eng::Node& root, const std::vector<std::string>&) { root.add_new_child<DiscoveryManager>(); }},
+        {"InventoryManager",
+         [](eng::Node& root, const std::vector<std::string>&) { root.add_new_child<InventoryManager>(); }},
+        {"QuestManager", [](eng::Node& root, const std::vector<std::string>&) { root.add_new_child<QuestManager>(); }},
         {"AppearanceManager", {}},
         {"CharacterManager", {}},
-        {"CodexImages", {}},
+        {"CodexImages", [](eng::Node& root, const std::vector<std::string>&) { root.add_new_child<CodexImages>(); }},
         {"NetworkManager",
          [](eng::Node& root, const std::vector<std::string>&) { root.add_new_child<NetworkManager>(); }},
         {"UniverseManager", {}},

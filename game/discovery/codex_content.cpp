@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/core/text.h"
+
 #include "game/discovery/discovery_manager.h"
 #include "game/discovery/exploration_links.h"
 #include "game/inventory/inventory_manager.h"
@@ -19,20 +21,9 @@ const std::map<std::string, std::string> CodexContent::CRAFT_TO_CODEX = {
 
 namespace {
 
-const ItemData* item_record(const std::string& id) {
-    auto* inv = InventoryManager::get();
-    return inv ? inv->item_data.find(id) : nullptr;
-}
-
 const ScannableData* local_record(const std::string& code) {
     auto* dm = DiscoveryManager::get();
     return dm ? dm->local(code) : nullptr;
-}
-
-std::string upper_ascii(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return s;
 }
 
 // value × 100 rounded half away from zero.
@@ -44,22 +35,6 @@ int64_t percent(const std::string& value) {
 }
 
 }  // namespace
-
-std::string french_lower(std::string_view text) {
-    std::string out(text);
-    for (size_t i = 0; i < out.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(out[i]);
-        if (c >= 'A' && c <= 'Z') {
-            out[i] = char(c - 'A' + 'a');
-        } else if (c == 0xC3 && i + 1 < out.size()) {
-            // U+00C0..U+00DE (À..Þ) but the multiplication sign U+00D7.
-            unsigned char d = static_cast<unsigned char>(out[i + 1]);
-            if (d >= 0x80 && d <= 0x9E && d != 0x97) out[i + 1] = char(d + 0x20);
-            ++i;
-        }
-    }
-    return out;
-}
 
 bool CodexContent::is_real(const std::string& code) {
     return local_record(code) != nullptr || !service_entry(code).empty();
@@ -73,20 +48,20 @@ std::string CodexContent::_real_category(const std::string& code) {
 }
 
 std::string CodexContent::item_key(const std::string& id) {
-    if (const ItemData* d = item_record(id)) {
+    if (const ItemData* d = InventoryManager::find_item(id)) {
         if (!d->codex_code.empty() && is_real(d->codex_code) && _real_category(d->codex_code) != "recipes")
             return d->codex_code;
         if (!d->code.empty()) return d->code;
     }
-    return "ITM-" + upper_ascii(id);
+    return "ITM-" + eng::text::to_upper(id);
 }
 
 std::string CodexContent::recipe_key(const RecipeData& recipe) {
-    if (const ItemData* out = item_record(recipe.output_item))
+    if (const ItemData* out = InventoryManager::find_item(recipe.output_item))
         if (!out->codex_code.empty() && is_real(out->codex_code) && _real_category(out->codex_code) == "recipes")
             return out->codex_code;
     if (recipe.code.rfind("REC-", 0) == 0) return "FAB-" + recipe.code.substr(4);
-    return "FAB-" + upper_ascii(recipe.id);
+    return "FAB-" + eng::text::to_upper(recipe.id);
 }
 
 const BuildingData* CodexContent::building_of(const std::string& id) {
@@ -116,7 +91,7 @@ const RecipeData* CodexContent::recipe_for_real(const std::string& code) {
 }
 
 std::string CodexContent::item_category(const std::string& id) {
-    if (const ItemData* d = item_record(id)) {
+    if (const ItemData* d = InventoryManager::find_item(id)) {
         auto it = ITEM_CATEGORY.find(d->category);
         if (it != ITEM_CATEGORY.end()) return it->second;
     }
@@ -132,13 +107,13 @@ std::string CodexContent::item_category(const std::string& id) {
 }
 
 std::string CodexContent::item_rarity(const std::string& id) {
-    const ItemData* d = item_record(id);
+    const ItemData* d = InventoryManager::find_item(id);
     return d && !d->rarity.empty() ? d->rarity : "common";
 }
 
 Properties CodexContent::item_properties(const std::string& id) {
     Properties props;
-    const ItemData* d = item_record(id);
+    const ItemData* d = InventoryManager::find_item(id);
     if (!d) return props;
     if (d->stack_max > 0) props.emplace_back("Pile maximale", std::to_string(d->stack_max));
     std::string effect = effect_text(d->effect);

@@ -59,7 +59,4 @@ public:
     static std::vector<std::string> audit();
 };
 
-// Lower case of French text (ASCII and the accented capitals of Latin-1).
-std::string french_lower(std::string_view text);
-
 }  // namespace tv

@@ -2,6 +2,8 @@
 #include <cctype>
 #include <cmath>
 
+#include "engine/core/text.h"
+
 #include "game/discovery/codex_content.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/discovery/exploration_links.h"
@@ -52,16 +54,16 @@ std::vector<std::string> CodexContent::origins(const std::string& id) {
         eng::Variant e = dm->get_entry(src->code);
         std::vector<std::string> w = where(src->code);
         lines.push_back("Récolte : " + eng::get_string(e, "name") + " (" +
-                        french_lower(category_name(eng::get_string(e, "category"))) + ", " +
-                        french_lower(rarity_name(eng::get_string(e, "rarity"))) + ") — " +
+                        eng::text::to_lower(category_name(eng::get_string(e, "category"))) + ", " +
+                        eng::text::to_lower(rarity_name(eng::get_string(e, "rarity"))) + ") — " +
                         std::to_string(src->yield_amount) + " par prélèvement" +
-                        (w.empty() ? "" : ", " + french_lower(w.front())));
+                        (w.empty() ? "" : ", " + eng::text::to_lower(w.front())));
     }
     if (auto* inv = InventoryManager::get())
         for (const auto& r : inv->recipes)
             if (r->output_item == id)
                 lines.push_back("Fabrication : " + r->display_name + " (" +
-                                french_lower(InventoryManager::station_text(*r)) + ")");
+                                eng::text::to_lower(InventoryManager::station_text(*r)) + ")");
     if (building_of(id)) lines.push_back("Construction : à placer dans le monde (menu Construction)");
     if (auto* qm = QuestManager::get())
         for (const auto& [qid, q] : qm->by_id)

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <set>
 
-#include "engine/core/fs.h"
 #include "engine/core/log.h"
 #include "game/core/save_manager.h"
 #include "game/discovery/codex_content.h"
 #include "game/discovery/exploration_links.h"
+#include "game/discovery/packaged_records.h"
 #include "game/inventory/inventory_manager.h"
 
 namespace tv {
@@ -35,15 +34,6 @@ eng::Variant attribute_properties(const eng::Variant& attributes) {
 
 }  // namespace
 
-std::string local_datetime() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
-    return buf;
-}
-
 DiscoveryManager::DiscoveryManager() : eng::Node("DiscoveryManager") { g_instance = this; }
 
 DiscoveryManager::~DiscoveryManager() {
@@ -61,22 +51,13 @@ void DiscoveryManager::enter_tree() {
 }
 
 void DiscoveryManager::load_local_data() {
-    for (const std::string& folder : RECORD_DIRS) {
-        std::string dir = eng::fs::res_path(folder);
-        for (const std::string& name : eng::fs::list_dir(dir)) {
-            if (name.size() < 5 || name.compare(name.size() - 5, 5, ".json") != 0) continue;
-            std::string text;
-            if (!eng::fs::read_text(dir + "/" + name, text)) continue;
-            auto record = ScannableData::from_variant(eng::parse_json(text));
-            if (!record) {
-                eng::log_warning("Fiche illisible : " + folder + "/" + name);
-                continue;
-            }
-            if (record->code.empty()) continue;
+    for (const std::string& folder : RECORD_DIRS)
+        for (const eng::Variant& v : read_packaged_records(folder)) {
+            auto record = ScannableData::from_variant(v);
+            if (!record || record->code.empty()) continue;
             if (!local_data.count(record->code)) local_order.push_back(record->code);
             local_data[record->code] = std::move(record);
         }
-    }
 }
 
 const ScannableData* DiscoveryManager::local(const std::string& code) const {
@@ -100,7 +81,8 @@ const eng::Variant& DiscoveryManager::generated() {
         eng::Variant pages = CodexContent::generate();
         _generating = false;
         _generated = std::move(pages);
-        _generated_stale = false;
+        // Built before the inventory exists, the pages must be built again once it does.
+        _generated_stale = !_inventory_connected;
     }
     return _generated;
 }
@@ -175,7 +157,7 @@ int DiscoveryManager::count_total(const std::string& category) {
 }
 
 eng::Variant DiscoveryManager::_record(const std::string& source) const {
-    return {{"at", local_datetime()}, {"region", region_slug}, {"source", source}};
+    return {{"at", local_timestamp()}, {"region", region_slug}, {"source", source}};
 }
 
 void DiscoveryManager::_append_history(const std::string& code, const eng::Variant& record) {

@@ -91,7 +91,4 @@ private:
     bool _inventory_connected = false;
 };
 
-// Local date and time "YYYY-MM-DDTHH:MM:SS".
-std::string local_datetime();
-
 }  // namespace tv

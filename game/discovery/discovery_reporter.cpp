@@ -17,10 +17,7 @@ void LocalDiscoveryReporter::report(const std::string& code, const std::string& 
 void ObservatoryDiscoveryReporter::report(const std::string& code, const std::string& region_slug,
                                           const eng::Variant& context) {
     LocalDiscoveryReporter::report(code, region_slug, context);
-    if (push_discoveries)
-        push_discoveries();
-    else if (links().push_discoveries)
-        links().push_discoveries();
+    if (links().push_discoveries) links().push_discoveries();
 }
 
 }  // namespace tv

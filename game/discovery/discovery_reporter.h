@@ -1,7 +1,6 @@
 #pragma once
 // Reporters receive every new discovery. The observatory reporter asks the web service client to
 // upload the discoveries not yet sent; it reaches the client through a hook, set at start-up.
-#include <functional>
 #include <string>
 
 #include "engine/core/object.h"
@@ -23,11 +22,9 @@ public:
     void report(const std::string& code, const std::string& region_slug, const eng::Variant& context) override;
 };
 
+// Uploads through ExplorationLinks::push_discoveries (NetworkManager.push_discoveries).
 class ObservatoryDiscoveryReporter : public LocalDiscoveryReporter {
 public:
-    // NetworkManager.push_discoveries; unset: nothing is uploaded.
-    std::function<void()> push_discoveries;
-
     void report(const std::string& code, const std::string& region_slug, const eng::Variant& context) override;
 };
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/node.h"
+#include "engine/core/signal.h"
 #include "engine/core/variant.h"
 
 namespace tv {
@@ -19,6 +21,8 @@ struct ExplorationLinks {
     std::function<void()> push_discoveries;                              // NetworkManager.push_discoveries
     std::function<eng::Variant()> content_cache;                         // ContentSync.read_cache
     std::function<bool(const std::string& path)> scene_exists;           // a packaged scene by path
+    // The chunk_loaded(cx, cz) signal of a planet scene's chunk manager; null when it has none.
+    std::function<eng::Signal<int, int>*(eng::Node& world)> chunk_loaded_of;
 };
 
 ExplorationLinks& links();

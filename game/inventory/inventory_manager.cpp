@@ -4,12 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/core/fs.h"
 #include "engine/core/log.h"
+#include "engine/core/scene_tree.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/discovery/exploration_links.h"
+#include "game/discovery/packaged_records.h"
 
 namespace tv {
 
@@ -30,28 +31,6 @@ double effect_value(const std::string& effect, size_t colon) {
     double v = std::strtod(text.c_str(), &end);
     if (end != text.c_str() + text.size() || !std::isfinite(v)) return 0.0;
     return v;
-}
-
-bool read_json_file(const std::string& path, eng::Variant& out) {
-    std::string text;
-    if (!eng::fs::read_text(path, text)) return false;
-    out = eng::parse_json(text);
-    return !out.is_discarded() && out.is_object();
-}
-
-// Every packaged JSON record of a folder, in file-name order.
-std::vector<eng::Variant> read_records(const std::string& folder) {
-    std::vector<eng::Variant> out;
-    std::string dir = eng::fs::res_path(folder);
-    for (const std::string& name : eng::fs::list_dir(dir)) {
-        if (name.size() < 5 || name.compare(name.size() - 5, 5, ".json") != 0) continue;
-        eng::Variant v;
-        if (read_json_file(dir + "/" + name, v))
-            out.push_back(std::move(v));
-        else
-            eng::log_warning("Fiche illisible : " + folder + "/" + name);
-    }
-    return out;
 }
 
 // A whole number of units sent by the service, within 1..MAX_SERVICE_AMOUNT; -1 otherwise.
@@ -104,6 +83,10 @@ InventoryManager::~InventoryManager() {
 
 InventoryManager* InventoryManager::get() { return g_instance; }
 
+const ItemData* InventoryManager::find_item(const std::string& id) {
+    return g_instance ? g_instance->item_data.find(id) : nullptr;
+}
+
 int64_t InventoryManager::default_stack(const std::string& category) {
     static const std::map<std::string, int64_t> table = {
         {"resource", 99}, {"material", 99}, {"tool", 10}, {"module", 1}, {"building", 1}, {"consumable", 50}};
@@ -121,9 +104,12 @@ Rgb InventoryManager::rarity_color(const std::string& rarity, const Rgb& fallbac
     return it == table.end() ? fallback : it->second;
 }
 
-void InventoryManager::enter_tree() { start(); }
+void InventoryManager::enter_tree() {
+    if (!_started) start();
+}
 
 void InventoryManager::start() {
+    _started = true;
     load_packaged();
     if (auto* dm = DiscoveryManager::get()) {
         item_added.connect(dm, [this, dm](std::string id, int64_t) {
@@ -136,18 +122,32 @@ void InventoryManager::start() {
         sm->register_section("inventory", this,
                              {[this] { return to_dict(); }, [this](const eng::Variant& s) { from_dict(s); },
                               [this] { reset(); }, {}});
-    if (has_option("--tv-test") || has_option("--tv-fresh") || !links().content_cache) return;
+    if (has_option("--tv-test") || has_option("--tv-fresh")) return;
+    // The web service client starts after this service and only then offers its content cache:
+    // when it is not there yet, the cache is read at the end of the start-up frame.
+    if (links().content_cache || !tree()) {
+        _apply_cached_content();
+        return;
+    }
+    eng::Ref<InventoryManager> self(this);
+    tree()->call_deferred([self] {
+        if (auto* me = self.get()) me->_apply_cached_content();
+    });
+}
+
+void InventoryManager::_apply_cached_content() {
+    if (!links().content_cache) return;
     eng::Variant cache = links().content_cache();
     if (cache.is_object() && !cache.empty())
         apply_content(eng::get_list(cache, "items"), eng::get_list(cache, "recipes"));
 }
 
 bool InventoryManager::load_packaged() {
-    for (const eng::Variant& v : read_records(ITEMS_DIR)) {
+    for (const eng::Variant& v : read_packaged_records(ITEMS_DIR)) {
         ItemData d = ItemData::from_variant(v);
         if (!d.id.empty()) item_data.put(std::move(d));
     }
-    for (const eng::Variant& v : read_records(RECIPES_DIR)) {
+    for (const eng::Variant& v : read_packaged_records(RECIPES_DIR)) {
         if (eng::get_string(v, "record") == "building")
             buildings.push_back(std::make_unique<BuildingData>(BuildingData::from_variant(v)));
         else
@@ -241,6 +241,7 @@ void InventoryManager::apply_content(const eng::Variant& server_items, const eng
         if (e.is_object()) _apply_server_item(e);
     for (const eng::Variant& e : eng::as_list(server_recipes))
         if (e.is_object()) _apply_server_recipe(e);
+    content_applied = true;
     inventory_changed.emit();
 }
 

@@ -57,10 +57,13 @@ public:
     // Default stack of a category; 0 (no limit) for a category outside the table.
     static int64_t default_stack(const std::string& category);
     static Rgb rarity_color(const std::string& rarity, const Rgb& fallback);
+    // The catalogue record of an item of the running service; null when either is missing.
+    static const ItemData* find_item(const std::string& id);
 
     // --- start-up ---
-    // Reads the packaged catalogues, then the cached service content unless the command line
-    // asks for a test or fresh run. Called when the service enters the tree.
+    // Reads the packaged catalogues, connects the codex to the bag, crafts and buildings, then
+    // lays the cached service content over the catalogues unless the command line asks for a
+    // test or fresh run. Called once, when the service first enters the tree.
     void start();
     bool load_packaged();
     void apply_content(const eng::Variant& server_items, const eng::Variant& server_recipes);
@@ -107,6 +110,7 @@ public:
     std::vector<std::unique_ptr<BuildingData>> buildings;
     std::map<std::string, Bag> storages;
     bool crafting = false;
+    bool content_applied = false;  // the service's content has been laid over the catalogues
 
     eng::Signal<> inventory_changed;
     eng::Signal<std::string, int64_t> item_added;
@@ -117,6 +121,9 @@ public:
 private:
     void _apply_server_item(const eng::Variant& e);
     void _apply_server_recipe(const eng::Variant& e);
+    void _apply_cached_content();
+
+    bool _started = false;
 };
 
 }  // namespace tv

@@ -4,14 +4,13 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "engine/core/fs.h"
 #include "engine/core/hash.h"
-#include "engine/core/log.h"
 #include "engine/core/rng.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/discovery/exploration_links.h"
+#include "game/discovery/packaged_records.h"
 #include "game/inventory/inventory_manager.h"
 
 namespace tv {
@@ -65,16 +64,7 @@ void QuestManager::start() {
 }
 
 void QuestManager::load_packaged() {
-    std::string dir = eng::fs::res_path(QUESTS_DIR);
-    for (const std::string& name : eng::fs::list_dir(dir)) {
-        if (name.size() < 5 || name.compare(name.size() - 5, 5, ".json") != 0) continue;
-        std::string text;
-        eng::Variant v;
-        if (eng::fs::read_text(dir + "/" + name, text)) v = eng::parse_json(text);
-        if (!v.is_object()) {
-            eng::log_warning("Quête illisible : " + name);
-            continue;
-        }
+    for (const eng::Variant& v : read_packaged_records(QUESTS_DIR)) {
         QuestData q = QuestData::from_variant(v);
         if (!q.id.empty()) by_id[q.id] = std::move(q);
     }
@@ -99,6 +89,17 @@ void QuestManager::process(double dt) {
     if (_timer < 1.0) return;
     _timer = 0.0;
     if (daily_day != clock()) draw_daily(clock());
+    _follow_planet_scene();
+}
+
+void QuestManager::_follow_planet_scene() {
+    auto* gm = GameManager::get();
+    eng::Node* world = gm ? gm->world.get() : nullptr;
+    if (!world || world == _followed_world.get() || !links().chunk_loaded_of) return;
+    eng::Signal<int, int>* chunk_loaded = links().chunk_loaded_of(*world);
+    if (!chunk_loaded) return;
+    _followed_world = world;
+    chunk_loaded->connect(this, [this](int cx, int cz) { on_chunk_loaded(cx, cz); });
 }
 
 std::vector<std::string> QuestManager::roll_for(const std::string& day) const {

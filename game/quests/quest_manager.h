@@ -83,7 +83,10 @@ private:
     void _complete(const QuestData& quest);
     void _sort();
 
+    void _follow_planet_scene();
+
     bool _granting = false;
+    eng::Ref<eng::Node> _followed_world;
     double _timer = 0.0;
     bool _started = false;
 };

@@ -22,6 +22,22 @@ struct Toast {
     std::string text, kind;
 };
 
+inline tv::QuestData quest(const std::string& id, const std::string& kind, const std::string& target, int64_t amount,
+                           const std::string& description = "", tv::Cost rewards = {}, int64_t order = 0,
+                           bool daily = false) {
+    tv::QuestData q;
+    q.id = id;
+    q.title = "Titre " + id;
+    q.kind = kind;
+    q.target = target;
+    q.amount = amount;
+    q.description = description;
+    q.rewards = std::move(rewards);
+    q.order = order;
+    q.daily = daily;
+    return q;
+}
+
 class ExplorationWorld {
 public:
     explicit ExplorationWorld(bool packaged = true) {

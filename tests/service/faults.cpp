@@ -96,9 +96,10 @@ void add_fault_switches(httplib::Server& server, State& s) {
         auto body = body_object(req, res);
         if (!body) return;
         std::lock_guard lock(s.mutex);
-        s.fault.kind = body->value("fault", "");
-        s.fault.remaining = s.fault.kind.empty() ? 0 : std::max(0, body->value("count", 1));
-        s.fault.path_prefix = body->value("path", "");
+        const Json& count = (*body)["count"];
+        s.fault.kind = text_of(*body, "fault");
+        s.fault.remaining = s.fault.kind.empty() ? 0 : count.is_number_integer() ? std::clamp(count.get<int>(), 0, 1000) : 1;
+        s.fault.path_prefix = text_of(*body, "path");
         reply(res, 200, Json{{"fault", s.fault.kind}, {"count", s.fault.remaining}});
     });
 

@@ -29,6 +29,11 @@ std::optional<Json> body_object(const httplib::Request& req, httplib::Response& 
     return body;
 }
 
+std::string text_of(const Json& object, const char* key) {
+    auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : "";
+}
+
 namespace {
 std::optional<int64_t> parse_int(const std::string& text) {
     int64_t v = 0;
@@ -62,6 +67,22 @@ Account* require_user(State& s, const httplib::Request& req, httplib::Response& 
         return nullptr;
     }
     return &s.demo;
+}
+
+httplib::Server::Handler signed_in(State& s, UserHandler handler) {
+    return [&s, handler](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(s.mutex);
+        if (Account* a = require_user(s, req, res)) handler(*a, req, res);
+    };
+}
+
+httplib::Server::Handler signed_in_json(State& s, UserJsonHandler handler) {
+    return [&s, handler](const httplib::Request& req, httplib::Response& res) {
+        auto body = body_object(req, res);
+        if (!body) return;
+        std::lock_guard lock(s.mutex);
+        if (Account* a = require_user(s, req, res)) handler(*a, *body, req, res);
+    };
 }
 
 namespace {

@@ -38,7 +38,7 @@ void add_account_routes(httplib::Server& server, State& s) {
         auto body = body_object(req, res);
         if (!body) return;
         std::lock_guard lock(s.mutex);
-        std::string email = body->value("email", ""), password = body->value("password", "");
+        std::string email = text_of(*body, "email"), password = text_of(*body, "password");
         if (!s.demo_configured || email != s.demo.email || password != s.demo.password) {
             reply_refusal(res, "email", "Identifiants invalides.");
             return;
@@ -48,52 +48,39 @@ void add_account_routes(httplib::Server& server, State& s) {
         reply(res, 200, Json{{"token", token}, {"user", user_json(s.demo)}});
     });
 
-    server.Delete(api + "/auth/token", [&s](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(s.mutex);
-        if (!require_user(s, req, res)) return;
+    server.Delete(api + "/auth/token", signed_in(s, [&s](Account&, const httplib::Request& req, httplib::Response& res) {
         s.tokens.erase(bearer(req));
         reply(res, 200, Json{{"message", "Session fermée."}});
-    });
+    }));
 
-    server.Get(api + "/me", [&s](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(s.mutex);
-        Account* a = require_user(s, req, res);
-        if (!a) return;
-        Json data = user_json(*a);
-        data["email"] = a->email;
-        data["stats"] = {{"discoveries", a->discoveries.size()},
-                         {"regions_explored", a->regions.size()},
+    server.Get(api + "/me", signed_in(s, [](Account& a, const httplib::Request& req, httplib::Response& res) {
+        Json data = user_json(a);
+        data["email"] = a.email;
+        data["stats"] = {{"discoveries", a.discoveries.size()},
+                         {"regions_explored", a.regions.size()},
                          {"regions_total", regions_total()},
                          {"codex_total", codex_entries().size()}};
         reply(res, 200, Json{{"data", data}});
-    });
+    }));
 
-    server.Get(api + "/me/discoveries", [&s](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(s.mutex);
-        Account* a = require_user(s, req, res);
-        if (!a) return;
-        reply(res, 200, Json{{"data", discovery_list(*a)}});
-    });
+    server.Get(api + "/me/discoveries", signed_in(s, [](Account& a, const httplib::Request& req, httplib::Response& res) {
+        reply(res, 200, Json{{"data", discovery_list(a)}});
+    }));
 
-    server.Post(api + "/me/discoveries", [&s](const httplib::Request& req, httplib::Response& res) {
-        auto body = body_object(req, res);
-        if (!body) return;
-        std::lock_guard lock(s.mutex);
-        Account* a = require_user(s, req, res);
-        if (!a) return;
-        const Json& list = (*body)["discoveries"];
+    server.Post(api + "/me/discoveries", signed_in_json(s, [&s](Account& a, Json& body, const httplib::Request& req, httplib::Response& res) {
+        const Json& list = body["discoveries"];
         if (!list.is_array() || list.size() > 50) {
             reply_refusal(res, "discoveries", "Une liste de 50 découvertes au plus est attendue.");
             return;
         }
         Json out = Json::array();
         for (const auto& item : list) {
-            std::string status = take_discovery(s, *a, item);
+            std::string status = take_discovery(s, a, item);
             Json code = item.is_object() && item.contains("codex_code") ? item["codex_code"] : Json(nullptr);
             out.push_back({{"codex_code", code}, {"status", status}});
         }
         reply(res, 200, Json{{"data", out}});
-    });
+    }));
 
     server.Get(api + "/events", [](const httplib::Request&, httplib::Response& res) { reply(res, 200, events()); });
     server.Get(api + "/categories",

@@ -69,6 +69,16 @@ bool server_allowed(const State& s, const httplib::Request& req, httplib::Respon
     return false;
 }
 
+// A dedicated server's call with a JSON body, run with `s.mutex` held.
+httplib::Server::Handler dedicated_json(State& s, std::function<void(Json&, const httplib::Request&, httplib::Response&)> handler) {
+    return [&s, handler](const httplib::Request& req, httplib::Response& res) {
+        auto body = body_object(req, res);
+        if (!body) return;
+        std::lock_guard lock(s.mutex);
+        if (server_allowed(s, req, res)) handler(*body, req, res);
+    };
+}
+
 Session* owned_session(State& s, const httplib::Request& req, httplib::Response& res) {
     auto id = capture_int(req, 1);
     auto it = id ? s.sessions.find(*id) : s.sessions.end();
@@ -88,46 +98,33 @@ Session* owned_session(State& s, const httplib::Request& req, httplib::Response&
 void add_session_routes(httplib::Server& server, State& s) {
     const std::string api = API;
 
-    server.Post(api + "/sessions", [&s](const httplib::Request& req, httplib::Response& res) {
-        auto body = body_object(req, res);
-        if (!body) return;
-        std::lock_guard lock(s.mutex);
-        Account* a = require_user(s, req, res);
-        if (!a) return;
-        if (!valid_session(*body)) return reply_refusal(res, "name", "Session invalide.");
+    server.Post(api + "/sessions", signed_in_json(s, [&s](Account& a, Json& body, const httplib::Request& req, httplib::Response& res) {
+        if (!valid_session(body)) return reply_refusal(res, "name", "Session invalide.");
         Session session;
         session.id = s.next_session_id++;
         session.join_code = join_code_for(session.id);
-        session.info = *body;
-        session.host = a->username;
+        session.info = body;
+        session.host = a.username;
         s.sessions[session.id] = session;
         reply(res, 201, Json{{"data", {{"id", session.id}, {"join_code", session.join_code}}}});
-    });
+    }));
 
-    server.Post(api + R"(/sessions/(\d+)/heartbeat)", [&s](const httplib::Request& req, httplib::Response& res) {
-        auto body = body_object(req, res);
-        if (!body) return;
-        std::lock_guard lock(s.mutex);
-        if (!require_user(s, req, res)) return;
+    server.Post(api + R"(/sessions/(\d+)/heartbeat)", signed_in_json(s, [&s](Account&, Json& body, const httplib::Request& req, httplib::Response& res) {
         Session* session = owned_session(s, req, res);
         if (!session) return;
-        if ((*body)["players_count"].is_number_integer())
-            session->players = std::clamp<int64_t>((*body)["players_count"], 0, 64);
+        if (body["players_count"].is_number_integer())
+            session->players = std::clamp<int64_t>(body["players_count"], 0, 64);
         reply(res, 200, Json{{"data", {{"ok", true}}}});
-    });
+    }));
 
-    server.Delete(api + R"(/sessions/(\d+))", [&s](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(s.mutex);
-        if (!require_user(s, req, res)) return;
+    server.Delete(api + R"(/sessions/(\d+))", signed_in(s, [&s](Account&, const httplib::Request& req, httplib::Response& res) {
         Session* session = owned_session(s, req, res);
         if (!session) return;
         s.sessions.erase(session->id);
         reply(res, 200, Json{{"data", {{"ok", true}}}});
-    });
+    }));
 
-    server.Get(api + "/sessions", [&s](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(s.mutex);
-        if (!require_user(s, req, res)) return;
+    server.Get(api + "/sessions", signed_in(s, [&s](Account&, const httplib::Request& req, httplib::Response& res) {
         bool free_only = query_int(req, "free_slots", 0) == 1;
         int64_t planet = query_int(req, "planet_id", 0);
         Json list = Json::array();
@@ -138,28 +135,21 @@ void add_session_routes(httplib::Server& server, State& s) {
             list.push_back(session_item(session));
         }
         reply(res, 200, Json{{"data", list}});
-    });
+    }));
 
-    server.Post(api + "/sessions/join", [&s](const httplib::Request& req, httplib::Response& res) {
-        auto body = body_object(req, res);
-        if (!body) return;
-        std::lock_guard lock(s.mutex);
-        if (!require_user(s, req, res)) return;
-        std::string code = (*body)["join_code"].is_string() ? upper_trimmed((*body)["join_code"]) : "";
+    server.Post(api + "/sessions/join", signed_in_json(s, [&s](Account&, Json& body, const httplib::Request& req, httplib::Response& res) {
+        std::string code = body["join_code"].is_string() ? upper_trimmed(body["join_code"]) : "";
         for (const auto& [id, session] : s.sessions)
             if (session.join_code == code) return reply(res, 200, Json{{"data", session_item(session)}});
         reply_message(res, 404, "Code d'invitation inconnu.");
-    });
+    }));
 
-    server.Post(api + R"(/sessions/(\d+)/verify-player)", [&s](const httplib::Request& req, httplib::Response& res) {
-        auto body = body_object(req, res);
-        if (!body) return;
-        std::lock_guard lock(s.mutex);
-        if (!require_user(s, req, res) || !owned_session(s, req, res)) return;
-        Json identity = identity_of(s, (*body)["token"]);
+    server.Post(api + R"(/sessions/(\d+)/verify-player)", signed_in_json(s, [&s](Account&, Json& body, const httplib::Request& req, httplib::Response& res) {
+        if (!owned_session(s, req, res)) return;
+        Json identity = identity_of(s, body["token"]);
         if (identity.is_null()) return reply_message(res, 404, "Joueur inconnu.");
         reply(res, 200, Json{{"data", identity}});
-    });
+    }));
 
     server.Get(api + "/servers", [&s](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(s.mutex);
@@ -168,22 +158,13 @@ void add_session_routes(httplib::Server& server, State& s) {
         reply(res, 200, Json{{"data", list}});
     });
 
-    server.Post(api + "/servers/verify-player", [&s](const httplib::Request& req, httplib::Response& res) {
-        auto body = body_object(req, res);
-        if (!body) return;
-        std::lock_guard lock(s.mutex);
-        if (!server_allowed(s, req, res)) return;
-        Json identity = identity_of(s, (*body)["token"]);
+    server.Post(api + "/servers/verify-player", dedicated_json(s, [&s](Json& body, const httplib::Request&, httplib::Response& res) {
+        Json identity = identity_of(s, body["token"]);
         if (identity.is_null()) return reply_message(res, 404, "Joueur inconnu.");
         reply(res, 200, Json{{"data", identity}});
-    });
+    }));
 
-    server.Post(api + "/servers/heartbeat", [&s](const httplib::Request& req, httplib::Response& res) {
-        auto body = body_object(req, res);
-        if (!body) return;
-        std::lock_guard lock(s.mutex);
-        if (!server_allowed(s, req, res)) return;
-        const Json& b = *body;
+    server.Post(api + "/servers/heartbeat", dedicated_json(s, [&s](Json& b, const httplib::Request& req, httplib::Response& res) {
         if (!b["port"].is_number_integer() || !b["players_count"].is_number_integer() ||
             !b["max_players"].is_number_integer())
             return reply_refusal(res, "port", "Battement invalide.");
@@ -191,10 +172,10 @@ void add_session_routes(httplib::Server& server, State& s) {
                                                                                  : req.remote_addr;
         s.servers[address + ":" + std::to_string(b["port"].get<int64_t>())] =
             Json{{"name", "Serveur " + address}, {"players_count", b["players_count"]},
-                 {"max_players", b["max_players"]}, {"version", b.value("version", "0")},
+                 {"max_players", b["max_players"]}, {"version", b["version"].is_string() ? b["version"] : Json("0")},
                  {"ip", address}, {"port", b["port"]}, {"lan_ip", nullptr}};
         reply(res, 200, Json{{"data", {{"ok", true}}}});
-    });
+    }));
 
     server.Get(api + "/servers/claims", [&s](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(s.mutex);

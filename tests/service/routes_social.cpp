@@ -73,81 +73,56 @@ void seed_world(State& s) {
 void add_social_routes(httplib::Server& server, State& s) {
     const std::string api = API;
 
-    server.Get(api + "/me/appearance", [&s](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(s.mutex);
-        Account* a = require_user(s, req, res);
-        if (!a) return;
-        reply(res, 200, Json{{"data", appearance_json(*a)}});
-    });
+    server.Get(api + "/me/appearance", signed_in(s, [](Account& a, const httplib::Request& req, httplib::Response& res) {
+        reply(res, 200, Json{{"data", appearance_json(a)}});
+    }));
 
-    server.Put(api + "/me/appearance", [&s](const httplib::Request& req, httplib::Response& res) {
-        auto body = body_object(req, res);
-        if (!body) return;
-        std::lock_guard lock(s.mutex);
-        Account* a = require_user(s, req, res);
-        if (!a) return;
-        Json companion = body->contains("companion") ? (*body)["companion"] : Json(nullptr);
-        if (!valid_appearance((*body)["appearance"])) return reply_refusal(res, "appearance", "Apparence invalide.");
+    server.Put(api + "/me/appearance", signed_in_json(s, [](Account& a, Json& body, const httplib::Request& req, httplib::Response& res) {
+        Json companion = body.contains("companion") ? body["companion"] : Json(nullptr);
+        if (!valid_appearance(body["appearance"])) return reply_refusal(res, "appearance", "Apparence invalide.");
         if (!valid_companion(companion)) return reply_refusal(res, "companion", "Compagnon inconnu.");
-        a->appearance = (*body)["appearance"];
-        a->companion = companion;
-        reply(res, 200, Json{{"data", appearance_json(*a)}});
-    });
+        a.appearance = body["appearance"];
+        a.companion = companion;
+        reply(res, 200, Json{{"data", appearance_json(a)}});
+    }));
 
-    server.Get(api + "/me/characters", [&s](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(s.mutex);
-        Account* a = require_user(s, req, res);
-        if (!a) return;
-        reply(res, 200, Json{{"data", a->characters}});
-    });
+    server.Get(api + "/me/characters", signed_in(s, [](Account& a, const httplib::Request& req, httplib::Response& res) {
+        reply(res, 200, Json{{"data", a.characters}});
+    }));
 
-    server.Post(api + "/me/characters", [&s](const httplib::Request& req, httplib::Response& res) {
-        auto body = body_object(req, res);
-        if (!body) return;
-        std::lock_guard lock(s.mutex);
-        Account* a = require_user(s, req, res);
-        if (!a) return;
-        std::string name = (*body)["name"].is_string() ? trimmed((*body)["name"].get<std::string>()) : "";
+    server.Post(api + "/me/characters", signed_in_json(s, [](Account& a, Json& body, const httplib::Request& req, httplib::Response& res) {
+        std::string name = body["name"].is_string() ? trimmed(body["name"].get<std::string>()) : "";
         if (name.empty() || char_count(name) > 24) return reply_refusal(res, "name", "Nom de personnage invalide.");
-        if (a->characters.size() >= MAX_CHARACTERS)
+        if (a.characters.size() >= MAX_CHARACTERS)
             return reply_refusal(res, "name", "Nombre maximal de personnages atteint.");
-        Json character{{"id", int64_t(a->characters.size()) + 1}, {"name", name}, {"appearance", a->appearance},
-                       {"claim", nullptr}, {"planet", planet_brief(a->current_planet)}};
-        a->characters.push_back(character);
+        Json character{{"id", int64_t(a.characters.size()) + 1}, {"name", name}, {"appearance", a.appearance},
+                       {"claim", nullptr}, {"planet", planet_brief(a.current_planet)}};
+        a.characters.push_back(character);
         reply(res, 201, Json{{"data", character}});
-    });
+    }));
 
-    server.Get(api + R"(/planets/(-?\d+)/claims)", [&s](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(s.mutex);
-        if (!require_user(s, req, res)) return;
+    server.Get(api + R"(/planets/(-?\d+)/claims)", signed_in(s, [&s](Account&, const httplib::Request& req, httplib::Response& res) {
         auto planet = capture_int(req, 1);
         Json list = Json::array();
         for (const auto& [id, claim] : s.claims)
             if (planet && claim["planet_id"] == *planet) list.push_back(claim);
         reply(res, 200, Json{{"data", list}});
-    });
+    }));
 
-    server.Patch(api + R"(/claims/(\d+))", [&s](const httplib::Request& req, httplib::Response& res) {
-        auto body = body_object(req, res);
-        if (!body) return;
-        std::lock_guard lock(s.mutex);
-        Account* a = require_user(s, req, res);
-        if (!a) return;
+    server.Patch(api + R"(/claims/(\d+))", signed_in_json(s, [&s](Account& a, Json& body, const httplib::Request& req, httplib::Response& res) {
         auto id = capture_int(req, 1);
         if (!id || !s.claims.count(*id)) return reply_message(res, 404, "Parcelle inconnue.");
         Json& claim = s.claims[*id];
-        if (claim["user_id"] != a->id) return reply_message(res, 403, "Cette parcelle ne vous appartient pas.");
-        const Json& tower = (*body)["tower"];
+        if (claim["user_id"] != a.id) return reply_message(res, 403, "Cette parcelle ne vous appartient pas.");
+        const Json& tower = body["tower"];
         bool ok = tower.is_object() && tower.size() == 3;
         for (const char* k : {"x", "y", "z"}) ok = ok && tower.contains(k) && tower[k].is_number();
         if (!ok) return reply_refusal(res, "tower", "Position de tour invalide.");
         claim["tower"] = tower;
         reply(res, 200, Json{{"data", claim}});
-    });
+    }));
 
-    server.Get(api + R"(/chat/([a-z]+(?::\d+)?))", [&s](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(s.mutex);
-        if (!require_user(s, req, res)) return;
+    server.Get(api + R"(/chat/([a-z]+(?::\d+)?))", signed_in(s, [&s](Account&, const httplib::Request& req, httplib::Response& res) {
         std::string channel = req.matches[1].str();
         if (!known_channel(s, channel)) return reply_message(res, 404, "Canal inconnu.");
         int64_t after = query_int(req, "after_id", 0);
@@ -155,30 +130,25 @@ void add_social_routes(httplib::Server& server, State& s) {
         for (const auto& m : s.chat[channel])
             if (m["id"].get<int64_t>() > after) list.push_back(m);
         reply(res, 200, Json{{"data", list}});
-    });
+    }));
 
-    server.Post(api + R"(/chat/([a-z]+(?::\d+)?))", [&s](const httplib::Request& req, httplib::Response& res) {
-        auto body = body_object(req, res);
-        if (!body) return;
-        std::lock_guard lock(s.mutex);
-        Account* a = require_user(s, req, res);
-        if (!a) return;
+    server.Post(api + R"(/chat/([a-z]+(?::\d+)?))", signed_in_json(s, [&s](Account& a, Json& body, const httplib::Request& req, httplib::Response& res) {
         std::string channel = req.matches[1].str();
         if (!known_channel(s, channel)) return reply_message(res, 404, "Canal inconnu.");
-        std::string text = (*body)["body"].is_string() ? trimmed((*body)["body"].get<std::string>()) : "";
+        std::string text = body["body"].is_string() ? trimmed(body["body"].get<std::string>()) : "";
         if (text.empty() || char_count(text) > CHAT_MAX_CHARS) return reply_refusal(res, "body", "Message vide ou trop long.");
         auto now = Clock::now();
-        while (!a->chat_posts.empty() && now - a->chat_posts.front() >= std::chrono::seconds(60)) a->chat_posts.pop_front();
-        if (a->chat_posts.size() >= CHAT_PER_MINUTE) {
-            auto wait = std::chrono::duration_cast<std::chrono::seconds>(a->chat_posts.front() + std::chrono::seconds(60) - now);
+        while (!a.chat_posts.empty() && now - a.chat_posts.front() >= std::chrono::seconds(60)) a.chat_posts.pop_front();
+        if (a.chat_posts.size() >= CHAT_PER_MINUTE) {
+            auto wait = std::chrono::duration_cast<std::chrono::seconds>(a.chat_posts.front() + std::chrono::seconds(60) - now);
             res.set_header("Retry-After", std::to_string(std::max<int64_t>(1, wait.count())));
             return reply_message(res, 429, "Trop de messages : 10 par minute au plus.");
         }
-        a->chat_posts.push_back(now);
-        Json message{{"id", s.next_chat_id++}, {"username", a->username}, {"title", nullptr}, {"body", text}};
+        a.chat_posts.push_back(now);
+        Json message{{"id", s.next_chat_id++}, {"username", a.username}, {"title", nullptr}, {"body", text}};
         s.chat[channel].push_back(message);
         reply(res, 201, Json{{"data", message}});
-    });
+    }));
 }
 
 }  // namespace tvs

@@ -65,79 +65,56 @@ bool finite_number(const Json& v) { return v.is_number() && std::isfinite(v.get<
 void add_universe_routes(httplib::Server& server, State& s) {
     const std::string api = API;
 
-    server.Get(api + "/universe", [&s](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(s.mutex);
-        Account* a = require_user(s, req, res);
-        if (!a) return;
-        settle_journey(*a);
-        reply(res, 200, Json{{"data", {{"systems", universe_systems()}, {"journey", journey_json(*a)},
-                                       {"current_planet_id", a->current_planet}}}});
-    });
+    server.Get(api + "/universe", signed_in(s, [](Account& a, const httplib::Request& req, httplib::Response& res) {
+        settle_journey(a);
+        reply(res, 200, Json{{"data", {{"systems", universe_systems()}, {"journey", journey_json(a)},
+                                       {"current_planet_id", a.current_planet}}}});
+    }));
 
-    server.Get(api + R"(/planets/(-?\d+)/manifest)", [&s](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(s.mutex);
-        if (!require_user(s, req, res)) return;
+    server.Get(api + R"(/planets/(-?\d+)/manifest)", signed_in(s, [&s](Account&, const httplib::Request& req, httplib::Response& res) {
         auto id = capture_int(req, 1);
         if (!id || !planet_known(s, *id)) return reply_message(res, 404, "Planète inconnue.");
         reply(res, 200, Json{{"data", planet_manifest(*id)}});
-    });
+    }));
 
-    server.Post(api + "/journeys", [&s](const httplib::Request& req, httplib::Response& res) {
-        auto body = body_object(req, res);
-        if (!body) return;
-        std::lock_guard lock(s.mutex);
-        Account* a = require_user(s, req, res);
-        if (!a) return;
-        settle_journey(*a);
-        if (a->journey.is_object() && a->journey["in_transit"].get<bool>())
+    server.Post(api + "/journeys", signed_in_json(s, [&s](Account& a, Json& body, const httplib::Request& req, httplib::Response& res) {
+        settle_journey(a);
+        if (a.journey.is_object() && a.journey["in_transit"].get<bool>())
             return reply_refusal(res, "journey", "Un trajet est déjà en cours.");
-        const Json& from = (*body)["from_planet_id"];
-        if (!from.is_number_integer() || from.get<int64_t>() != a->current_planet)
+        const Json& from = body["from_planet_id"];
+        if (!from.is_number_integer() || from.get<int64_t>() != a.current_planet)
             return reply_refusal(res, "from_planet_id", "Le départ doit être la planète où vous vous trouvez.");
         int64_t to = 0;
         std::string key;
-        if (!destination_of(s, *body, a->current_planet, to, key, res)) return;
-        start_journey(*a, a->current_planet, to, key);
-        reply(res, 201, Json{{"data", journey_json(*a)}});
-    });
+        if (!destination_of(s, body, a.current_planet, to, key, res)) return;
+        start_journey(a, a.current_planet, to, key);
+        reply(res, 201, Json{{"data", journey_json(a)}});
+    }));
 
-    server.Post(api + "/journeys/redirect", [&s](const httplib::Request& req, httplib::Response& res) {
-        auto body = body_object(req, res);
-        if (!body) return;
-        std::lock_guard lock(s.mutex);
-        Account* a = require_user(s, req, res);
-        if (!a) return;
-        settle_journey(*a);
-        if (!a->journey.is_object() || !a->journey["in_transit"].get<bool>())
+    server.Post(api + "/journeys/redirect", signed_in_json(s, [&s](Account& a, Json& body, const httplib::Request& req, httplib::Response& res) {
+        settle_journey(a);
+        if (!a.journey.is_object() || !a.journey["in_transit"].get<bool>())
             return reply_refusal(res, "journey", "Aucun trajet en cours.");
-        int64_t from = a->journey["from_planet_id"], to = 0;
+        int64_t from = a.journey["from_planet_id"], to = 0;
         std::string key;
-        if (!destination_of(s, *body, from, to, key, res)) return;
-        start_journey(*a, from, to, key);
-        reply(res, 200, Json{{"data", journey_json(*a)}});
-    });
+        if (!destination_of(s, body, from, to, key, res)) return;
+        start_journey(a, from, to, key);
+        reply(res, 200, Json{{"data", journey_json(a)}});
+    }));
 
-    server.Get(api + "/me/journey", [&s](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(s.mutex);
-        Account* a = require_user(s, req, res);
-        if (!a) return;
-        settle_journey(*a);
-        bool moving = a->journey.is_object() && a->journey["in_transit"].get<bool>();
-        reply(res, 200, Json{{"data", {{"journey", journey_json(*a)}, {"in_transit", moving},
-                                       {"current_planet_id", a->current_planet}}}});
-    });
+    server.Get(api + "/me/journey", signed_in(s, [](Account& a, const httplib::Request& req, httplib::Response& res) {
+        settle_journey(a);
+        bool moving = a.journey.is_object() && a.journey["in_transit"].get<bool>();
+        reply(res, 200, Json{{"data", {{"journey", journey_json(a)}, {"in_transit", moving},
+                                       {"current_planet_id", a.current_planet}}}});
+    }));
 
-    server.Post(api + "/me/presence", [&s](const httplib::Request& req, httplib::Response& res) {
-        auto body = body_object(req, res);
-        if (!body) return;
-        std::lock_guard lock(s.mutex);
-        Account* a = require_user(s, req, res);
-        if (!a) return;
-        const Json& b = *body;
+    server.Post(api + "/me/presence", signed_in_json(s, [](Account& a, Json& body, const httplib::Request& req, httplib::Response& res) {
+        Json& b = body;
         if (!b["planet_id"].is_number_integer() || !finite_number(b["x"]) || !finite_number(b["z"]))
             return reply_refusal(res, "planet_id", "Position invalide.");
         int64_t planet = b["planet_id"];
-        if (planet != a->current_planet) return reply_refusal(res, "planet_id", "Vous n'êtes pas sur cette planète.");
+        if (planet != a.current_planet) return reply_refusal(res, "planet_id", "Vous n'êtes pas sur cette planète.");
         double x = b["x"], z = b["z"], best = INFINITY;
         std::string region;
         Json manifest = planet_manifest(planet);
@@ -148,35 +125,27 @@ void add_universe_routes(httplib::Server& server, State& s) {
                 region = r["key"];
             }
         }
-        bool fresh = a->regions.insert(std::to_string(planet) + ":" + region).second;
+        bool fresh = a.regions.insert(std::to_string(planet) + ":" + region).second;
         reply(res, 200, Json{{"data", {{"region_new", fresh}, {"region", region}}}});
-    });
+    }));
 
-    server.Get(api + R"(/systems/(-?\d+)/anomalies)", [&s](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(s.mutex);
-        if (!require_user(s, req, res)) return;
+    server.Get(api + R"(/systems/(-?\d+)/anomalies)", signed_in(s, [](Account&, const httplib::Request& req, httplib::Response& res) {
         auto id = capture_int(req, 1);
         reply(res, 200, Json{{"data", {{"anomalies", id ? anomalies(*id) : Json::array()}}}});
-    });
+    }));
 
-    server.Get(api + R"(/galaxy/sectors/(-?\d+)/(-?\d+)/(-?\d+))", [&s](const httplib::Request& req, httplib::Response& res) {
-        {
-            std::lock_guard lock(s.mutex);
-            if (!require_user(s, req, res)) return;
-        }
+    server.Get(api + R"(/galaxy/sectors/(-?\d+)/(-?\d+)/(-?\d+))", signed_in(s, [](Account&, const httplib::Request& req, httplib::Response& res) {
         auto x = capture_int(req, 1), y = capture_int(req, 2), z = capture_int(req, 3);
         if (!x || !y || !z) return reply_message(res, 404, "Secteur inconnu.");
         int64_t radius = std::clamp<int64_t>(query_int(req, "radius", 1), 0, 2);
         reply(res, 200, Json{{"data", galaxy_sectors(*x, *y, *z, radius)}});
-    });
+    }));
 
-    server.Get(api + R"(/planets/(-?\d+)/chunks/(-?\d+)/(-?\d+))", [&s](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(s.mutex);
-        if (!require_user(s, req, res)) return;
+    server.Get(api + R"(/planets/(-?\d+)/chunks/(-?\d+)/(-?\d+))", signed_in(s, [&s](Account&, const httplib::Request& req, httplib::Response& res) {
         auto p = capture_int(req, 1), cx = capture_int(req, 2), cz = capture_int(req, 3);
         if (!p || !cx || !cz || !planet_known(s, *p)) return reply_message(res, 404, "Planète inconnue.");
         reply(res, 200, Json{{"data", {{"items", chunk_items(*p, *cx, *cz)}, {"content_version", "1"}}}});
-    });
+    }));
 }
 
 }  // namespace tvs

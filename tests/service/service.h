@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -108,6 +109,8 @@ void reply_message(httplib::Response& res, int status, const std::string& messag
 void reply_refusal(httplib::Response& res, const std::string& field, const std::string& message);
 // The JSON object of the request body; a reply of 400 is written and nullopt returned otherwise.
 std::optional<Json> body_object(const httplib::Request& req, httplib::Response& res);
+// A text member of a JSON object, "" when missing or of another type.
+std::string text_of(const Json& object, const char* key);
 // A path capture as a bounded integer.
 std::optional<int64_t> capture_int(const httplib::Request& req, size_t index);
 int64_t query_int(const httplib::Request& req, const char* name, int64_t def);
@@ -115,6 +118,13 @@ std::string bearer(const httplib::Request& req);
 // The signed-in account, or nullptr after writing a 401 reply. Needs `s.mutex` held.
 Account* require_user(State& s, const httplib::Request& req, httplib::Response& res);
 std::string random_token();
+
+// Handlers for signed-in calls: they run with `s.mutex` held, after the bearer token was checked
+// (401 otherwise) and, for signed_in_json, the body was read as a JSON object (400 otherwise).
+using UserHandler = std::function<void(Account&, const httplib::Request&, httplib::Response&)>;
+using UserJsonHandler = std::function<void(Account&, Json&, const httplib::Request&, httplib::Response&)>;
+httplib::Server::Handler signed_in(State& s, UserHandler handler);
+httplib::Server::Handler signed_in_json(State& s, UserJsonHandler handler);
 
 // --- routes, one file per area ---
 void add_account_routes(httplib::Server& server, State& s);

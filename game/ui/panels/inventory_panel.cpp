@@ -10,11 +10,6 @@ const std::map<std::string, std::string> InventoryPanel::CAT_NAMES = {
 
 namespace {
 
-const ItemData* record_of(const std::string& id) {
-    auto* inv = InventoryManager::get();
-    return inv ? inv->item_data.find(id) : nullptr;
-}
-
 // A field of the codex entry of the record's codex code ("" without a registry).
 std::string linked_field(const ItemData& d, const char* key, const std::string& def) {
     auto* dm = DiscoveryManager::get();
@@ -24,7 +19,7 @@ std::string linked_field(const ItemData& d, const char* key, const std::string& 
 }  // namespace
 
 std::string InventoryPanel::item_rarity(const std::string& id) {
-    const ItemData* d = record_of(id);
+    const ItemData* d = InventoryManager::find_item(id);
     if (!d) return "common";
     if (!d->codex_code.empty()) {
         std::string r = linked_field(*d, "rarity", "common");
@@ -34,7 +29,7 @@ std::string InventoryPanel::item_rarity(const std::string& id) {
 }
 
 std::string InventoryPanel::item_kind(const std::string& id) {
-    const ItemData* d = record_of(id);
+    const ItemData* d = InventoryManager::find_item(id);
     if (!d) return "item";
     if (!d->codex_code.empty()) {
         std::string cat = linked_field(*d, "category", "");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
 
 namespace {
@@ -276,11 +277,27 @@ TEST(SceneTree, ReparentRefusesToMakeACycle) {
     Node root("R");
     auto* a = root.add_new_child<Node>("A");
     auto* b = a->add_new_child<Node>("B");
+    int errors = 0;
+    eng::set_log_sink([&](eng::LogLevel level, std::string_view) { errors += level == eng::LogLevel::Error; });
     a->reparent(b);
+    a->reparent(a);
+    eng::set_log_sink(nullptr);
+    EXPECT_EQ(errors, 2);
     EXPECT_EQ(a->parent(), &root);
     b->reparent(&root);
     EXPECT_EQ(b->parent(), &root);
     EXPECT_EQ(a->child_count(), 0);
+}
+
+TEST(SceneTree, CurrentIsTheNewestTreeStillAlive) {
+    auto first = std::make_unique<SceneTree>();
+    auto second = std::make_unique<SceneTree>();
+    EXPECT_EQ(SceneTree::current(), second.get());
+    first.reset();
+    EXPECT_EQ(SceneTree::current(), second.get());
+    auto third = std::make_unique<SceneTree>();
+    second.reset();
+    EXPECT_EQ(SceneTree::current(), third.get());
 }
 
 TEST(SceneTree, TimersWithAndWithoutPause) {

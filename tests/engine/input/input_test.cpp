@@ -88,6 +88,22 @@ TEST_F(InputTest, PhysicalKeyPositionDrivesTheActionWhateverTheLayout) {
     EXPECT_FALSE(in.is_action_just_released("move_forward"));
 }
 
+TEST_F(InputTest, EventsAreMatchedToActionsByTheirBindings) {
+    EXPECT_TRUE(in.event_is_action_pressed(key(SDL_SCANCODE_UP, true), "move_forward"));
+    EXPECT_FALSE(in.event_is_action_pressed(key(SDL_SCANCODE_UP, true, 0, true), "move_forward"));  // repeat
+    EXPECT_FALSE(in.event_is_action_pressed(key(SDL_SCANCODE_UP, false), "move_forward"));
+    EXPECT_TRUE(in.event_is_action(key(SDL_SCANCODE_UP, false), "move_forward"));
+    EXPECT_FALSE(in.event_is_action(key(SDL_SCANCODE_S, true), "move_forward"));
+    EXPECT_FALSE(in.event_is_action(key(SDL_SCANCODE_W, true), "no such action"));
+    EXPECT_TRUE(in.event_is_action_pressed(pointer(InputEvent::Type::MouseButton, 3, true, 0, 0), "aim"));
+    EXPECT_FALSE(in.event_is_action(pointer(InputEvent::Type::MouseMotion, 3, true, 0, 0), "aim"));
+    InputEvent simulated;
+    simulated.type = InputEvent::Type::Action;
+    simulated.action = "aim";
+    simulated.pressed = true;
+    EXPECT_TRUE(in.event_is_action_pressed(simulated, "aim"));
+}
+
 TEST_F(InputTest, PressAndReleaseInOneFrameStillShowsBothEdges) {
     in.feed(key(SDL_SCANCODE_S, true));
     in.feed(key(SDL_SCANCODE_S, false));

@@ -11,27 +11,13 @@
 
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
-#include "tests/engine/net/local_service.h"
+#include "tests/engine/net/http_fixture.h"
 #include "tests/support/test_support.h"
 
 using namespace eng;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-const std::vector<std::string> JSON_HEADERS = {"Accept: application/json", "Content-Type: application/json"};
-
-std::string header_value(const HttpResponse& r, const std::string& name) {
-    for (const auto& h : r.headers) {
-        size_t colon = h.find(':');
-        if (colon == std::string::npos) continue;
-        std::string key = h.substr(0, colon);
-        bool same = key.size() == name.size();
-        for (size_t i = 0; same && i < key.size(); ++i) same = std::tolower(key[i]) == std::tolower(name[i]);
-        if (same) return h.substr(h.find_first_not_of(' ', colon + 1));
-    }
-    return "";
-}
 
 std::string file_sha256(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -48,42 +34,13 @@ std::string file_sha256(const std::string& path) {
     return hex;
 }
 
-class HttpRequestTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(service.running()) << "tv_service did not start"; }
-
-    // Runs one request to its end (or until `limit` seconds) and gives its completion.
-    std::optional<HttpResponse> run(HttpRequest& http, const std::string& url, HttpMethod method = HttpMethod::Get,
-                                    const std::string& body = "", std::vector<std::string> headers = JSON_HEADERS,
-                                    double limit = 15) {
-        std::optional<HttpResponse> got;
-        uint64_t c = http.completed.connect([&](const HttpResponse& r) { got = r; });
-        EXPECT_EQ(http.request(url, headers, method, body), 0);
-        auto end = Clock::now() + std::chrono::duration<double>(limit);
-        while (!got && Clock::now() < end) {
-            http.poll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        http.completed.disconnect(c);
-        return got;
-    }
-
-    std::string sign_in(HttpRequest& http) {
-        Variant body{{"email", nettest::DEMO_EMAIL}, {"password", nettest::DEMO_PASSWORD},
-                     {"device_name", "tessaroven-vimel"}};
-        auto r = run(http, service.url("auth/token"), HttpMethod::Post, to_json(body));
-        if (!r || r->status != 200) return "";
-        return get_string(parse_json(r->body), "token");
-    }
-
-    nettest::LocalService service;
-};
+using HttpRequestTest = nettest::HttpFixture;
 
 TEST_F(HttpRequestTest, EveryMethodCarriesItsHeadersAndBody) {
     HttpRequest http;
     std::string token = sign_in(http);
     ASSERT_FALSE(token.empty());
-    auto auth = JSON_HEADERS;
+    auto auth = nettest::JSON_HEADERS;
     auth.push_back("Authorization: Bearer " + token);
 
     // Each reply's "data" must hold the given values: the body travelled both ways.
@@ -109,7 +66,7 @@ TEST_F(HttpRequestTest, EveryMethodCarriesItsHeadersAndBody) {
         ASSERT_TRUE(r);
         EXPECT_EQ(r->result, HttpResult::Success);
         EXPECT_EQ(r->status, c.status);
-        EXPECT_EQ(header_value(*r, "content-type"), "application/json");
+        EXPECT_EQ(nettest::header_value(*r, "content-type"), "application/json");
         Variant data = get_dict(parse_json(r->body), "data");
         for (auto it = c.expect.begin(); it != c.expect.end(); ++it)
             EXPECT_EQ(data.is_object() ? data.value(it.key(), Variant()) : Variant(), it.value()) << r->body;
@@ -123,7 +80,7 @@ TEST_F(HttpRequestTest, EveryMethodCarriesItsHeadersAndBody) {
 TEST_F(HttpRequestTest, RefusalsArriveAsStatusesWithTheirBodies) {
     HttpRequest http;
     std::string token = sign_in(http);
-    auto auth = JSON_HEADERS;
+    auto auth = nettest::JSON_HEADERS;
     auth.push_back("Authorization: Bearer " + token);
     Variant wrong_start{{"from_planet_id", 100001}, {"to_planet_id", 1}};
     auto r = run(http, service.url("journeys"), HttpMethod::Post, to_json(wrong_start), auth);
@@ -158,19 +115,19 @@ TEST_F(HttpRequestTest, FaultSwitchesAreSeenAsSuch) {
     HttpRequest http;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
-        auto headers = JSON_HEADERS;
+        auto headers = nettest::JSON_HEADERS;
         headers.push_back(std::string("X-Tv-Fault: ") + c.fault);
         auto r = run(http, service.url("categories"), HttpMethod::Get, "", headers);
         ASSERT_TRUE(r);
         EXPECT_EQ(r->result, HttpResult::Success);
         EXPECT_EQ(r->status, c.status);
-        EXPECT_EQ(header_value(*r, "Retry-After"), c.retry_after_header);
+        EXPECT_EQ(nettest::header_value(*r, "Retry-After"), c.retry_after_header);
         if (c.body) {
             EXPECT_EQ(r->body, c.body);
         }
     }
     // Without the header "retry_after" travels in the body.
-    auto headers = JSON_HEADERS;
+    auto headers = nettest::JSON_HEADERS;
     headers.push_back("X-Tv-Fault: 429");
     auto r = run(http, service.url("events"), HttpMethod::Get, "", headers);
     ASSERT_TRUE(r);
@@ -180,7 +137,7 @@ TEST_F(HttpRequestTest, FaultSwitchesAreSeenAsSuch) {
 TEST_F(HttpRequestTest, SlowReplyTimesOutAfterEightSeconds) {
     HttpRequest http;
     http.set_timeout(8.0);
-    auto headers = JSON_HEADERS;
+    auto headers = nettest::JSON_HEADERS;
     headers.push_back("X-Tv-Fault: slow");
     auto start = Clock::now();
     auto r = run(http, service.url("events"), HttpMethod::Get, "", headers, 20);
@@ -197,7 +154,7 @@ TEST_F(HttpRequestTest, CancelledRequestNeverCompletes) {
     HttpRequest http;
     int completions = 0;
     http.completed.connect([&](const HttpResponse&) { ++completions; });
-    auto headers = JSON_HEADERS;
+    auto headers = nettest::JSON_HEADERS;
     headers.push_back("X-Tv-Fault: slow:1");
     ASSERT_EQ(http.request(service.url("events"), headers), 0);
     for (int i = 0; i < 50; ++i) {
@@ -282,7 +239,7 @@ TEST_F(HttpRequestTest, SeveralRequestsRunAtOnceInATree) {
         http->completed.connect([&](const HttpResponse& r) { completions += r.status == 200 ? 1 : 0; });
         nodes.push_back(http);
     }
-    auto headers = JSON_HEADERS;
+    auto headers = nettest::JSON_HEADERS;
     headers.push_back("X-Tv-Fault: slow:1");
     auto start = Clock::now();
     for (auto* http : nodes) ASSERT_EQ(http->request(service.url("events"), headers), 0);

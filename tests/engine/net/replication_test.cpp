@@ -1,5 +1,6 @@
 #include "engine/net/replication.h"
 
+#include "engine/core/scene_tree.h"
 #include "tests/engine/net/session_fixture.h"
 
 using namespace eng;
@@ -28,6 +29,11 @@ std::unique_ptr<Node> make_avatar(const Variant& data) {
     return avatar;
 }
 
+Avatar* only(MultiplayerSpawner& s) {
+    auto nodes = s.spawned_nodes();
+    return nodes.size() == 1 ? dynamic_cast<Avatar*>(nodes[0]) : nullptr;
+}
+
 class ReplicationTest : public SessionTest {
 protected:
     void SetUp() override {
@@ -49,11 +55,6 @@ protected:
         for (auto* s : {host_spawner.get(), a_spawner.get(), b_spawner.get()}) s->update(0.1);
         settle(0.05);
     }
-    static Avatar* only(MultiplayerSpawner& s) {
-        auto nodes = s.spawned_nodes();
-        return nodes.size() == 1 ? dynamic_cast<Avatar*>(nodes[0]) : nullptr;
-    }
-
     Multiplayer* a = nullptr;
     Multiplayer* b = nullptr;
     std::unique_ptr<MultiplayerSpawner> host_spawner, a_spawner, b_spawner;
@@ -142,6 +143,41 @@ TEST_F(ReplicationTest, ServerLossRemovesTheCopies) {
     ASSERT_TRUE(pump([&] { return only(*a_spawner) != nullptr; }));
     host.peer().close();
     EXPECT_TRUE(pump([&] { return a_spawner->spawned_nodes().empty(); }));
+}
+
+TEST_F(SessionTest, SpawnersInTreesAreDrivenByTheFrames) {
+    ASSERT_TRUE(start_host(2));
+    SceneTree host_tree, client_tree;
+    auto attach = [](SceneTree& tree, Multiplayer& mp) {
+        auto* s = tree.root()->add_new_child<MultiplayerSpawner>("Avatars");
+        s->set_multiplayer(&mp);
+        s->set_factory(make_avatar);
+        return s;
+    };
+    MultiplayerSpawner* on_host = attach(host_tree, host);
+    MultiplayerSpawner* on_client = nullptr;
+    ASSERT_TRUE(join([&](Multiplayer& mp) { on_client = attach(client_tree, mp); }));
+    auto frame = [&] {
+        host_tree.advance(1.0 / 60.0);
+        client_tree.advance(1.0 / 60.0);
+    };
+
+    auto* avatar = dynamic_cast<Avatar*>(on_host->spawn(Variant{{"name", "Aline"}}));
+    ASSERT_TRUE(avatar);
+    avatar->yaw = 1.25;
+    ASSERT_TRUE(pump([&] {
+        frame();
+        return only(*on_client) && only(*on_client)->yaw == 1.25;
+    }));
+    Ref<Node> copy = only(*on_client);
+    EXPECT_TRUE(copy->is_inside_tree());
+
+    avatar->queue_free();  // freed by other means than despawn: the copies go too
+    EXPECT_TRUE(pump([&] {
+        frame();
+        return !copy;
+    }));
+    EXPECT_TRUE(on_client->spawned_nodes().empty());
 }
 
 }  // namespace

@@ -49,9 +49,9 @@ BodyId add_box(PhysicsWorld& w, Vec3 centre, Vec3 size, uint32_t layer = 1) {
     return w.add_body(Transform3D(centre), {{Shape3D::box(size), {}}}, layer);
 }
 
-// Flat ground up to x = 0, a 30° ramp from x = 0 to x = 10 (a triangle mesh) and a plateau beyond.
-void build_ramp(PhysicsWorld& w) {
-    float top = 10.0f * std::tan(eng::deg_to_rad(SLOPE));
+// Flat ground up to x = 0, a ramp from x = 0 to x = 10 (a triangle mesh) and a plateau beyond.
+void build_ramp(PhysicsWorld& w, float degrees = SLOPE) {
+    float top = 10.0f * std::tan(eng::deg_to_rad(degrees));
     add_box(w, Vec3(-10, -0.5f, 0), Vec3(20, 1, 20));
     w.add_body(Transform3D(), {{Shape3D::triangle_mesh({{0, 0, -10}, {10, top, -10}, {10, top, 10}, {0, 0, 10}},
                                                       {0, 1, 2, 0, 2, 3}), {}}});
@@ -108,6 +108,32 @@ TEST(CharacterBody, MoveAndSlideCases) {
              p.walk(Vec3(0), 120);
              EXPECT_TRUE(p.contacts.on_floor);
              EXPECT_NEAR(p.feet.x, settled.x, 0.01f);
+         }},
+        {"a slope steeper than the floor angle is a wall that cannot be climbed",
+         [](PhysicsWorld& w, Walker& p) {
+             build_ramp(w, 55.0f);
+             p.walk(Vec3(0), 5);
+             p.walk(Vec3(4.5f, 0, 0), 120);
+             EXPECT_LT(p.feet.x, 0.5f);
+             EXPECT_LT(p.feet.y, 0.5f);
+             EXPECT_TRUE(p.contacts.on_wall);
+         }},
+        {"on a slope too steep to stand on the body slides down",
+         [](PhysicsWorld& w, Walker& p) {
+             build_ramp(w, 55.0f);
+             p.feet = Vec3(5, 5.0f * std::tan(eng::deg_to_rad(55.0f)) + 0.6f, 0);
+             p.walk(Vec3(0), 180);
+             EXPECT_LT(p.feet.x, 0.5f);
+             EXPECT_LT(p.feet.y, 0.5f);
+         }},
+        {"a wider floor angle makes the same slope a floor",
+         [](PhysicsWorld& w, Walker& p) {
+             build_ramp(w, 55.0f);
+             p.settings.floor_max_angle = eng::deg_to_rad(60.0f);
+             p.walk(Vec3(0), 5);
+             p.walk(Vec3(4.5f, 0, 0), 240);
+             EXPECT_GT(p.feet.y, 5.0f);
+             EXPECT_TRUE(p.contacts.on_floor);
          }},
         {"walking into a wall slides along it",
          [](PhysicsWorld& w, Walker& p) {

@@ -102,6 +102,18 @@ TEST(PhysicsRay, NormalFacesTheRayAndMovedOrRemovedBodiesFollow) {
     world.remove_body(wall);  // twice is harmless
 }
 
+TEST(PhysicsRay, TriangleMeshesFollowTheScaleOfTheirPlacement) {
+    PhysicsWorld world;
+    auto plate = Shape3D::triangle_mesh({{-1, 1, -1}, {1, 1, -1}, {1, 1, 1}, {-1, 1, 1}}, {0, 1, 2, 0, 2, 3});
+    Transform3D scaled(eng::basis_scaled(Vec3(2, 3, 2)), Vec3(0));
+    BodyId id = world.add_body(scaled, {{plate, {}}});
+    EXPECT_NEAR(world.intersect_ray(down_at(1.5f, 0))->position.y, 3.0f, 1e-3f);
+    EXPECT_FALSE(world.intersect_ray(down_at(2.5f, 0)).has_value());
+    world.set_body_transform(id, Transform3D(Vec3(0, 1, 0)));  // back to no scale, moved up
+    EXPECT_NEAR(world.intersect_ray(down_at(0.5f, 0))->position.y, 2.0f, 1e-3f);
+    EXPECT_FALSE(world.intersect_ray(down_at(1.5f, 0)).has_value());
+}
+
 TEST(PhysicsRay, StreamingManyBodiesInAndOutKeepsQueriesRight) {
     PhysicsWorld world;
     auto post = Shape3D::cylinder(0.3f, 2.0f);

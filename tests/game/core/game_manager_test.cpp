@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,7 +27,10 @@ TEST_F(GameManagerTest, BuildingIdsAreDistinctEvenWithinOneMicrosecond) {
     for (int i = 0; i < 500; ++i) ids.insert(gm->add_building("lab", {1, 2, 3}, 0.5f)["id"].get<std::string>());
     EXPECT_EQ(ids.size(), 500u);
     const eng::Variant& e = gm->buildings[0];
-    EXPECT_TRUE(std::regex_match(e["id"].get<std::string>(), std::regex(R"(lab_\d+)")));
+    std::string id = e["id"].get<std::string>();
+    EXPECT_EQ(id.rfind("lab_", 0), 0u);
+    EXPECT_GT(id.size(), 4u);
+    EXPECT_EQ(id.find_first_not_of("0123456789", 4), std::string::npos) << id;
     EXPECT_EQ(e["type"], "lab");
     EXPECT_EQ(e["pos"], eng::Variant({1.0, 2.0, 3.0}));
     EXPECT_FLOAT_EQ(e["rot"].get<float>(), 0.5f);

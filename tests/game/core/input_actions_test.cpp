@@ -8,6 +8,7 @@
 #include "engine/input/input.h"
 #include "game/core/input_actions.h"
 #include "tests/game/core/core_fixture.h"
+#include "tests/game/text_field_stub.h"
 
 namespace {
 
@@ -67,12 +68,12 @@ TEST_F(InputActionsTest, DedicatedDefinesActionsWithoutTouch) {
 
 TEST_F(InputActionsTest, GameplayReadsAreSilencedWhileTyping) {
     gm->start({});
-    bool typing = false;
-    gm->neighbours.text_field_focused = [&typing] { return typing; };
+    auto* field = tree.root()->add_new_child<tvtest::TextFieldStub>();
     eng::Input& input = eng::Input::get();
     input.action_press("codex");
     EXPECT_TRUE(input.gameplay().is_action_pressed("codex"));
-    typing = true;
+    EXPECT_FALSE(gm->is_typing());
+    field->grab_focus();
     EXPECT_TRUE(gm->is_typing());
     EXPECT_FALSE(input.gameplay().is_action_pressed("codex"));
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -138,7 +138,12 @@ TEST_F(SaveManagerTest, FileIsTabIndentedWithVersionTimeAndSections) {
     EXPECT_NE(text.find("\n\t\"version\": 1"), std::string::npos) << text;
     eng::Variant v = eng::parse_json(text);
     ASSERT_TRUE(v.is_object());
-    EXPECT_TRUE(std::regex_match(eng::get_string(v, "saved_at"), std::regex(R"(\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2})")));
+    // "YYYY-MM-DDTHH:MM:SS"
+    std::string at = eng::get_string(v, "saved_at");
+    const std::string shape = "dddd-dd-ddTdd:dd:dd";
+    ASSERT_EQ(at.size(), shape.size()) << at;
+    for (size_t i = 0; i < shape.size(); ++i)
+        EXPECT_TRUE(shape[i] == 'd' ? std::isdigit((unsigned char)at[i]) != 0 : at[i] == shape[i]) << at;
     EXPECT_TRUE(v["game"].is_object());
     EXPECT_FALSE(v.contains("story"));
 }
@@ -213,6 +218,8 @@ TEST_F(SaveManagerTest, FailedFileStepReportsFailureAndKeepsPreviousSave) {
         EXPECT_EQ(read("tessaroven_save.json.bak"), previous_bak);
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_EQ(warnings[0].rfind("Sauvegarde impossible : ", 0), 0u) << warnings[0];
+        // What stood in the way of the temporary file is not ours to delete.
+        EXPECT_EQ(eng::fs::is_dir(path("tessaroven_save.json.tmp")), c.block_tmp);
         if (c.block_tmp) eng::fs::remove_file(path("tessaroven_save.json.tmp"));
         EXPECT_FALSE(eng::fs::exists(path("tessaroven_save.json.tmp")));
         failing->saved.disconnect_all();

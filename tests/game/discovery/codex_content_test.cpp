@@ -173,10 +173,8 @@ TEST_F(Codex, OriginsUsagesAndItemSections) {
     w.item("vitesse", "Module", "module", "speed:0.2");
     w.building("laboratoire", "Laboratoire", {{"quartz", 6}}, "vitesse");
     w.recipe("vitesse", "Module", {{"quartz", 2}, {"relique", 1}}, "vitesse", 1, true);
-    tv::QuestData q;
-    q.id = "cadeau";
+    tv::QuestData q = tvtest::quest("cadeau", "collect", "", 1, "", {{"relique", 2}});
     q.title = "Un cadeau";
-    q.rewards = {{"relique", 2}};
     w.qm->add_quest(q);
 
     EXPECT_EQ(CodexContent::origins("relique"), std::vector<std::string>{"Récompense de quête : Un cadeau (2)"});
@@ -246,18 +244,6 @@ void consistent_content(tvtest::ExplorationWorld& w) {
     w.building("laboratoire", "Laboratoire", {{"fibre", 1}});
 }
 
-tv::QuestData quest(const std::string& id, const std::string& kind, const std::string& target, int64_t amount,
-                    const std::string& description = "", tv::Cost rewards = {}) {
-    tv::QuestData q;
-    q.id = id;
-    q.kind = kind;
-    q.target = target;
-    q.amount = amount;
-    q.description = description;
-    q.rewards = std::move(rewards);
-    return q;
-}
-
 TEST(CodexAudit, OneFixturePerRuleFamily) {
     const AuditCase cases[] = {
         {"consistent", [](auto&) {}, {}},
@@ -316,12 +302,12 @@ TEST(CodexAudit, OneFixturePerRuleFamily) {
          {"monde : fiche TEC-0001 générée mais inexistante", "monde : biome BIO-0003 inexistant"}},
         {"quests",
          [](tvtest::ExplorationWorld& w) {
-             w.qm->add_quest(quest("q1", "build", "tour", 1, "", {{"tresor", 1}}));
-             w.qm->add_quest(quest("q2", "scan_category", "reliques", 1));
-             w.qm->add_quest(quest("q3", "collect", "perle", 3, "Trouvez 3 perles et 2 coquilles."));
-             w.qm->add_quest(quest("q4", "danser", "", 1));
-             w.qm->add_quest(quest("q5", "collect", "fougere", 2, "Cueillez 3 plantes."));
-             w.qm->add_quest(quest("q6", "scan_category", "", 1, "Scannez 01 chose."));
+             w.qm->add_quest(tvtest::quest("q1", "build", "tour", 1, "", {{"tresor", 1}}));
+             w.qm->add_quest(tvtest::quest("q2", "scan_category", "reliques", 1));
+             w.qm->add_quest(tvtest::quest("q3", "collect", "perle", 3, "Trouvez 3 perles et 2 coquilles."));
+             w.qm->add_quest(tvtest::quest("q4", "danser", "", 1));
+             w.qm->add_quest(tvtest::quest("q5", "collect", "fougere", 2, "Cueillez 3 plantes."));
+             w.qm->add_quest(tvtest::quest("q6", "scan_category", "", 1, "Scannez 01 chose."));
              w.item("perle", "Perle");
          },
          {"quête q1 : récompense inconnue tresor", "quête q1 : construction impossible tour",
@@ -331,7 +317,7 @@ TEST(CodexAudit, OneFixturePerRuleFamily) {
         {"craft quest",
          [](tvtest::ExplorationWorld& w) {
              w.inv->recipes[0]->requires_laboratory = true;
-             w.qm->add_quest(quest("q7", "craft", "", 2, "Fabriquez 2 objets."));
+             w.qm->add_quest(tvtest::quest("q7", "craft", "", 2, "Fabriquez 2 objets."));
          },
          {"recette fibre : impossible à fabriquer", "construction laboratoire : coût impossible à obtenir fibre",
           "quête q7 : aucune recette de base réalisable"}},

@@ -225,3 +225,53 @@ TEST_F(Discovery, MalformedSaveSectionLeavesEmptyCollections) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DiscoveryStart, PagesLookedUpBeforeTheInventoryStartsAreBuiltAgain) {
+    eng::SceneTree tree;
+    tv::links() = tv::ExplorationLinks{};
+    auto* dm = tree.root()->add_new_child<tv::DiscoveryManager>();
+    EXPECT_TRUE(dm->generated().empty());
+    tree.root()->add_new_child<tv::InventoryManager>();
+    EXPECT_TRUE(dm->generated().contains("ITM-FOUGERE"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Reporters, LocalResultThenUpload) {
+    tv::links() = tv::ExplorationLinks{};
+    int uploads = 0;
+    tv::links().push_discoveries = [&] { ++uploads; };
+    struct Case {
+        std::unique_ptr<tv::DiscoveryReporter> reporter;
+        eng::Variant context;
+        bool resolves;
+        int uploads;
+    };
+    Case cases[3];
+    cases[0] = {std::make_unique<tv::DiscoveryReporter>(), {{"source", "scan"}}, false, 0};
+    cases[1] = {std::make_unique<tv::LocalDiscoveryReporter>(), eng::Variant::object(), true, 0};
+    cases[2] = {std::make_unique<tv::ObservatoryDiscoveryReporter>(), {{"source", "space_scan"}}, true, 1};
+    for (Case& c : cases) {
+        uploads = 0;
+        eng::Variant result;
+        c.reporter->report_resolved.connect([&](std::string code, eng::Variant r) {
+            EXPECT_EQ(code, "ANO-0001");
+            result = r;
+        });
+        c.reporter->report("ANO-0001", "region-x", c.context);
+        EXPECT_EQ(!result.is_null(), c.resolves);
+        EXPECT_EQ(uploads, c.uploads);
+        if (c.resolves) {
+            EXPECT_EQ(result["local_only"], true);
+            EXPECT_EQ(result["region"], "region-x");
+            EXPECT_EQ(result["source"], eng::get_string(c.context, "source", "scan"));
+        }
+    }
+    tv::links() = tv::ExplorationLinks{};
+}
+
+}  // namespace

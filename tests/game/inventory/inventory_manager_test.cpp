@@ -314,3 +314,67 @@ TEST_F(Inventory, MissingTextAndNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InventoryStart, LaysTheCachedServiceContentOverThePackagedCatalogues) {
+    for (bool fresh : {false, true}) {
+        tv::links() = tv::ExplorationLinks{};
+        tv::links().content_cache = [] {
+            return eng::parse_json(R"({"versions": {}, "items": [{"slug": "balise", "name": "Balise"}], "recipes": []})");
+        };
+        eng::SceneTree tree;
+        auto* gm = tree.root()->add_new_child<tv::GameManager>();
+        if (fresh) gm->user_args = {"--tv-fresh"};
+        auto* inv = tree.root()->add_new_child<InventoryManager>();
+        EXPECT_TRUE(inv->item_data.has("quartz"));  // packaged
+        EXPECT_EQ(inv->item_data.has("balise"), !fresh);
+        EXPECT_EQ(inv->content_applied, !fresh);
+        tv::links() = tv::ExplorationLinks{};
+    }
+}
+
+TEST(InventoryStart, ReadsTheCacheAtTheEndOfTheFrameWhenTheClientStartsLater) {
+    tv::links() = tv::ExplorationLinks{};
+    eng::SceneTree tree;
+    tree.root()->add_new_child<tv::GameManager>();
+    auto* inv = tree.root()->add_new_child<InventoryManager>();
+    // The web service client starts next and offers its cache.
+    tv::links().content_cache = [] { return eng::parse_json(R"({"items": [{"slug": "balise"}], "recipes": []})"); };
+    EXPECT_FALSE(inv->item_data.has("balise"));
+    tree.flush_end_of_frame();
+    EXPECT_TRUE(inv->item_data.has("balise"));
+    tv::links() = tv::ExplorationLinks{};
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Records, DefaultsAreValidRecords) {
+    tvtest::ExplorationWorld w(false);
+    tv::ItemData& bare = w.item("nu", "", "");
+    EXPECT_EQ(w.inv->stack_limit("nu"), 0);
+    EXPECT_EQ(w.inv->item_name("nu"), "nu");
+    EXPECT_EQ(bare.color, tv::ITEM_DEFAULT_COLOR);
+    tv::RecipeData free_recipe = tv::RecipeData::from_variant(eng::Variant::object());
+    EXPECT_EQ(free_recipe.output_amount, 1);
+    EXPECT_EQ(free_recipe.station, "main");
+    EXPECT_TRUE(w.inv->can_afford(free_recipe.inputs));
+
+    tv::BuildingData b = tv::BuildingData::from_variant(eng::parse_json(R"({"grid": 4, "footprint": [2, 6], "layer": "mobilier"})"));
+    EXPECT_FALSE(b.is_modular());
+    EXPECT_DOUBLE_EQ(b.footprint_radius, 3.0);
+    EXPECT_DOUBLE_EQ(b.footprint.y, 6.0);
+    EXPECT_EQ(b.kind, "classique");
+    b.model_path = "assets/base/mod_dalle.glb";
+    EXPECT_TRUE(b.is_modular());
+
+    tv::ItemData d = tv::ItemData::from_variant(eng::parse_json(
+        R"({"id": "x", "color": [1, 0.5, 0], "stack_max": 12, "effect": "bag:5", "codex_code": "MAT-1"})"));
+    EXPECT_EQ(d.color, (tv::Rgb{1.0f, 0.5f, 0.0f}));
+    EXPECT_EQ(d.stack_max, 12);
+    EXPECT_EQ(d.codex_code, "MAT-1");
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "engine/input/input.h"
 #include "game/core/game_manager.h"
 #include "game/player/player_input.h"
+#include "tests/game/text_field_stub.h"
 
 namespace {
 
@@ -18,10 +19,15 @@ protected:
         eng::Input::get().reset();
         gm = tree.root()->add_new_child<tv::GameManager>();
         gm->start({});
-        gm->neighbours.text_field_focused = [this] { return typing; };
+        field = tree.root()->add_new_child<tvtest::TextFieldStub>();
         pi = tree.root()->add_new_child<tv::PlayerInput>();
     }
     void TearDown() override { eng::Input::get().reset(); }
+    void set_typing(bool on) {
+        if (on) field->grab_focus();
+        else field->release_focus();
+        ASSERT_EQ(gm->is_typing(), on);
+    }
     void hold(const std::vector<std::string>& actions) {
         for (auto& a : actions) eng::Input::get().action_press(a);
     }
@@ -29,7 +35,7 @@ protected:
     eng::SceneTree tree;
     tv::GameManager* gm = nullptr;
     tv::PlayerInput* pi = nullptr;
-    bool typing = false;
+    tvtest::TextFieldStub* field = nullptr;
 };
 
 TEST_F(PlayerInputTest, MoveVectorFromKeysAndTouch) {
@@ -74,11 +80,11 @@ TEST_F(PlayerInputTest, TypingSilencesMovementAndAimButNotTouchAim) {
         SCOPED_TRACE(testing::Message() << c.typing << c.aim_held << c.touch_aim);
         eng::Input::get().action_release("aim");
         if (c.aim_held) hold({"aim"});
-        typing = c.typing;
+        set_typing(c.typing);
         pi->touch_aim = c.touch_aim;
         EXPECT_EQ(pi->is_aiming(), c.aiming);
     }
-    typing = true;
+    set_typing(true);
     hold({"move_forward", "run", "cam_right"});
     pi->touch_move = {0.5f, 0};
     EXPECT_EQ(pi->move_vector(), eng::Vec2(0.0f));

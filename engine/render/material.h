@@ -1,0 +1,77 @@
+#pragma once
+// Materials are parameter records; the renderer turns them into shader programs and uniforms.
+// Colours are sRGB-encoded RGBA (as a designer writes them); the renderer works in linear light.
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "engine/core/object.h"
+#include "engine/math/math.h"
+#include "engine/render/texture.h"
+
+namespace eng {
+
+enum class BlendMode { Mix, Add };
+enum class CullMode { Back, Front, Disabled };
+enum class Transparency { Disabled, Alpha, AlphaScissor };
+
+class Material : public Object {
+public:
+    // Drawn after the lower priorities among transparent objects (and opaque ones in that order).
+    int render_priority = 0;
+    // Drawn again over this one (outlines, glows).
+    std::shared_ptr<Material> next_pass;
+
+    BlendMode blend_mode = BlendMode::Mix;
+    CullMode cull_mode = CullMode::Back;
+    Transparency transparency = Transparency::Disabled;
+    float alpha_scissor_threshold = 0.5f;
+    bool depth_test = true;
+    bool depth_write = true;
+    bool unshaded = false;
+    bool no_fog = false;
+    bool cast_shadow = true;
+
+    bool is_transparent() const { return transparency == Transparency::Alpha || blend_mode == BlendMode::Add; }
+};
+
+class StandardMaterial : public Material {
+public:
+    Vec4 albedo{1, 1, 1, 1};
+    std::shared_ptr<Texture> albedo_texture;
+    bool vertex_color = false;  // multiply the albedo by the vertex (and instance) colour
+    float roughness = 1.0f;
+    float metallic = 0.0f;
+    bool emission_enabled = false;
+    Vec4 emission{0, 0, 0, 1};
+    float emission_energy = 1.0f;
+    // Faces the camera (keeping the node's scale) and keeps its size on screen whatever the distance.
+    bool billboard = false;
+    bool fixed_size = false;
+    Vec2 uv_scale{1, 1};
+};
+
+using UniformValue = std::variant<float, int, Vec2, Vec3, Vec4, Mat4, std::shared_ptr<Texture>>;
+
+// A material whose GLSL is written by the game and composed at run time with the shared functions
+// (noise, fresnel, colour spaces). Code may declare uniforms and define
+//   void vertex()   — may change VERTEX (local), NORMAL, UV, COLOR
+//   void fragment() — sets ALBEDO, ALPHA, EMISSION, ROUGHNESS, METALLIC, NORMAL
+//   void sky()      — for a sky: sets SKY_COLOR from EYEDIR
+// and reads TIME, WORLD_POSITION, CAMERA_POSITION, VIEW_DIR, SCREEN_UV, UV, COLOR.
+class ShaderMaterial : public Material {
+public:
+    ShaderMaterial() = default;
+    explicit ShaderMaterial(std::string c) : code(std::move(c)) {}
+
+    std::string code;
+    std::map<std::string, UniformValue> uniforms;
+
+    void set_shader_parameter(const std::string& name, UniformValue value) { uniforms[name] = std::move(value); }
+    const UniformValue* get_shader_parameter(const std::string& name) const;
+    // Set on a failed compile; the renderer then draws the object magenta.
+    std::string compile_error;
+};
+
+}  // namespace eng

@@ -1,0 +1,76 @@
+#include "engine/render/multimesh.h"
+
+#include <algorithm>
+
+#include "engine/render/gl_context.h"
+#include "engine/render/gpu_layout.h"
+
+namespace eng {
+
+MultiMesh::~MultiMesh() {
+    for (auto& g : _gpu) g.release();
+}
+
+void MultiMesh::set_instance_count(int count) {
+    _transforms.assign(std::max(count, 0), Transform3D());
+    _colors.assign(std::max(count, 0), Vec4(1));
+    _instances_dirty = true;
+}
+
+void MultiMesh::set_instance_transform(int i, const Transform3D& t) {
+    if (i < 0 || i >= instance_count()) return;
+    _transforms[i] = t;
+    _instances_dirty = true;
+}
+
+void MultiMesh::set_instance_color(int i, const Vec4& c) {
+    if (i < 0 || i >= instance_count()) return;
+    _colors[i] = c;
+    _instances_dirty = true;
+}
+
+int MultiMesh::draw_count() const {
+    return visible_instance_count < 0 ? instance_count() : std::min(visible_instance_count, instance_count());
+}
+
+void MultiMesh::bounds(Vec3& min, Vec3& max) const {
+    min = max = Vec3(0);
+    if (!mesh || _transforms.empty()) return;
+    Vec3 mmin, mmax;
+    mesh->bounds(mmin, mmax);
+    bool any = false;
+    for (auto& t : _transforms)
+        for (int corner = 0; corner < 8; ++corner) {
+            Vec3 p = t.xform({corner & 1 ? mmax.x : mmin.x, corner & 2 ? mmax.y : mmin.y, corner & 4 ? mmax.z : mmin.z});
+            min = any ? glm::min(min, p) : p;
+            max = any ? glm::max(max, p) : p;
+            any = true;
+        }
+}
+
+const GpuMeshBuffers* MultiMesh::gpu(int surface) {
+    if (!gl_context_alive() || !mesh || surface < 0 || surface >= mesh->surface_count()) return nullptr;
+    if (_mesh_seen != mesh.get() || _mesh_version != mesh->version()) {
+        for (auto& g : _gpu) g.release();
+        _gpu.clear();
+        for (auto& s : mesh->surfaces()) _gpu.push_back(upload_surface(s));
+        _mesh_seen = mesh.get();
+        _mesh_version = mesh->version();
+        _instances_dirty = true;
+    }
+    if (_instances_dirty) {
+        std::vector<float> data;
+        data.reserve(_transforms.size() * INSTANCE_FLOATS);
+        for (size_t i = 0; i < _transforms.size(); ++i) {
+            const Mat3& b = _transforms[i].basis;
+            const Vec3& o = _transforms[i].origin;
+            for (int r = 0; r < 3; ++r) data.insert(data.end(), {b[0][r], b[1][r], b[2][r], o[r]});
+            data.insert(data.end(), {_colors[i].r, _colors[i].g, _colors[i].b, _colors[i].a});
+        }
+        for (auto& g : _gpu) upload_instances(g, data);
+        _instances_dirty = false;
+    }
+    return &_gpu[surface];
+}
+
+}  // namespace eng

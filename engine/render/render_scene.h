@@ -1,0 +1,67 @@
+#pragma once
+// One frame's worth of scene, as the scene nodes hand it to the renderer: what to draw, the lights,
+// the camera and the environment. Positions are in world space (double precision for the origins,
+// so a scene far from the world's origin keeps its precision: the renderer draws relative to the camera).
+#include <memory>
+#include <vector>
+
+#include "engine/render/camera_math.h"
+#include "engine/render/environment.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/multimesh.h"
+
+namespace eng {
+
+struct DrawItem {
+    std::shared_ptr<Mesh> mesh;            // or
+    std::shared_ptr<MultiMesh> multimesh;
+    Transform3D transform;
+    // Replaces every surface's material when set.
+    std::shared_ptr<Material> material_override;
+    unsigned layers = 1;
+    bool cast_shadow = true;
+    Vec4 modulate{1, 1, 1, 1};  // multiplied into the albedo (particles and labels fade with it)
+    // Off for things whose size on screen does not follow their bounds (fixed-size labels).
+    bool frustum_cull = true;
+};
+
+enum class LightType { Directional, Omni, Spot };
+
+struct LightItem {
+    LightType type = LightType::Directional;
+    Transform3D transform;  // shines along -z
+    Vec4 color{1, 1, 1, 1};
+    float energy = 1.0f;
+    float range = 5.0f;         // omni and spot
+    float attenuation = 1.0f;   // distance falloff exponent
+    float spot_angle = 45.0f;   // degrees, half angle
+    float spot_attenuation = 1.0f;
+    bool shadow = false;        // the first shadowed directional light casts the sun's shadow map
+    float shadow_max_distance = 100.0f;
+    float shadow_bias = 0.05f;
+    unsigned cull_mask = 0xFFFFF;
+};
+
+struct DecalItem {
+    Transform3D transform;  // projects along its -y over a box of size
+    Vec3 size{2, 2, 2};
+    std::shared_ptr<Texture> texture;  // null: plain tint
+    Vec4 modulate{1, 1, 1, 1};
+    float albedo_mix = 1.0f;
+    float upper_fade = 0.3f, lower_fade = 0.3f;
+    bool distance_fade = false;
+    float distance_fade_begin = 40.0f, distance_fade_length = 10.0f;
+};
+
+struct RenderScene {
+    CameraParams camera;
+    std::shared_ptr<Environment> environment;  // null: clear colour, no effects
+    Vec4 clear_color{0, 0, 0, 1};
+    std::vector<DrawItem> items;
+    std::vector<LightItem> lights;
+    std::vector<DecalItem> decals;
+    double time = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,29 @@
+#pragma once
+// The buffers one viewport renders into: an HDR colour and float depth (multisampled when asked,
+// then resolved), and the chain of half-size pictures the glow is blurred in.
+namespace eng {
+
+struct RenderTarget {
+    static constexpr int GLOW_LEVELS = 4;
+    int width = 0, height = 0, msaa = 1;
+    unsigned msaa_fbo = 0, msaa_color = 0, msaa_depth = 0;
+    unsigned hdr_fbo = 0, hdr_color = 0, depth = 0;
+    unsigned color_only_fbo = 0;  // the resolved colour alone (decals read the depth meanwhile)
+    unsigned glow_fbo[GLOW_LEVELS] = {}, glow_tex[GLOW_LEVELS] = {};
+    unsigned glow_tmp_fbo[GLOW_LEVELS] = {}, glow_tmp_tex[GLOW_LEVELS] = {};
+    int glow_w[GLOW_LEVELS] = {}, glow_h[GLOW_LEVELS] = {};
+
+    RenderTarget() = default;
+    ~RenderTarget();
+    RenderTarget(const RenderTarget&) = delete;
+    RenderTarget& operator=(const RenderTarget&) = delete;
+
+    void ensure(int w, int h, int samples);
+    void release();
+    // The framebuffer the scene is drawn into (multisampled or not).
+    unsigned scene_fbo() const { return msaa > 1 ? msaa_fbo : hdr_fbo; }
+    // Copies the multisampled picture and depth into the resolved ones (nothing without MSAA).
+    void resolve() const;
+};
+
+}  // namespace eng

@@ -1,0 +1,64 @@
+#pragma once
+// The forward renderer: shadow map of the sun, opaque objects, sky, decals, transparent objects into
+// an HDR target, then glow and tone mapping into the output framebuffer. One per GL context.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/render/render_scene.h"
+#include "engine/render/render_target.h"
+#include "engine/render/shader_program.h"
+
+namespace eng {
+
+struct RenderStats {
+    int draw_calls = 0;
+    int objects_culled = 0;
+    int shadow_draw_calls = 0;
+};
+
+class Renderer {
+public:
+    static Renderer& get();
+    // Frees every GL object (before the context goes).
+    static void shutdown();
+
+    // Draws the scene into target's buffers and the final picture into output_fbo (size of target).
+    void render(const RenderScene& scene, RenderTarget& target, unsigned output_fbo);
+    // True where the device can keep depth reversed in a float buffer (GL 4.5 or ARB_clip_control).
+    bool reversed_depth() const { return _reversed; }
+    const RenderStats& stats() const { return _stats; }
+    int shadow_map_size = 2048;
+
+    ~Renderer();
+
+private:
+    Renderer();
+    struct Frame;
+    struct DrawEntry;
+    ShaderProgram* _program(const Material& m, bool instanced_unused, bool depth_only);
+    ShaderProgram* _build(const std::string& key, const std::string& defines, const std::string& user_code,
+                          const char* vs, const char* fs, std::string* error_out);
+    void _collect(const RenderScene& scene, Frame& f);
+    void _shadow_pass(const RenderScene& scene, Frame& f);
+    void _draw_entries(Frame& f, bool transparent);
+    void _draw_one(Frame& f, const DrawEntry& e, ShaderProgram* p, bool depth_only);
+    void _set_frame_uniforms(Frame& f, ShaderProgram* p);
+    void _set_material(Frame& f, ShaderProgram* p, const Material& m);
+    void _sky(const RenderScene& scene, Frame& f);
+    void _decals(const RenderScene& scene, Frame& f, RenderTarget& target);
+    void _glow(const Environment& env, RenderTarget& target);
+    void _tonemap(const Environment* env, RenderTarget& target, unsigned output_fbo);
+
+    bool _reversed = false;
+    std::map<std::string, std::unique_ptr<ShaderProgram>> _programs;
+    std::map<std::string, std::string> _failed;
+    unsigned _empty_vao = 0;
+    unsigned _shadow_fbo = 0, _shadow_tex = 0;
+    int _shadow_tex_size = 0;
+    std::shared_ptr<Mesh> _decal_cube;
+    uint64_t _frame_id = 0;
+    RenderStats _stats;
+};
+
+}  // namespace eng

@@ -1,0 +1,472 @@
+#include "engine/render/shader_sources.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace eng::glsl {
+
+namespace {
+
+size_t find_function(const std::string& code, const std::string& name) {
+    std::string head = "void " + name + "(";
+    for (size_t at = code.find(head); at != std::string::npos; at = code.find(head, at + 1)) {
+        bool starts_word = at == 0 || !(std::isalnum(uint8_t(code[at - 1])) || code[at - 1] == '_');
+        if (starts_word) return at;
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
+bool has_glsl_function(const std::string& code, const std::string& name) {
+    return find_function(code, name) != std::string::npos;
+}
+
+std::string strip_glsl_function(const std::string& code, const std::string& name) {
+    size_t at = find_function(code, name);
+    if (at == std::string::npos) return code;
+    size_t open = code.find('{', at);
+    if (open == std::string::npos) return code;
+    int depth = 0;
+    for (size_t i = open; i < code.size(); ++i) {
+        if (code[i] == '{') ++depth;
+        if (code[i] == '}' && --depth == 0) {
+            // Keep the line count so compile errors point at the right line.
+            std::string removed = code.substr(at, i + 1 - at);
+            std::string blank(std::count(removed.begin(), removed.end(), '\n'), '\n');
+            return code.substr(0, at) + blank + code.substr(i + 1);
+        }
+    }
+    return code;
+}
+
+std::string compose(const std::string& defines, const std::string& user_code, const char* body) {
+    std::string s = "#version 330 core\n" + defines + SHARED_FUNCTIONS;
+    // The material's code comes after the built-in variables it uses, which the body declares first.
+    std::string b = body;
+    const std::string marker = "//@USER_CODE\n";
+    size_t at = b.find(marker);
+    if (at != std::string::npos) b.replace(at, marker.size(), "#line 1 1\n" + user_code + "\n#line 1 2\n");
+    return s + b;
+}
+
+const char* const SHARED_FUNCTIONS = R"GLSL(
+const float PI = 3.14159265358979;
+vec3 srgb_to_linear(vec3 c) { return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c)); }
+vec3 linear_to_srgb(vec3 c) {
+    c = max(c, vec3(0.0));
+    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
+}
+float luminance(vec3 c) { return dot(c, vec3(0.2126, 0.7152, 0.0722)); }
+float hash13(vec3 p) {
+    p = fract(p * 0.1031);
+    p += dot(p, p.zyx + 31.32);
+    return fract((p.x + p.y) * p.z);
+}
+float hash12(vec2 p) { return hash13(vec3(p, 0.0)); }
+float value_noise3(vec3 p) {
+    vec3 i = floor(p), f = fract(p);
+    vec3 u = f * f * (3.0 - 2.0 * f);
+    return mix(mix(mix(hash13(i), hash13(i + vec3(1, 0, 0)), u.x),
+                   mix(hash13(i + vec3(0, 1, 0)), hash13(i + vec3(1, 1, 0)), u.x), u.y),
+               mix(mix(hash13(i + vec3(0, 0, 1)), hash13(i + vec3(1, 0, 1)), u.x),
+                   mix(hash13(i + vec3(0, 1, 1)), hash13(i + vec3(1, 1, 1)), u.x), u.y), u.z);
+}
+float fbm3(vec3 p, int octaves) {
+    float sum = 0.0, amp = 0.5;
+    for (int i = 0; i < octaves; ++i) { sum += amp * value_noise3(p); p *= 2.03; amp *= 0.5; }
+    return sum;
+}
+float fresnel(float amount, vec3 normal, vec3 view) { return pow(1.0 - clamp(dot(normal, view), 0.0, 1.0), amount); }
+mat2 rotate2d(float a) { float c = cos(a), s = sin(a); return mat2(c, s, -s, c); }
+)GLSL";
+
+const char* const SCENE_VERTEX = R"GLSL(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec2 a_uv;
+layout(location = 4) in vec4 a_inst0;
+layout(location = 5) in vec4 a_inst1;
+layout(location = 6) in vec4 a_inst2;
+layout(location = 7) in vec4 a_inst_color;
+
+uniform mat4 u_model;         // relative to the camera's position
+uniform mat3 u_normal_matrix;
+uniform mat4 u_view_rot;
+uniform mat4 u_inv_view_rot;
+uniform mat4 u_projection;
+uniform vec3 u_camera_position;
+uniform vec2 u_uv_scale;
+uniform vec2 u_viewport_size;
+uniform float TIME;
+uniform mat4 u_shadow_matrix;
+
+out vec3 v_rel;
+out vec3 v_normal;
+out vec4 v_color;
+out vec2 v_uv;
+
+vec3 VERTEX;
+vec3 NORMAL;
+vec2 UV;
+vec4 COLOR;
+vec3 CAMERA_POSITION;
+vec3 ALBEDO; float ALPHA; vec3 EMISSION; float ROUGHNESS; float METALLIC;
+vec3 WORLD_POSITION; vec3 VIEW_DIR; vec2 SCREEN_UV; vec3 EYEDIR; vec3 SKY_COLOR;
+//@USER_CODE
+
+void main() {
+    VERTEX = a_position;
+    NORMAL = a_normal;
+    UV = a_uv * u_uv_scale;
+    COLOR = a_color * a_inst_color;
+    CAMERA_POSITION = u_camera_position;
+#ifdef HAS_VERTEX_FN
+    vertex();
+#endif
+    mat4 inst = transpose(mat4(a_inst0, a_inst1, a_inst2, vec4(0.0, 0.0, 0.0, 1.0)));
+    mat4 model = u_model * inst;
+    vec3 centre = model[3].xyz;
+#ifdef FIXED_SIZE
+    float size_scale = max(-(u_view_rot * vec4(centre, 1.0)).z, 0.0);
+#else
+    float size_scale = 1.0;
+#endif
+#ifdef BILLBOARD
+    vec3 node_scale = vec3(length(model[0].xyz), length(model[1].xyz), length(model[2].xyz));
+    vec3 rel = centre + mat3(u_inv_view_rot) * (VERTEX * node_scale * size_scale);
+    vec3 n = mat3(u_inv_view_rot) * NORMAL;
+#else
+    vec3 rel = (model * vec4(VERTEX, 1.0)).xyz;
+    rel = centre + (rel - centre) * size_scale;
+    vec3 n = u_normal_matrix * (mat3(inst) * NORMAL);
+#endif
+    v_rel = rel;
+    v_normal = n;
+    v_color = vec4(srgb_to_linear(COLOR.rgb), COLOR.a);
+    v_uv = UV;
+#ifdef DEPTH_ONLY
+    gl_Position = u_shadow_matrix * vec4(rel, 1.0);
+#else
+    gl_Position = u_projection * u_view_rot * vec4(rel, 1.0);
+#endif
+}
+)GLSL";
+
+const char* const SCENE_FRAGMENT = R"GLSL(
+in vec3 v_rel;
+in vec3 v_normal;
+in vec4 v_color;
+in vec2 v_uv;
+out vec4 frag_color;
+
+#define MAX_LIGHTS 16
+uniform vec4 u_albedo;        // linear
+uniform vec4 u_modulate;      // linear
+uniform sampler2D u_albedo_tex;
+uniform float u_roughness;
+uniform float u_metallic;
+uniform vec3 u_emission;      // linear, times energy
+uniform float u_alpha_scissor;
+uniform vec3 u_camera_position;
+uniform vec2 u_viewport_size;
+uniform float TIME;
+uniform int u_light_count;
+uniform int u_light_enabled;  // bit i: light i reaches this object
+uniform vec4 u_light_a[MAX_LIGHTS];  // xyz: position relative to the camera, or direction to the light; w: type
+uniform vec4 u_light_b[MAX_LIGHTS];  // rgb: colour times energy; w: range
+uniform vec4 u_light_c[MAX_LIGHTS];  // xyz: spot direction; w: cos of the spot angle
+uniform vec4 u_light_d[MAX_LIGHTS];  // x: attenuation; y: spot attenuation; z: uses the shadow map
+uniform sampler2DShadow u_shadow_map;
+uniform mat4 u_shadow_matrix;
+uniform float u_shadow_texel;
+uniform float u_shadow_fade_from;
+uniform vec3 u_ambient;
+uniform vec4 u_fog_color;     // rgb linear; a: enabled
+uniform vec3 u_fog_params;    // density, height, height density
+
+vec3 VERTEX;
+vec3 NORMAL;
+vec2 UV;
+vec4 COLOR;
+vec3 CAMERA_POSITION;
+vec3 ALBEDO; float ALPHA; vec3 EMISSION; float ROUGHNESS; float METALLIC;
+vec3 WORLD_POSITION; vec3 VIEW_DIR; vec2 SCREEN_UV; vec3 EYEDIR; vec3 SKY_COLOR;
+//@USER_CODE
+
+float shadow_factor(vec3 rel, vec3 n, vec3 l) {
+    float slope = 1.0 - clamp(dot(n, l), 0.0, 1.0);
+    // u_shadow_matrix maps to the shadow map's texture coordinates and depth.
+    vec4 sc = u_shadow_matrix * vec4(rel + n * u_shadow_texel * (1.0 + 2.0 * slope), 1.0);
+    vec3 p = sc.xyz / sc.w;
+    if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+    float d = 1.0 / float(textureSize(u_shadow_map, 0).x);
+    float s = 0.0;
+    for (int i = -1; i <= 1; i += 2)
+        for (int j = -1; j <= 1; j += 2) s += texture(u_shadow_map, vec3(p.xy + vec2(i, j) * 0.5 * d, p.z));
+    float lit = s * 0.25;
+    float fade = clamp((length(rel) - u_shadow_fade_from) / max(u_shadow_fade_from * 0.25, 1.0), 0.0, 1.0);
+    return mix(lit, 1.0, fade);
+}
+
+vec3 light_contribution(vec3 N, vec3 V, vec3 L, vec3 radiance, vec3 albedo, float rough, float metal) {
+    float ndl = dot(N, L);
+    if (ndl <= 0.0) return vec3(0.0);
+    vec3 H = normalize(V + L);
+    float ndv = max(dot(N, V), 1e-4), ndh = max(dot(N, H), 0.0), vdh = max(dot(V, H), 0.0);
+    float a = max(rough * rough, 0.002);
+    float a2 = a * a;
+    float d = ndh * ndh * (a2 - 1.0) + 1.0;
+    float D = a2 / (PI * d * d);
+    float k = (rough + 1.0) * (rough + 1.0) / 8.0;
+    float G = ndv / (ndv * (1.0 - k) + k) * ndl / (ndl * (1.0 - k) + k);
+    vec3 F0 = mix(vec3(0.04), albedo, metal);
+    vec3 F = F0 + (1.0 - F0) * pow(1.0 - vdh, 5.0);
+    vec3 spec = D * G * F / (4.0 * ndv * ndl + 1e-4);
+    vec3 kd = (1.0 - F) * (1.0 - metal);
+    return (kd * albedo + spec * PI) * radiance * ndl;
+}
+
+void main() {
+#ifdef DEPTH_ONLY
+    frag_color = vec4(1.0);
+#else
+    UV = v_uv;
+    COLOR = v_color;
+    CAMERA_POSITION = u_camera_position;
+    WORLD_POSITION = v_rel + u_camera_position;
+    VIEW_DIR = normalize(-v_rel);
+    SCREEN_UV = gl_FragCoord.xy / u_viewport_size;
+    NORMAL = normalize(v_normal);
+    if (!gl_FrontFacing) NORMAL = -NORMAL;
+    vec4 base = u_albedo;
+#ifdef VERTEX_COLOR
+    base *= v_color;
+#endif
+#ifdef ALBEDO_TEXTURE
+    base *= texture(u_albedo_tex, v_uv);
+#endif
+    base *= u_modulate;
+    ALBEDO = base.rgb;
+    ALPHA = base.a;
+    EMISSION = u_emission;
+    ROUGHNESS = u_roughness;
+    METALLIC = u_metallic;
+#ifdef HAS_FRAGMENT_FN
+    fragment();
+    NORMAL = normalize(NORMAL);
+#endif
+#ifdef ALPHA_SCISSOR
+    if (ALPHA < u_alpha_scissor) discard;
+#endif
+    vec3 color;
+#ifdef UNSHADED
+    color = ALBEDO + EMISSION;
+#else
+    vec3 V = VIEW_DIR;
+    color = u_ambient * ALBEDO * (1.0 - METALLIC * 0.5) + EMISSION;
+    for (int i = 0; i < u_light_count; ++i) {
+        if ((u_light_enabled & (1 << i)) == 0) continue;
+        vec3 L;
+        vec3 radiance = u_light_b[i].rgb;
+        if (u_light_a[i].w < 0.5) {
+            L = u_light_a[i].xyz;
+            if (u_light_d[i].z > 0.5) radiance *= shadow_factor(v_rel, NORMAL, L);
+        } else {
+            vec3 to_light = u_light_a[i].xyz - v_rel;
+            float dist = length(to_light);
+            L = to_light / max(dist, 1e-5);
+            float range = u_light_b[i].w;
+            float falloff = pow(max(1.0 - dist / range, 0.0), u_light_d[i].x);
+            radiance *= falloff;
+            if (u_light_a[i].w > 1.5) {
+                float c = dot(-L, u_light_c[i].xyz);
+                float edge = u_light_c[i].w;
+                float t = clamp((c - edge) / max(1.0 - edge, 1e-4), 0.0, 1.0);
+                radiance *= pow(t, u_light_d[i].y);
+            }
+        }
+        color += light_contribution(NORMAL, V, L, radiance, ALBEDO, ROUGHNESS, METALLIC);
+    }
+#endif
+#ifndef NO_FOG
+    if (u_fog_color.a > 0.5) {
+        float y = v_rel.y + u_camera_position.y;
+        float density = u_fog_params.x + u_fog_params.z * max(u_fog_params.y - y, 0.0);
+        float fog = 1.0 - exp(-length(v_rel) * density);
+#ifdef ADDITIVE
+        color *= 1.0 - fog;
+#else
+        color = mix(color, u_fog_color.rgb, fog);
+#endif
+    }
+#endif
+    frag_color = vec4(color, ALPHA);
+#endif
+}
+)GLSL";
+
+const char* const SKY_VERTEX = R"GLSL(
+uniform mat4 u_inv_projection;
+uniform mat4 u_inv_view_rot;
+uniform float u_far_depth;
+out vec3 v_dir;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vec4 view = u_inv_projection * vec4(p, 0.5, 1.0);
+    v_dir = mat3(u_inv_view_rot) * (view.xyz / view.w);
+    gl_Position = vec4(p, u_far_depth, 1.0);
+}
+)GLSL";
+
+const char* const SKY_FRAGMENT = R"GLSL(
+in vec3 v_dir;
+out vec4 frag_color;
+uniform vec3 u_top, u_horizon, u_bottom, u_ground_horizon;  // linear
+uniform float u_energy;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+uniform vec3 u_camera_position;
+uniform vec4 u_fog_color;
+uniform float u_fog_sky_affect;
+uniform float TIME;
+vec3 EYEDIR; vec3 SKY_COLOR; vec3 CAMERA_POSITION;
+//@USER_CODE
+void main() {
+    EYEDIR = normalize(v_dir);
+    CAMERA_POSITION = u_camera_position;
+#ifdef HAS_SKY_FN
+    sky();
+#else
+    float y = EYEDIR.y;
+    if (y >= 0.0) SKY_COLOR = mix(u_horizon, u_top, pow(y, 0.5));
+    else SKY_COLOR = mix(u_ground_horizon, u_bottom, pow(-y, 0.5));
+    float sun = dot(EYEDIR, u_sun_dir);
+    SKY_COLOR += u_sun_color * smoothstep(0.9995, 0.9998, sun);
+#endif
+    vec3 c = SKY_COLOR * u_energy;
+    if (u_fog_color.a > 0.5) c = mix(c, u_fog_color.rgb, u_fog_sky_affect);
+    frag_color = vec4(c, 1.0);
+}
+)GLSL";
+
+const char* const FULLSCREEN_VERTEX = R"GLSL(
+out vec2 v_uv;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    v_uv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)GLSL";
+
+const char* const GLOW_DOWNSAMPLE_FRAGMENT = R"GLSL(
+in vec2 v_uv;
+out vec4 frag_color;
+uniform sampler2D u_source;
+uniform vec2 u_texel;      // of the source
+uniform int u_first;       // the first level keeps only what glows
+uniform float u_threshold;
+uniform float u_bloom;
+void main() {
+    vec3 c = 0.25 * (texture(u_source, v_uv + u_texel * vec2(-1, -1)).rgb + texture(u_source, v_uv + u_texel * vec2(1, -1)).rgb +
+                     texture(u_source, v_uv + u_texel * vec2(-1, 1)).rgb + texture(u_source, v_uv + u_texel * vec2(1, 1)).rgb);
+    if (u_first == 1) c = max(c - vec3(u_threshold), vec3(0.0)) + c * u_bloom;
+    frag_color = vec4(c, 1.0);
+}
+)GLSL";
+
+const char* const GLOW_BLUR_FRAGMENT = R"GLSL(
+in vec2 v_uv;
+out vec4 frag_color;
+uniform sampler2D u_source;
+uniform vec2 u_step;   // one texel along the blur direction
+void main() {
+    vec3 c = texture(u_source, v_uv).rgb * 0.2270270;
+    c += (texture(u_source, v_uv + u_step * 1.3846154).rgb + texture(u_source, v_uv - u_step * 1.3846154).rgb) * 0.3162162;
+    c += (texture(u_source, v_uv + u_step * 3.2307692).rgb + texture(u_source, v_uv - u_step * 3.2307692).rgb) * 0.0702703;
+    frag_color = vec4(c, 1.0);
+}
+)GLSL";
+
+const char* const TONEMAP_FRAGMENT = R"GLSL(
+in vec2 v_uv;
+out vec4 frag_color;
+uniform sampler2D u_hdr;
+uniform sampler2D u_glow0, u_glow1, u_glow2, u_glow3;
+uniform int u_glow;
+uniform float u_glow_intensity;
+uniform float u_glow_strength;
+uniform int u_tonemap;   // 0 linear, 1 Reinhard, 2 filmic, 3 ACES
+uniform float u_exposure;
+uniform float u_white;
+uniform float u_saturation;
+
+vec3 filmic_curve(vec3 x) {
+    const float A = 0.22, B = 0.30, C = 0.10, D = 0.20, E = 0.01, F = 0.30;
+    return ((x * (A * x + C * B) + D * E) / (x * (A * x + B) + D * F)) - E / F;
+}
+vec3 aces(vec3 c) {
+    const mat3 m_in = mat3(0.59719, 0.07600, 0.02840, 0.35458, 0.90834, 0.13383, 0.04823, 0.01566, 0.83777);
+    const mat3 m_out = mat3(1.60475, -0.10208, -0.00327, -0.53108, 1.10813, -0.07276, -0.07367, -0.00605, 1.07602);
+    vec3 v = m_in * c;
+    vec3 a = v * (v + 0.0245786) - 0.000090537;
+    vec3 b = v * (0.983729 * v + 0.4329510) + 0.238081;
+    return m_out * (a / b);
+}
+void main() {
+    vec3 c = texture(u_hdr, v_uv).rgb;
+    if (u_glow == 1) {
+        vec3 g = texture(u_glow0, v_uv).rgb + texture(u_glow1, v_uv).rgb + texture(u_glow2, v_uv).rgb +
+                 texture(u_glow3, v_uv).rgb;
+        c += g * 0.25 * u_glow_intensity * u_glow_strength;
+    }
+    c *= u_exposure;
+    if (u_tonemap == 1) c = c / (1.0 + c) * (1.0 + c / (u_white * u_white));
+    else if (u_tonemap == 2) c = filmic_curve(c * 2.0) / filmic_curve(vec3(max(u_white, 1.0) * 11.2));
+    else if (u_tonemap == 3) c = aces(c);
+    c = clamp(c, 0.0, 1.0);
+    c = mix(vec3(luminance(c)), c, u_saturation);
+    frag_color = vec4(linear_to_srgb(clamp(c, 0.0, 1.0)), 1.0);
+}
+)GLSL";
+
+const char* const DECAL_VERTEX = R"GLSL(
+layout(location = 0) in vec3 a_position;
+uniform mat4 u_model;
+uniform mat4 u_view_rot;
+uniform mat4 u_projection;
+void main() { gl_Position = u_projection * u_view_rot * u_model * vec4(a_position, 1.0); }
+)GLSL";
+
+const char* const DECAL_FRAGMENT = R"GLSL(
+out vec4 frag_color;
+uniform sampler2D u_depth;
+uniform sampler2D u_texture;
+uniform int u_has_texture;
+uniform mat4 u_inv_model;
+uniform mat4 u_inv_projection;
+uniform mat4 u_inv_view_rot;
+uniform vec2 u_viewport_size;
+uniform vec2 u_depth_to_ndc;   // scale, offset
+uniform vec4 u_modulate;       // linear
+uniform float u_albedo_mix;
+uniform vec2 u_fades;          // upper, lower
+uniform vec3 u_distance_fade;  // enabled, begin, length
+void main() {
+    float depth = texelFetch(u_depth, ivec2(gl_FragCoord.xy), 0).r;
+    vec3 ndc = vec3(gl_FragCoord.xy / u_viewport_size * 2.0 - 1.0, depth * u_depth_to_ndc.x + u_depth_to_ndc.y);
+    vec4 view = u_inv_projection * vec4(ndc, 1.0);
+    vec3 rel = mat3(u_inv_view_rot) * (view.xyz / view.w);
+    vec3 local = (u_inv_model * vec4(rel, 1.0)).xyz;
+    if (any(greaterThan(abs(local), vec3(0.5)))) discard;
+    vec4 tint = u_modulate;
+    if (u_has_texture == 1) tint *= texture(u_texture, vec2(local.x + 0.5, local.z + 0.5));
+    float t = local.y * 2.0;
+    float fade = t > 0.0 ? clamp((1.0 - t) / max(u_fades.x, 1e-4), 0.0, 1.0) : clamp((1.0 + t) / max(u_fades.y, 1e-4), 0.0, 1.0);
+    if (u_distance_fade.x > 0.5) fade *= 1.0 - clamp((length(rel) - u_distance_fade.y) / max(u_distance_fade.z, 1e-4), 0.0, 1.0);
+    frag_color = vec4(mix(vec3(1.0), tint.rgb, tint.a * u_albedo_mix * fade), 1.0);
+}
+)GLSL";
+
+}  // namespace eng::glsl

@@ -1,0 +1,52 @@
+#include "engine/render/viewport_texture.h"
+
+#include <epoxy/gl.h>
+
+#include "engine/render/gl_context.h"
+
+namespace eng {
+
+ViewportTexture::~ViewportTexture() { release(); }
+
+unsigned ViewportTexture::ensure(int w, int h) {
+    if (!gl_context_alive()) return 0;
+    if (_fbo && w == _width && h == _height) return _fbo;
+    release();
+    _width = w;
+    _height = h;
+    glGenTextures(1, &_tex);
+    glBindTexture(GL_TEXTURE_2D, _tex);
+    // The tone-mapping pass writes sRGB-encoded values; sampling decodes them to linear.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &_fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _tex, 0);
+    return _fbo;
+}
+
+Image ViewportTexture::read_image() const {
+    if (!_fbo || !gl_context_alive()) return {};
+    GLint previous = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    Image img(_width, _height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, img.data().data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, previous);
+    img.flip_vertical();
+    return img;
+}
+
+void ViewportTexture::release() {
+    if (gl_context_alive()) {
+        if (_fbo) glDeleteFramebuffers(1, &_fbo);
+        if (_tex) glDeleteTextures(1, &_tex);
+    }
+    _fbo = _tex = 0;
+}
+
+}  // namespace eng

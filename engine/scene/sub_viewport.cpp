@@ -1,0 +1,46 @@
+#include "engine/scene/sub_viewport.h"
+
+#include <epoxy/gl.h>
+
+#include <functional>
+
+#include "engine/render/gl_context.h"
+#include "engine/scene/world_renderer.h"
+
+namespace eng {
+
+void SubViewport::push_input(InputEvent& ev) {
+    std::function<void(Node*, bool)> deliver = [&](Node* n, bool unhandled) {
+        for (Node* c : n->children()) {
+            if (ev.handled) return;
+            deliver(c, unhandled);
+        }
+        if (ev.handled || n == this || !n->is_processing_input()) return;
+        unhandled ? n->unhandled_input(ev) : n->input(ev);
+    };
+    deliver(this, false);
+    if (!ev.handled) deliver(this, true);
+}
+
+void SubViewport::render(double time) {
+    if (!gl_context_alive() || size.x <= 0 || size.y <= 0) return;
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    unsigned fbo = _texture->ensure(size.x, size.y);
+    _target.ensure(size.x, size.y, msaa);
+    if (!render_world(this, _target, fbo, size.x, size.y, clear_color, time)) {
+        Vec4 c = clear_color;
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glClearColor(c.r, c.g, c.b, c.a);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (draw_ui) {
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glViewport(0, 0, size.x, size.y);
+        draw_ui(*this, size.x, size.y);
+    }
+    if (update_mode == UpdateMode::Once) update_mode = UpdateMode::Disabled;
+    glBindFramebuffer(GL_FRAMEBUFFER, previous);
+}
+
+}  // namespace eng

@@ -1,0 +1,43 @@
+#pragma once
+// An off-screen view of a fixed size: the 3D nodes under it form their own world, seen through
+// their own current camera (with its cull mask) and environment. Its picture is a texture.
+#include <functional>
+#include <memory>
+
+#include "engine/core/node.h"
+#include "engine/math/math.h"
+#include "engine/render/render_target.h"
+#include "engine/render/viewport_texture.h"
+
+namespace eng {
+
+class SubViewport : public Node {
+public:
+    enum class UpdateMode { Disabled, Once, WhenVisible, Always };
+
+    SubViewport() : Node("SubViewport") {}
+    explicit SubViewport(std::string name) : Node(std::move(name)) {}
+
+    IVec2 size{512, 512};
+    int msaa = 1;  // samples: 1, 2, 4 or 8
+    UpdateMode update_mode = UpdateMode::Always;
+    Vec4 clear_color{0, 0, 0, 1};  // sRGB, behind everything when the environment has no background
+    // Draws 2D content over the 3D picture (the interface module sets it).
+    std::function<void(SubViewport&, int width, int height)> draw_ui;
+    // Input given to this view: delivered to its nodes' input() and unhandled_input().
+    void push_input(InputEvent& ev);
+
+    std::shared_ptr<ViewportTexture> get_texture() const { return _texture; }
+    // The last picture, read back (rows from the top).
+    Image get_image() const { return _texture->read_image(); }
+
+    // Renders the view now (the frame loop does this for the views that update).
+    void render(double time);
+    bool needs_update() const { return update_mode != UpdateMode::Disabled; }
+
+private:
+    std::shared_ptr<ViewportTexture> _texture = std::make_shared<ViewportTexture>();
+    RenderTarget _target;
+};
+
+}  // namespace eng

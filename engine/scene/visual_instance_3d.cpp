@@ -1,0 +1,26 @@
+#include "engine/scene/visual_instance_3d.h"
+
+namespace eng {
+
+void VisualInstance3D::set_layer_mask_value(int layer_number, bool on) {
+    if (layer_number < 1 || layer_number > 32) return;
+    unsigned bit = 1u << (layer_number - 1);
+    layers = on ? (layers | bit) : (layers & ~bit);
+}
+
+bool VisualInstance3D::get_layer_mask_value(int layer_number) const {
+    if (layer_number < 1 || layer_number > 32) return false;
+    return (layers >> (layer_number - 1)) & 1u;
+}
+
+DrawItem GeometryInstance3D::make_item() const {
+    DrawItem item;
+    item.transform = global_transform();
+    item.material_override = material_override;
+    item.layers = layers;
+    item.cast_shadow = cast_shadow;
+    item.modulate = modulate;
+    return item;
+}
+
+}  // namespace eng

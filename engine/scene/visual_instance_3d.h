@@ -1,0 +1,33 @@
+#pragma once
+// Base of the 3D nodes that draw something. layers is a bit mask (1 planet, 2 interior, 4 space):
+// a camera draws the node only when its cull mask shares a bit with it.
+#include "engine/render/render_scene.h"
+#include "engine/scene/node3d.h"
+
+namespace eng {
+
+class VisualInstance3D : public Node3D {
+public:
+    using Node3D::Node3D;
+    unsigned layers = 1;
+    void set_layer_mask_value(int layer_number, bool on);  // layer_number from 1
+    bool get_layer_mask_value(int layer_number) const;
+
+    // Appends what the node draws this frame (called only while it is visible in the tree).
+    virtual void add_to_scene(RenderScene& scene) = 0;
+};
+
+// Base of the drawn nodes made of geometry (meshes, multimeshes, particles, labels).
+class GeometryInstance3D : public VisualInstance3D {
+public:
+    using VisualInstance3D::VisualInstance3D;
+    std::shared_ptr<Material> material_override;
+    bool cast_shadow = true;
+    // Multiplied into the albedo of every surface.
+    Vec4 modulate{1, 1, 1, 1};
+
+protected:
+    DrawItem make_item() const;
+};
+
+}  // namespace eng

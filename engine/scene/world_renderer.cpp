@@ -1,0 +1,101 @@
+#include "engine/scene/world_renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <functional>
+
+#include "engine/render/gl_context.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/camera_3d.h"
+#include "engine/scene/sub_viewport.h"
+#include "engine/scene/visual_instance_3d.h"
+#include "engine/scene/world_environment.h"
+
+namespace eng {
+
+namespace {
+
+RenderTarget& window_target() {
+    static RenderTarget target;
+    return target;
+}
+
+// Visits the nodes of one world: invisible 3D branches and other views are left out.
+void walk_world(Node* n, const std::function<void(Node*)>& visit, const std::function<void(SubViewport*)>& view) {
+    for (Node* c : n->children()) {
+        if (auto* sv = dynamic_cast<SubViewport*>(c)) {
+            if (view) view(sv);
+            continue;
+        }
+        if (auto* n3 = dynamic_cast<Node3D*>(c); n3 && !n3->visible()) continue;
+        visit(c);
+        walk_world(c, visit, view);
+    }
+}
+
+void render_views(Node* world_root, double time) {
+    walk_world(world_root, [](Node*) {}, [&](SubViewport* sv) {
+        render_views(sv, time);
+        if (sv->needs_update()) sv->render(time);
+    });
+}
+
+}  // namespace
+
+RenderScene collect_world(Node* world_root, Camera3D*& camera) {
+    RenderScene scene;
+    Camera3D* first = nullptr;
+    camera = nullptr;
+    WorldEnvironment* world_env = nullptr;
+    walk_world(world_root, [&](Node* n) {
+        if (auto* v = dynamic_cast<VisualInstance3D*>(n)) v->add_to_scene(scene);
+        else if (auto* c = dynamic_cast<Camera3D*>(n)) {
+            if (!first) first = c;
+            if (c->current() && !camera) camera = c;
+        } else if (auto* e = dynamic_cast<WorldEnvironment*>(n); e && !world_env) {
+            world_env = e;
+        }
+    }, nullptr);
+    if (!camera) camera = first;
+    if (camera) {
+        scene.camera = camera->params();
+        scene.environment = camera->environment;
+    }
+    if (!scene.environment && world_env) scene.environment = world_env->environment;
+    return scene;
+}
+
+bool render_world(Node* world_root, RenderTarget& target, unsigned output_fbo, int width, int height,
+                  const Vec4& clear_color, double time) {
+    Camera3D* camera = nullptr;
+    RenderScene scene = collect_world(world_root, camera);
+    if (!camera) return false;
+    camera->set_viewport_size(Vec2(width, height));
+    scene.clear_color = clear_color;
+    scene.time = time;
+    target.ensure(width, height, 1);
+    Renderer::get().render(scene, target, output_fbo);
+    return true;
+}
+
+void render_scene_tree(SceneTree& tree, int width, int height, const Vec4& clear_color) {
+    if (!gl_context_alive()) return;
+    double time = render_time();
+    render_views(tree.root(), time);
+    GLint output = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &output);
+    render_world(tree.root(), window_target(), unsigned(output), width, height, clear_color, time);
+}
+
+double render_time() {
+    static const auto start = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void release_render_resources() {
+    if (gl_context_alive()) window_target().release();
+    Renderer::shutdown();
+}
+
+}  // namespace eng

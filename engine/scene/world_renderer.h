@@ -1,0 +1,25 @@
+#pragma once
+// Gathers the drawable nodes of a world (the tree outside any SubViewport, or one SubViewport's
+// nodes) into a frame for the renderer, and renders the views of a tree.
+#include "engine/core/scene_tree.h"
+#include "engine/render/render_scene.h"
+#include "engine/render/render_target.h"
+
+namespace eng {
+
+class Camera3D;
+
+// The frame of the world under world_root; camera is its current camera (null when it has none).
+RenderScene collect_world(Node* world_root, Camera3D*& camera);
+// Renders that world into output_fbo through target (false when the world has no camera).
+bool render_world(Node* world_root, RenderTarget& target, unsigned output_fbo, int width, int height,
+                  const Vec4& clear_color, double time);
+// The frame loop's 3D step: every SubViewport that updates (inner ones first), then the main world
+// into the framebuffer bound now.
+void render_scene_tree(SceneTree& tree, int width, int height, const Vec4& clear_color);
+// Seconds since the first render (the TIME of shaders).
+double render_time();
+// Frees the GL objects of the renderer and the window's buffers (before the context goes).
+void release_render_resources();
+
+}  // namespace eng

@@ -1,0 +1,274 @@
+#include "engine/ui/canvas_renderer.h"
+
+#include <cmath>
+
+#include <epoxy/gl.h>
+
+#include "engine/core/log.h"
+#include "engine/render/gl_context.h"
+#include "engine/ui/font_atlas.h"
+#include "engine/ui/ui.h"
+
+namespace eng {
+
+namespace {
+
+const char* VERTEX_SHADER = R"(#version 330 core
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform vec2 u_screen;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    gl_Position = vec4(a_pos.x / u_screen.x * 2.0 - 1.0, 1.0 - a_pos.y / u_screen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+// Interface colours are sRGB values blended as they are; a texture stored as sRGB is sampled
+// as linear values, so it is turned back before use.
+const char* FRAGMENT_SHADER = R"(#version 330 core
+uniform sampler2D u_tex;
+uniform int u_srgb;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 o_color;
+vec3 to_srgb(vec3 c) {
+    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+}
+void main() {
+    vec4 t = texture(u_tex, v_uv);
+    if (u_srgb == 1) t.rgb = to_srgb(t.rgb);
+    o_color = v_color * t;
+}
+)";
+
+unsigned compile(GLenum type, const char* src) {
+    unsigned s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    int ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        log_error(std::string("interface shader: ") + log);
+    }
+    return s;
+}
+
+bool is_srgb_texture(unsigned tex) {
+    int fmt = 0;
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &fmt);
+    return fmt == GL_SRGB8_ALPHA8 || fmt == GL_SRGB8 || fmt == GL_SRGB_ALPHA || fmt == GL_SRGB;
+}
+
+bool same_clip(const std::optional<Rect2>& a, const std::optional<Rect2>& b) {
+    return a.has_value() == b.has_value() && (!a || *a == *b);
+}
+
+}  // namespace
+
+CanvasRenderer& CanvasRenderer::get() {
+    static CanvasRenderer r;
+    return r;
+}
+
+bool CanvasRenderer::init() {
+    if (_program) return true;
+    if (!gl_context_alive()) return false;
+    unsigned vs = compile(GL_VERTEX_SHADER, VERTEX_SHADER), fs = compile(GL_FRAGMENT_SHADER, FRAGMENT_SHADER);
+    _program = glCreateProgram();
+    glAttachShader(_program, vs);
+    glAttachShader(_program, fs);
+    glLinkProgram(_program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    int ok = 0;
+    glGetProgramiv(_program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        log_error("interface shader did not link; the interface is not drawn");
+        glDeleteProgram(_program);
+        _program = 0;
+        return false;
+    }
+    _u_screen = glGetUniformLocation(_program, "u_screen");
+    _u_srgb = glGetUniformLocation(_program, "u_srgb");
+    _u_tex = glGetUniformLocation(_program, "u_tex");
+    glGenVertexArrays(1, &_vao);
+    glGenBuffers(1, &_vbo);
+    glGenBuffers(1, &_ebo);
+    glBindVertexArray(_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ebo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                          reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glBindVertexArray(0);
+    return true;
+}
+
+void CanvasRenderer::release_gl() {
+    if (gl_context_alive() && _program) {
+        glDeleteProgram(_program);
+        glDeleteVertexArrays(1, &_vao);
+        glDeleteBuffers(1, &_vbo);
+        glDeleteBuffers(1, &_ebo);
+    }
+    _program = _vao = _vbo = _ebo = 0;
+    _texture = 0;
+    FontAtlas::get().release_gl();
+}
+
+void CanvasRenderer::flush() {
+    if (_idx.empty()) return;
+    if (_clip) {
+        Rect2 c = *_clip;
+        int x0 = int(std::floor(c.position.x)), y0 = int(std::floor(c.position.y));
+        int x1 = int(std::ceil(c.end().x)), y1 = int(std::ceil(c.end().y));
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x0, _height - y1, std::max(x1 - x0, 0), std::max(y1 - y0, 0));
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+    bool srgb = !_texture_is_atlas && is_srgb_texture(_texture);
+    glBindTexture(GL_TEXTURE_2D, _texture);
+    glUniform1i(_u_srgb, srgb ? 1 : 0);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_verts.size() * sizeof(UiVertex)), _verts.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(_idx.size() * sizeof(uint32_t)), _idx.data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, GLsizei(_idx.size()), GL_UNSIGNED_INT, nullptr);
+    ++_batches;
+    _verts.clear();
+    _idx.clear();
+}
+
+void CanvasRenderer::push(const DrawList& list, const CanvasTransform& xf, Color modulate,
+                          const std::optional<Rect2>& clip) {
+    const auto& verts = list.vertices();
+    const auto& idx = list.indices();
+    for (const DrawList::Command& cmd : list.commands()) {
+        if (cmd.index_count == 0) continue;
+        unsigned tex = 0;
+        bool white = cmd.source == DrawList::Source::White;
+        // Untextured shapes sample the opaque block of whichever atlas page is bound.
+        if (white) tex = _texture && _texture_is_atlas ? _texture : FontAtlas::get().gl_texture(0);
+        if (cmd.source == DrawList::Source::Atlas) tex = FontAtlas::get().gl_texture(cmd.atlas_page);
+        if (cmd.source == DrawList::Source::Texture) tex = cmd.texture ? cmd.texture->gl_texture() : 0;
+        if (!tex) continue;
+        if (tex != _texture || !same_clip(clip, _clip)) {
+            flush();
+            _texture = tex;
+            _texture_is_atlas = cmd.source != DrawList::Source::Texture;
+            _clip = clip;
+        }
+        // Vertices are copied once per command; indices are rebased onto them.
+        uint32_t lo = UINT32_MAX, hi = 0;
+        for (uint32_t i = cmd.first_index; i < cmd.first_index + cmd.index_count; ++i) {
+            lo = std::min(lo, idx[i]);
+            hi = std::max(hi, idx[i]);
+        }
+        uint32_t base = uint32_t(_verts.size());
+        for (uint32_t v = lo; v <= hi; ++v) {
+            UiVertex out = verts[v];
+            out.pos = xf.apply(out.pos);
+            out.color = color_mul(out.color, modulate);
+            if (white) out.uv = FontAtlas::white_uv();
+            _verts.push_back(out);
+        }
+        for (uint32_t i = cmd.first_index; i < cmd.first_index + cmd.index_count; ++i)
+            _idx.push_back(idx[i] - lo + base);
+    }
+}
+
+void CanvasRenderer::draw_control(Control* c, const CanvasTransform& xf, Color modulate, std::optional<Rect2> clip) {
+    if (!c->visible()) return;
+    if (clip && !clip->has_area()) return;
+    c->update_draw_list();
+    Color mod = color_mul(modulate, c->modulate());
+    // Clipping a control's contents clips its own drawing too.
+    if (c->clip_contents) {
+        Rect2 r(xf.offset, c->size() * xf.scale);
+        clip = clip ? clip->intersection(r) : r;
+    }
+    Color self = color_mul(mod, c->self_modulate());
+    push(c->recorded(), xf, self, clip);
+    for (Node* n : c->children()) {
+        auto* child = dynamic_cast<Control*>(n);
+        if (child && !child->top_level) draw_control(child, xf.child(*child), mod, clip);
+    }
+    push(c->recorded_overlay(), xf, self, clip);
+}
+
+void CanvasRenderer::draw_gui(Gui& gui, int width, int height) {
+    gui.set_size(Vec2(float(width), float(height)));
+    gui.layout();
+    _batches = 0;
+    if (width <= 0 || height <= 0 || !init()) return;
+    _width = width;
+    _height = height;
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_FRAMEBUFFER_SRGB);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(_program);
+    glUniform2f(_u_screen, float(width), float(height));
+    glUniform1i(_u_tex, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _ebo);
+    FontAtlas::get().ensure_page();
+    _texture = 0;
+    _texture_is_atlas = true;
+    _clip.reset();
+    const Color white{1, 1, 1, 1};
+    for (const Gui::CanvasRoot& r : gui.canvas_roots()) {
+        if (!r.control->is_visible_in_tree()) continue;
+        Color mod = white;
+        for (Node* n = r.control->parent(); n; n = n->parent())
+            if (auto* ci = dynamic_cast<CanvasItem*>(n)) mod = color_mul(mod, ci->modulate());
+        draw_control(r.control, r.parent.child(*r.control), mod, std::nullopt);
+    }
+    for (Control* p : gui.popups()) draw_control(p, gui.transform_of(p), white, std::nullopt);
+    CanvasTransform canvas{Vec2(gui.content_scale()), Vec2(0.0f)};
+    if (Control* t = gui.tooltip()) draw_control(t, canvas.child(*t), white, std::nullopt);
+    flush();
+    glBindVertexArray(0);
+    glDisable(GL_SCISSOR_TEST);
+    glUseProgram(0);
+}
+
+// --- the module's entry points ---
+
+namespace ui {
+
+void install(SceneTree& tree) { Gui::for_tree(tree); }
+
+void draw_canvas(SceneTree& tree, int width, int height) {
+    CanvasRenderer::get().draw_gui(Gui::for_tree(tree), width, height);
+}
+
+void draw_view(GuiView& view, int width, int height) { CanvasRenderer::get().draw_gui(view.gui(), width, height); }
+
+void draw_gui(Gui& gui, int width, int height) { CanvasRenderer::get().draw_gui(gui, width, height); }
+
+bool focus_is_text_field(const SceneTree& tree) {
+    Gui* g = Gui::find_for_tree(tree);
+    Control* f = g ? g->focus() : nullptr;
+    return f && f->is_text_field() && f->is_visible_in_tree();
+}
+
+void release_gl() { CanvasRenderer::get().release_gl(); }
+
+}  // namespace ui
+
+}  // namespace eng

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/camera_math.h"
+
+namespace {
+
+using namespace eng;
+
+CameraParams camera_at(Vec3 pos, Vec3 target) {
+    CameraParams c;
+    c.transform = Transform3D(Vec3(pos)).looking_at(target);
+    c.near = 0.3f;
+    c.far = 2000000.0f;
+    return c;
+}
+
+float reversed_depth(const CameraParams& c, float distance) {
+    Vec4 clip = camera_projection(c, 1.0f, true) * Vec4(0, 0, -distance, 1);
+    return clip.z / clip.w;
+}
+
+TEST(CameraMath, ReversedDepthRunsFromOneAtNearToZeroAtFar) {
+    CameraParams c = camera_at({0, 0, 0}, {0, 0, -1});
+    EXPECT_NEAR(reversed_depth(c, 0.3f), 1.0f, 1e-5f);
+    EXPECT_NEAR(reversed_depth(c, 2000000.0f), 0.0f, 1e-6f);
+    // Float depth keeps surfaces one metre apart at 100 km apart.
+    float a = reversed_depth(c, 100000.0f), b = reversed_depth(c, 100001.0f);
+    EXPECT_GT(a, b);
+    EXPECT_NE(a, b);
+}
+
+TEST(CameraMath, ProjectAndUnprojectAreInverse) {
+    const Vec2 size(1280, 720);
+    CameraParams c = camera_at({3, 2, 10}, {0, 0, 0});
+    const Vec3 points[] = {{0, 0, 0}, {1, -1, 2}, {-4, 3, -5}};
+    for (Vec3 p : points) {
+        Vec2 screen = camera_unproject_position(c, size, p);
+        float depth = glm::dot(p - c.transform.origin, -c.transform.basis[2]);
+        Vec3 back = camera_project_position(c, size, screen, depth);
+        EXPECT_NEAR(glm::distance(back, p), 0.0f, 1e-3f) << p.x << "," << p.y << "," << p.z;
+        Vec3 dir = camera_project_ray_normal(c, size, screen);
+        EXPECT_NEAR(glm::dot(dir, glm::normalize(p - c.transform.origin)), 1.0f, 1e-5f);
+    }
+    Vec2 centre = camera_unproject_position(c, size, {0, 0, 0});
+    EXPECT_NEAR(centre.x, 640, 0.01f);
+    EXPECT_NEAR(centre.y, 360, 0.01f);
+}
+
+TEST(CameraMath, BehindAndInsideTheViewVolume) {
+    CameraParams c = camera_at({0, 0, 0}, {0, 0, -1});
+    EXPECT_FALSE(camera_is_position_behind(c, {0, 0, -5}));
+    EXPECT_TRUE(camera_is_position_behind(c, {0, 0, 5}));
+    Frustum f = camera_frustum(c, 16.0f / 9.0f);
+    EXPECT_TRUE(f.contains_point({0, 0, -5}));
+    EXPECT_FALSE(f.contains_point({0, 0, 5}));
+    EXPECT_FALSE(f.contains_point({100, 0, -5}));
+    EXPECT_FALSE(f.contains_point({0, 0, -0.1f}));  // nearer than the near plane
+    EXPECT_TRUE(f.intersects_box({-1, -1, -3}, {1, 1, 3}));
+    // Far from the world's origin, the relative volume gives the same answers.
+    CameraParams far_cam = camera_at({100000, 0, 0}, {100000, 0, -1});
+    Frustum rel = camera_frustum(far_cam, 1.0f, far_cam.transform.origin);
+    EXPECT_TRUE(rel.contains_point({0, 0, -5}));
+    EXPECT_FALSE(rel.contains_point({0, 0, 5}));
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include "engine/render/primitives.h"
+#include "engine/scene/camera_3d.h"
+#include "engine/scene/decal.h"
+#include "engine/scene/label_3d.h"
+#include "engine/scene/light_3d.h"
+#include "engine/scene/mesh_instance_3d.h"
+#include "engine/scene/world_environment.h"
+#include "tests/engine/scene/gl_fixture.h"
+
+namespace {
+
+using namespace eng;
+using tvtest::describe;
+using tvtest::near_color;
+
+const Rgba8 BLACK{0, 0, 0, 255};
+
+std::shared_ptr<StandardMaterial> unshaded(Vec4 color) {
+    auto m = std::make_shared<StandardMaterial>();
+    m->albedo = color;
+    m->unshaded = true;
+    return m;
+}
+
+MeshInstance3D* add_mesh(Node* parent, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> mat,
+                         Vec3 pos = Vec3(0)) {
+    auto* mi = parent->add_new_child<MeshInstance3D>("Mesh", std::move(mesh));
+    mi->material_override = std::move(mat);
+    mi->set_position(pos);
+    return mi;
+}
+
+Camera3D* add_camera(Node* parent, Vec3 pos, Vec3 target = Vec3(0)) {
+    auto* cam = parent->add_new_child<Camera3D>();
+    cam->set_position(pos);
+    if (target != pos) cam->look_at(target);
+    cam->make_current();
+    return cam;
+}
+
+class RenderPixels : public tvtest::GlTest {};
+
+TEST_F(RenderPixels, UnshadedQuadAtTheCentreKeepsItsExactColour) {
+    SubViewport& view = make_view();
+    add_mesh(&view, quad_mesh(Vec2(1)), unshaded({1, 0.5f, 0, 1}));
+    add_camera(&view, {0, 0, 3});
+    Image img = render(view, "unshaded_quad");
+    EXPECT_TRUE(near_color(img.get_pixel(32, 32), {255, 128, 0, 255}, 1)) << describe(img.get_pixel(32, 32));
+    EXPECT_EQ(img.get_pixel(1, 1), BLACK);
+}
+
+TEST_F(RenderPixels, CameraCullMaskHidesOtherLayers) {
+    struct Case { unsigned layers, mask; bool visible; };
+    for (Case c : {Case{2, 1, false}, Case{2, 3, true}, Case{1, 1, true}, Case{4, 0xFFFFF, true}}) {
+        root = std::make_unique<Node>("root");
+        SubViewport& view = make_view(32, 32);
+        add_mesh(&view, quad_mesh(Vec2(2)), unshaded({1, 1, 1, 1}))->layers = c.layers;
+        add_camera(&view, {0, 0, 2})->cull_mask = c.mask;
+        Image img = render(view, "layers_" + std::to_string(c.layers) + "_mask_" + std::to_string(c.mask));
+        EXPECT_EQ(img.get_pixel(16, 16) != BLACK, c.visible) << c.layers << " / " << c.mask;
+    }
+}
+
+TEST_F(RenderPixels, SurfacesOneMetreApartAtOneHundredKilometresKeepTheirOrder) {
+    // The nearer one must win whatever the drawing order.
+    for (bool red_first : {true, false}) {
+        root = std::make_unique<Node>("root");
+        SubViewport& view = make_view();
+        auto near_quad = [&] { add_mesh(&view, quad_mesh(Vec2(80000)), unshaded({1, 0, 0, 1}), {0, 0, -100000}); };
+        auto far_quad = [&] { add_mesh(&view, quad_mesh(Vec2(1000000)), unshaded({0, 1, 0, 1}), {0, 0, -100001}); };
+        if (red_first) { near_quad(); far_quad(); } else { far_quad(); near_quad(); }
+        Camera3D* cam = add_camera(&view, {0, 0, 0}, {0, 0, -1});
+        cam->near = 0.3f;
+        cam->far = 2000000.0f;
+        Image img = render(view, red_first ? "far_depth_a" : "far_depth_b");
+        for (auto [x, y] : {std::pair{32, 32}, {20, 20}, {44, 40}})
+            EXPECT_TRUE(near_color(img.get_pixel(x, y), {255, 0, 0, 255})) << describe(img.get_pixel(x, y));
+        EXPECT_TRUE(near_color(img.get_pixel(2, 2), {0, 255, 0, 255})) << describe(img.get_pixel(2, 2));
+    }
+}
+
+TEST_F(RenderPixels, OffscreenViewPictureShownOnAQuad) {
+    SubViewport& outer = make_view();
+    auto* inner = outer.add_new_child<SubViewport>("Inner");
+    inner->size = {16, 16};
+    inner->msaa = 4;
+    add_mesh(inner, quad_mesh(Vec2(4)), unshaded({0, 0, 1, 1}));
+    add_camera(inner, {0, 0, 1});
+    auto screen = std::make_shared<StandardMaterial>();
+    screen->unshaded = true;
+    screen->albedo_texture = inner->get_texture();
+    add_mesh(&outer, quad_mesh(Vec2(1)), screen);
+    add_camera(&outer, {0, 0, 2});
+    inner->render(0.0);
+    Image img = render(outer, "viewport_on_quad");
+    EXPECT_TRUE(near_color(img.get_pixel(32, 32), {0, 0, 255, 255})) << describe(img.get_pixel(32, 32));
+    EXPECT_EQ(img.get_pixel(2, 2), BLACK);
+}
+
+TEST_F(RenderPixels, MultiMeshInstanceColours) {
+    SubViewport& view = make_view(64, 32);
+    auto mm = std::make_shared<MultiMesh>();
+    mm->mesh = quad_mesh(Vec2(1));
+    mm->set_instance_count(2);
+    mm->set_instance_transform(0, Transform3D(Vec3(-1, 0, 0)));
+    mm->set_instance_transform(1, Transform3D(Vec3(1, 0, 0)));
+    mm->set_instance_color(0, {1, 0, 0, 1});
+    mm->set_instance_color(1, {0, 1, 0, 1});
+    auto mat = unshaded({1, 1, 1, 1});
+    mat->vertex_color = true;
+    auto* mmi = view.add_new_child<MultiMeshInstance3D>("Grass", mm);
+    mmi->material_override = mat;
+    Camera3D* cam = add_camera(&view, {0, 0, 2});
+    cam->projection = Camera3D::Projection::Orthogonal;
+    cam->size = 2;
+    Image img = render(view, "multimesh_colours");
+    EXPECT_TRUE(near_color(img.get_pixel(16, 16), {255, 0, 0, 255})) << describe(img.get_pixel(16, 16));
+    EXPECT_TRUE(near_color(img.get_pixel(48, 16), {0, 255, 0, 255})) << describe(img.get_pixel(48, 16));
+}
+
+TEST_F(RenderPixels, DecalTintsTheGround) {
+    SubViewport& view = make_view();
+    add_mesh(&view, plane_mesh(Vec2(20)), unshaded({1, 1, 1, 1}));
+    auto* decal = view.add_new_child<Decal>();
+    decal->size = {2, 2, 2};
+    decal->modulate = {1, 0, 0, 1};
+    add_camera(&view, {0, 6, 0.01f}, {0, 0, 0});
+    Image img = render(view, "decal_tint");
+    Rgba8 centre = img.get_pixel(32, 32), edge = img.get_pixel(2, 2);
+    EXPECT_GT(centre.r, 200) << describe(centre);
+    EXPECT_LT(centre.g, 60) << describe(centre);
+    EXPECT_TRUE(near_color(edge, {255, 255, 255, 255})) << describe(edge);
+}
+
+TEST_F(RenderPixels, Label3DDrawsTextWithOutlineOverEverything) {
+    SubViewport& view = make_view(128, 64);
+    add_mesh(&view, quad_mesh(Vec2(10)), unshaded({0, 0, 1, 1}), {0, 0, 0.5f});  // in front of the label
+    auto* label = view.add_new_child<Label3D>("Label", "Épave ◆ × « » —");
+    label->no_depth_test = true;
+    label->font_size = 48;
+    label->pixel_size = 0.004f;
+    add_camera(&view, {0, 0, 0.6f});
+    Image img = render(view, "label3d");
+    int text = 0, outline = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            Rgba8 p = img.get_pixel(x, y);
+            text += p.r > 200 && p.g > 200 && p.b > 200;
+            outline += p.b < 100;  // the dark outline over the blue quad
+        }
+    EXPECT_GT(text, 40);
+    EXPECT_GT(outline, 20);
+    ASSERT_FALSE(label->text_image().empty());
+}
+
+TEST_F(RenderPixels, FogDarkensWithDistance) {
+    SubViewport& view = make_view(64, 32);
+    auto env = std::make_shared<Environment>();
+    env->fog_enabled = true;
+    env->fog_light_color = {0, 0, 0, 1};
+    env->fog_density = 0.02f;
+    view.add_new_child<WorldEnvironment>(env);
+    add_mesh(&view, quad_mesh(Vec2(1)), unshaded({1, 1, 1, 1}), {-0.5f, 0, -5});
+    add_mesh(&view, quad_mesh(Vec2(10)), unshaded({1, 1, 1, 1}), {5, 0, -50});
+    Camera3D* cam = add_camera(&view, {0, 0, 0}, {0, 0, -1});
+    cam->projection = Camera3D::Projection::Orthogonal;
+    cam->size = 4;
+    Image img = render(view, "fog_distance");
+    Rgba8 near_px = img.get_pixel(24, 16), far_px = img.get_pixel(56, 16);
+    EXPECT_GT(near_px.r, far_px.r + 40) << describe(near_px) << " " << describe(far_px);
+    EXPECT_GT(far_px.r, 10);
+}
+
+TEST_F(RenderPixels, SunShadowDarkensTheGroundBehindABox) {
+    SubViewport& view = make_view();
+    auto lit = std::make_shared<StandardMaterial>();
+    add_mesh(&view, plane_mesh(Vec2(40)), lit);
+    add_mesh(&view, box_mesh(Vec3(2)), lit, {0, 3, 0});
+    auto* sun = view.add_new_child<DirectionalLight3D>();
+    sun->shadow_enabled = true;
+    sun->look_at({0, -1, 0}, {0, 0, 1});  // straight down
+    Camera3D* cam = add_camera(&view, {0, 12, 8}, {0, 0, 4});
+    cam->fov = 60;
+    Image img = render(view, "sun_shadow");
+    Vec2 shadow = cam->unproject_position({0, 0, 0}), sunny = cam->unproject_position({0, 0, 6});
+    Rgba8 s = img.get_pixel(int(shadow.x), int(shadow.y)), l = img.get_pixel(int(sunny.x), int(sunny.y));
+    EXPECT_GT(l.r, 200) << describe(l);
+    EXPECT_LT(s.r, 40) << describe(s);
+}
+
+TEST_F(RenderPixels, SkyShaderColoursTheBackground) {
+    SubViewport& view = make_view(32, 32);
+    auto env = std::make_shared<Environment>();
+    env->background = Background::Sky;
+    env->sky_material = std::make_shared<ShaderMaterial>(
+        "uniform vec3 tint;\nvoid sky() { SKY_COLOR = EYEDIR.y > 0.0 ? tint : vec3(0.0); }");
+    env->sky_material->set_shader_parameter("tint", Vec3(0, 1, 0));
+    view.add_new_child<WorldEnvironment>(env);
+    add_camera(&view, {0, 0, 0}, {0, 0, -1});
+    Image img = render(view, "sky_shader");
+    EXPECT_TRUE(env->sky_material->compile_error.empty()) << env->sky_material->compile_error;
+    EXPECT_TRUE(near_color(img.get_pixel(16, 2), {0, 255, 0, 255})) << describe(img.get_pixel(16, 2));
+    EXPECT_EQ(img.get_pixel(16, 30), BLACK);
+}
+
+TEST_F(RenderPixels, ShaderMaterialUniformsAndABrokenShaderDrawsMagenta) {
+    struct Case { std::string code; Rgba8 expected; bool compiles; };
+    const Case cases[] = {
+        {"uniform vec4 paint;\nvoid fragment() { ALBEDO = paint.rgb; }", {0, 255, 255, 255}, true},
+        {"void fragment() { ALBEDO = not_a_variable; }", {255, 0, 255, 255}, false},
+    };
+    for (const Case& c : cases) {
+        root = std::make_unique<Node>("root");
+        SubViewport& view = make_view(32, 32);
+        auto mat = std::make_shared<ShaderMaterial>(c.code);
+        mat->unshaded = true;
+        mat->set_shader_parameter("paint", Vec4(0, 1, 1, 1));
+        add_mesh(&view, quad_mesh(Vec2(4)), mat);
+        add_camera(&view, {0, 0, 1});
+        Image img = render(view, c.compiles ? "shader_material" : "shader_material_broken");
+        EXPECT_EQ(mat->compile_error.empty(), c.compiles) << mat->compile_error;
+        EXPECT_TRUE(near_color(img.get_pixel(16, 16), c.expected)) << describe(img.get_pixel(16, 16));
+    }
+}
+
+}  // namespace
