@@ -5,7 +5,7 @@
 #include "engine/core/format.h"
 #include "engine/core/fs.h"
 #include "engine/core/log.h"
-#include "game/discovery/discovery_manager.h"
+#include "game/core/save_manager.h"
 #include "game/inventory/inventory_manager.h"
 #include "game/networking/content_sync.h"
 #include "game/networking/network_manager.h"
@@ -101,7 +101,7 @@ void NetworkManager::_finish_sync_if_done() {
     if (_is_queued("entry") || _is_queued("codex_page")) return;
     for (const auto& [code, version] : _pending_manifest.items())
         if (codex_cache.contains(code)) manifest[code] = whole_version(version);
-    last_sync = local_datetime();
+    last_sync = local_timestamp();
     _write_codex_cache();
     codex_synced.emit(_sync_updates, int(codex_cache.size()));
 }

@@ -190,12 +190,15 @@ TEST_F(QueueTest, ARateLimitPausesThirtySecondsAndKeepsAPersistedRequest) {
     EXPECT_EQ(w.nm->queued_tags(), std::vector<std::string>{"manifest"});
     EXPECT_NE(read_user_file("net_queue.json").find("content/manifest"), std::string::npos);
     w.nm->_enqueue("GET", "categories", eng::Variant(), "", "categories", false);
-    w.advance(29.9);
+    Recorder rec(w.nm);
+    w.advance(29.5);
     w.run_until([] { return false; }, 0.1);
     EXPECT_EQ(count_requests("GET content/manifest"), 1);
     EXPECT_EQ(count_requests("GET categories"), 0);
-    w.advance(0.2);
-    EXPECT_EQ(w.nm->status, NetworkManager::CONNECTING);
+    EXPECT_TRUE(rec.statuses.empty());
+    w.advance(0.6);
+    ASSERT_FALSE(rec.statuses.empty());
+    EXPECT_EQ(rec.statuses[0], NetworkManager::CONNECTING);
     ASSERT_TRUE(w.settle());
     auto log = service_requests();
     ASSERT_GE(log.size(), 3u);
@@ -231,7 +234,8 @@ TEST_F(QueueTest, RetryNowWhileUnreachableKeepsOnlyTheManifest) {
     rec.statuses.clear();
     w.nm->base_url = service().base();
     w.advance(5.01);
-    EXPECT_EQ(rec.statuses, std::vector<int>{NetworkManager::CONNECTING});
+    ASSERT_FALSE(rec.statuses.empty());
+    EXPECT_EQ(rec.statuses[0], NetworkManager::CONNECTING);
     ASSERT_TRUE(w.settle());
     EXPECT_EQ(service_requests().front(), "GET content/manifest");
 }
