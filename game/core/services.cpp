@@ -7,6 +7,7 @@
 #include "game/inventory/inventory_manager.h"
 #include "game/networking/network_manager.h"
 #include "game/quests/quest_manager.h"
+#include "game/universe/universe_manager.h"
 
 namespace tv {
 
@@ -29,7 +30,8 @@ const std::vector<ServiceSlot>& service_slots() {
         {"CodexImages", [](eng::Node& root, const std::vector<std::string>&) { root.add_new_child<CodexImages>(); }},
         {"NetworkManager",
          [](eng::Node& root, const std::vector<std::string>&) { root.add_new_child<NetworkManager>(); }},
-        {"UniverseManager", {}},
+        {"UniverseManager",
+         [](eng::Node& root, const std::vector<std::string>& args) { root.add_new_child<UniverseManager>()->start(args); }},
         {"MultiplayerManager", {}},
     };
     return slots;
