@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
         }
     }
     eng::App app(eng::App::Options{});
+    app.set_command_line(argc, argv);
     if (!app.init()) return 1;
     app.input_feed = [](const eng::InputEvent& ev) { eng::Input::get().feed(ev); };
     app.input_end_frame = [] { eng::Input::get().end_frame(); };
