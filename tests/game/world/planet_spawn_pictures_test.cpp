@@ -19,7 +19,7 @@ double mean_brightness(const eng::Image& img) {
     return sum / n;
 }
 
-TEST(WorldPictures, SpawnViewAtNoonAndAtNight) {
+TEST(PlanetSpawnPictures, NoonAndNight) {
     eng::App::Options options;
     options.display = eng::App::Display::Headless;
     eng::App app(options);
