@@ -245,7 +245,6 @@ TEST_F(SelfTestRun, WaitFlightStopsOnceFlightHasBegun) {
 
 TEST(SelfTestSearch, FindsTheFirstDescendantButtonByCaptionOrTab) {
     eng::VBoxContainer root;
-    auto* self_match = &root;
     auto* box = root.add_new_child<eng::VBoxContainer>();
     auto* outer = box->add_new_child<eng::Button>("Jouer");
     auto* inner = outer->add_new_child<eng::Button>("Codex");
@@ -257,6 +256,8 @@ TEST(SelfTestSearch, FindsTheFirstDescendantButtonByCaptionOrTab) {
 
     EXPECT_EQ(SelfTest::_find_text(&root, "Jouer"), outer);
     EXPECT_EQ(SelfTest::_find_text(&root, "Codex"), inner);  // inside the button met first
+    EXPECT_EQ(SelfTest::_find_text(box, "Codex"), inner);
+    EXPECT_NE(SelfTest::_find_text(&root, "Codex"), later);
     EXPECT_EQ(SelfTest::_find_text(&root, "codex"), nullptr);
     EXPECT_EQ(SelfTest::_find_text(&root, "Jouer "), nullptr);
     EXPECT_EQ(SelfTest::_find_text(outer, "Jouer"), nullptr);  // never the node itself
@@ -265,8 +266,6 @@ TEST(SelfTestSearch, FindsTheFirstDescendantButtonByCaptionOrTab) {
     EXPECT_EQ(SelfTest::_find_tab(&root, "inventory"), other_tab);
     EXPECT_EQ(SelfTest::_find_tab(&root, "quests"), nullptr);
     EXPECT_EQ(SelfTest::_find_tab(nullptr, "codex"), nullptr);
-    (void)self_match;
-    (void)later;
 }
 
 // --- delete guard ---
