@@ -1,6 +1,9 @@
 // Tessaroven: the program's entry point.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "engine/app/app.h"
 #include "engine/core/scene_tree.h"
@@ -51,7 +54,11 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-    eng::App app(eng::App::Options{});
+    eng::App::Options options;
+    const std::vector<std::string> user_args = tv::user_args_from(argc, argv);
+    const bool dedicated = std::find(user_args.begin(), user_args.end(), "--dedicated") != user_args.end();
+    if (dedicated) options.display = eng::App::Display::None;
+    eng::App app(options);
     app.set_command_line(argc, argv);
     if (!app.init()) return 1;
     app.input_feed = [](const eng::InputEvent& ev) { eng::Input::get().feed(ev); };
@@ -59,8 +66,9 @@ int main(int argc, char** argv) {
     app.draw_ui = [](eng::SceneTree& tree, int width, int height) { eng::ui::draw_canvas(tree, width, height); };
     eng::SceneTree tree;
     tv::register_self_test();
-    tv::start_services(tree, tv::user_args_from(argc, argv));
-    // Until the main menu exists the game opens on the planet (the manifest's, when one is at hand).
-    tree.set_current_scene(std::make_unique<tv::World>());
+    tv::start_services(tree, user_args);
+    // Until the main menu exists the game opens on the planet (the manifest's, when one is at
+    // hand); a dedicated server never builds one, its root replaces the scene itself.
+    if (!dedicated) tree.set_current_scene(std::make_unique<tv::World>());
     return app.run(tree);
 }

@@ -130,12 +130,12 @@ TEST(CameraRig, GroundPointHitsTheGroundAndNothingThroughTheSkyOrTooFar) {
     auto hit = rig.ground_point({100.0f, 100.0f});  // beside the player, whose body the ray would meet
     ASSERT_TRUE(hit.has_value());
     eng::Vec3 p = scene.player().global_position();
-    EXPECT_NEAR(hit->y, scene.world->height_at(hit->x, hit->z), 0.01f);
-    for (float x : {5.0f, 30.0f}) {
-        auto down = eng::intersect_ray(&rig, {x, 100.0f, 0.0f}, {x, -100.0f, 0.0f}, 1);
-        ASSERT_TRUE(down.has_value());
-        EXPECT_NEAR(down->position.y, scene.world->height_at(x, 0.0f), 0.01f) << x;
-    }
+    // The ground, or something standing on it (a rock, a trunk), on the line through that point.
+    EXPECT_GE(hit->y, scene.world->height_at(hit->x, hit->z) - 0.01f);
+    eng::Vec3 from = rig.camera->project_ray_origin({100.0f, 100.0f});
+    eng::Vec3 dir = rig.camera->project_ray_normal({100.0f, 100.0f});
+    EXPECT_LT(glm::length(glm::cross(*hit - from, dir)), 0.01f);
+    EXPECT_LT(glm::length(*hit - from), 300.0f);
     // Looking up at the sky.
     rig.camera->set_global_transform(eng::Transform3D(eng::Mat3(1.0f), p + eng::Vec3(0, 5, 0))
                                          .looking_at(p + eng::Vec3(0, 50, 1)));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/scene/physics_body_3d.h"
 #include "tests/game/planet_scene_fixture.h"
 
 namespace {
@@ -12,6 +13,13 @@ class PlayerControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (auto* s : scene.scannables()) s->remove_from_group("scannable");
+    }
+    // Leaves the ground as the only thing the body can meet (no rocks, trunks or objects).
+    void clear_obstacles() {
+        scene.world->walk([&](eng::Node* n) {
+            auto* body = dynamic_cast<eng::CollisionObject3D*>(n);
+            if (body && body->name() != "Ground" && body != &scene.player()) body->set_collision_layer(0);
+        });
     }
     eng::Node3D* marker(const std::vector<std::string>& groups, float dx) {
         auto* n = scene.world->add_new_child<eng::Node3D>("Marker");
@@ -33,6 +41,7 @@ protected:
 };
 
 TEST_F(PlayerControllerTest, WithoutARigTheStickMovesInWorldAxes) {
+    clear_obstacles();
     auto& p = scene.player();
     p.camera_rig = nullptr;
     eng::Vec3 start = p.global_position();
@@ -49,6 +58,7 @@ TEST_F(PlayerControllerTest, SpeedsOfWalkingRunningAndAiming) {
         bool run, aim;
         float speed;
     } cases[] = {{false, false, 4.5f}, {true, false, 8.5f}, {true, true, 4.675f}, {false, true, 2.475f}};
+    clear_obstacles();
     for (const auto& c : cases) {
         auto& p = scene.player();
         p.velocity = eng::Vec3(0.0f);
