@@ -216,7 +216,7 @@ TEST_F(Streaming, ServiceContentWaitsForTheReplyThenFallsBackToLocal) {
     for (int i = 0; i < 4; ++i) w.chunks->_step(*c, false);
     EXPECT_FALSE(w.chunks->_step(*c, false));
     EXPECT_TRUE(c->requested);
-    ASSERT_EQ(w.universe.calls.size(), 1u);
+    ASSERT_EQ(w.universe.calls().size(), 1u);
     // Six seconds pass without a reply: local content.
     for (int i = 0; i < 61; ++i) {
         c->wait -= 0.1;
