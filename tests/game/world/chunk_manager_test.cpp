@@ -257,3 +257,20 @@ TEST_F(Streaming, ChunkGeneratorsDependOnSeedChunkAndSalt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StreamingTiming, TimingOptionPrintsEveryStep) {
+    tvtest::StreamingWorld w;
+    w.services.gm->user_args = {"--tv-timing"};
+    w.start();
+    ASSERT_TRUE(w.chunks->timing);
+    testing::internal::CaptureStdout();
+    w.chunks->load_around({0, 0, 0}, 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    for (int stage = 0; stage < ChunkManager::STEPS; ++stage)
+        EXPECT_NE(out.find(eng::format("CHUNKSTEP stage %d : ", stage)), std::string::npos) << out;
+    EXPECT_NE(out.find(" ms\n"), std::string::npos);
+}
+
+}  // namespace
