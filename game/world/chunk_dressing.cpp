@@ -9,6 +9,7 @@
 #include "engine/scene/mesh_instance_3d.h"
 #include "engine/scene/physics_body_3d.h"
 #include "engine/scene/physics_collision_shape_3d.h"
+#include "game/world/chunk_manager.h"
 #include "game/world/nature_assets.h"
 #include "game/world/proc_assets.h"
 
@@ -89,9 +90,7 @@ ChunkDressing::ChunkDressing(const Ground& ground, bool mobile_platform) : mobil
 Rng ChunkDressing::_fixed_rng(uint64_t seed) { return Rng(seed); }
 
 Rng ChunkDressing::_rng(int cx, int cz, uint64_t salt) const {
-    uint64_t mixed = (uint64_t(_ground.world_seed()) * 73856093ull) ^ (uint64_t(int64_t(cx)) * 19349663ull) ^
-                     (uint64_t(int64_t(cz)) * 83492791ull) ^ (salt * 2654435761ull);
-    return Rng(mixed & 2147483647ull);
+    return Rng(ChunkManager::chunk_seed(_ground.world_seed(), cx, cz, int64_t(salt)));
 }
 
 std::string ChunkDressing::nature_pack(int64_t seed) {

@@ -318,7 +318,9 @@ ProcMesh glider_mesh() {
     for (float s : {-1.0f, 1.0f})
         b.add(*ProcAssets::sphere(0.06f, 6, 3), at(Vec3(0.18f * s, 0.3f, 0.55f)), Vec3(0.2f, 0.83f, 0.65f), 1.0f);
     for (int i = 0; i < 4; ++i)
-        b.add(*box(), ProcAssets::xf(Vec3(0, 0.33f, 0.3f - 0.22f * float(i)), Vec3(0), Vec3(0.5f - 0.08f * float(i), 0.02f, 0.05f)),
+        b.add(*box(),
+              ProcAssets::xf(Vec3(0, 0.33f, 0.3f - 0.22f * float(i)), Vec3(0),
+                             Vec3(0.5f - 0.08f * float(i), 0.02f, 0.05f)),
               Vec3(0.18f, 0.83f, 0.88f), 0.8f);
     return b.commit(ProcAssets::vcol_material());
 }
@@ -342,7 +344,8 @@ ProcMesh watcher_mesh() {
     }
     for (int i = 0; i < 6; ++i) {
         float fi = float(i);
-        b.add(*ProcAssets::sphere(0.05f, 5, 3), at(Vec3(0.5f * std::cos(fi), 2.6f + 0.1f * std::sin(2 * fi), 0.5f * std::sin(fi))),
+        b.add(*ProcAssets::sphere(0.05f, 5, 3),
+              at(Vec3(0.5f * std::cos(fi), 2.6f + 0.1f * std::sin(2 * fi), 0.5f * std::sin(fi))),
               Vec3(0.18f, 0.83f, 0.88f), 1.0f);
     }
     return b.commit(ProcAssets::vcol_material());
@@ -355,8 +358,8 @@ ProcMesh tentacles_mesh(Rng& rng) {
         Vec3 rot(0);
         rot.x = uniform(rng, -0.2f, 0.2f);
         rot.z = uniform(rng, -0.2f, 0.2f);
-        b.add(*ProcAssets::cyl(0.03f, 0.01f, 2.4f, 4), ProcAssets::xf(Vec3(0.9f * std::cos(a), -1.2f, 0.9f * std::sin(a)), rot),
-              Vec3(0.3f, 0.9f, 0.8f), 0.9f);
+        b.add(*ProcAssets::cyl(0.03f, 0.01f, 2.4f, 4),
+              ProcAssets::xf(Vec3(0.9f * std::cos(a), -1.2f, 0.9f * std::sin(a)), rot), Vec3(0.3f, 0.9f, 0.8f), 0.9f);
     }
     return b.commit(ProcAssets::vcol_material(true));
 }

@@ -154,8 +154,9 @@ TEST(ChunkDressing, PlacementsKeepTheirHeightAndSlopeRules) {
         for (auto* mm : out.multimeshes) {
             const auto& mesh = mm->multimesh->mesh;
             bool grass = mesh == shared(d, "grass");
-            bool low = grass || mesh == shared(d, "rock0") || mesh == shared(d, "rock1") || mesh == shared(d, "rock2") ||
-                       mesh == shared(d, "crystal0") || mesh == shared(d, "crystal1") || mesh == shared(d, "crystal2");
+            bool low = grass || mesh == shared(d, "rock0") || mesh == shared(d, "rock1") ||
+                       mesh == shared(d, "rock2") || mesh == shared(d, "crystal0") || mesh == shared(d, "crystal1") ||
+                       mesh == shared(d, "crystal2");
             if (grass) {
                 EXPECT_FALSE(mm->cast_shadow);
             }

@@ -62,7 +62,8 @@ TEST(MeshBuilder, UnevenScaleKeepsNormalsPerpendicular) {
     b.add(*eng::plane_mesh(eng::Vec2(2)), ProcAssets::xf(Vec3(0), Vec3(0, 0, 0.7f), Vec3(1, 0.25f, 1)), Vec3(1));
     ASSERT_GE(b.indices.size(), 3u);
     for (size_t t = 0; t + 2 < b.indices.size(); t += 3) {
-        Vec3 a = b.positions[b.indices[t]], e1 = b.positions[b.indices[t + 1]] - a, e2 = b.positions[b.indices[t + 2]] - a;
+        Vec3 a = b.positions[b.indices[t]], e1 = b.positions[b.indices[t + 1]] - a,
+             e2 = b.positions[b.indices[t + 2]] - a;
         for (int k = 0; k < 3; ++k) {
             Vec3 n = b.normals[b.indices[t + k]];
             EXPECT_NEAR(glm::length(n), 1.0f, 1e-4f);

@@ -94,9 +94,12 @@ bool generate_fantasy_pack(const std::string& root) {
     const std::vector<std::pair<std::string, Palette>> skins = {
         {"Tree", foliage(BROWN_D, BROWN_L, {0.04f, 0.16f, 0.05f}, {0.36f, 0.72f, 0.26f}, {0.06f, 0.04f, -0.02f})},
         {"Tree2", foliage(BROWN_D, BROWN_L, {0.25f, 0.07f, 0.02f}, {0.98f, 0.55f, 0.15f}, {0.0f, 0.15f, 0.02f})},
-        {"Tree3", foliage(PURPLE_BARK_D, PURPLE_BARK_L, {0.02f, 0.1f, 0.14f}, {0.18f, 0.66f, 0.76f}, {0.0f, 0.08f, -0.08f})},
-        {"Tree4", foliage(PURPLE_BARK_D, PURPLE_BARK_L, {0.1f, 0.04f, 0.18f}, {0.62f, 0.4f, 0.9f}, {0.1f, -0.04f, 0.0f})},
-        {"Tree5", foliage(PURPLE_BARK_D, PURPLE_BARK_L, {0.02f, 0.14f, 0.1f}, {0.3f, 0.92f, 0.68f}, {-0.06f, 0.0f, 0.1f})},
+        {"Tree3",
+         foliage(PURPLE_BARK_D, PURPLE_BARK_L, {0.02f, 0.1f, 0.14f}, {0.18f, 0.66f, 0.76f}, {0.0f, 0.08f, -0.08f})},
+        {"Tree4",
+         foliage(PURPLE_BARK_D, PURPLE_BARK_L, {0.1f, 0.04f, 0.18f}, {0.62f, 0.4f, 0.9f}, {0.1f, -0.04f, 0.0f})},
+        {"Tree5",
+         foliage(PURPLE_BARK_D, PURPLE_BARK_L, {0.02f, 0.14f, 0.1f}, {0.3f, 0.92f, 0.68f}, {-0.06f, 0.0f, 0.1f})},
         {"Tree6", foliage(GREY_D, GREY_L, {0.2f, 0.24f, 0.08f}, {0.84f, 0.92f, 0.5f}, {0.06f, -0.06f, 0.08f})},
         {"Tree7", foliage(GREY_D, GREY_L, {0.3f, 0.25f, 0.26f}, {0.95f, 0.88f, 0.84f}, {-0.05f, 0.0f, 0.06f})},
         {"Flower", bloom({0.45f, 0.05f, 0.2f}, {1.0f, 0.45f, 0.7f}, {0.6f, 0.35f, 0.0f}, {1.0f, 0.85f, 0.2f})},
@@ -106,7 +109,8 @@ bool generate_fantasy_pack(const std::string& root) {
     };
     bool ok = true;
     int seed = 100;
-    for (const auto& [name, palette] : skins) ok &= paint_atlas(256, columns_of(palette), seed++).save_png(dir + name + ".png");
+    for (const auto& [name, palette] : skins)
+        ok &= paint_atlas(256, columns_of(palette), seed++).save_png(dir + name + ".png");
 
     auto skin = [](const std::string& texture) {
         GenMaterial m;

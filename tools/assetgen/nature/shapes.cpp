@@ -60,7 +60,8 @@ std::vector<GenMesh> broadleaf_tree(const TreeShape& s, bool tinted) {
     for (int k = 0; k < 4; ++k) {  // root flares
         float a = TAU * (float(k) + rng.randf_range(-0.2f, 0.2f)) / 4.0f;
         Vec3 out = on_circle(a, 1.0f);
-        tube(trunk, {Vec3(0, 0.7f * s.trunk * 2, 0) + out * (s.trunk * 0.5f), out * (s.trunk * 2.2f) + Vec3(0, -0.15f, 0)},
+        tube(trunk,
+             {Vec3(0, 0.7f * s.trunk * 2, 0) + out * (s.trunk * 0.5f), out * (s.trunk * 2.2f) + Vec3(0, -0.15f, 0)},
              {s.trunk * 0.45f, 0.0f}, 5, skin::BARK, bark);
     }
     std::vector<Vec3> tips;
@@ -71,11 +72,12 @@ std::vector<GenMesh> broadleaf_tree(const TreeShape& s, bool tinted) {
         Vec3 dir = on_circle(a, 1.0f, rng.randf_range(0.6f, 1.1f));
         branch(trunk, rng, start, dir, s.branch_length, s.trunk * 0.42f, 1, 0.5f, skin::BARK, &tips, bark);
     }
-    std::vector<Vec3> centres = {top + Vec3(0, s.blob * 0.5f, 0)};
+    std::vector<Vec3> centres = {top + Vec3(0, s.blob * 0.3f, 0)};
     for (const Vec3& tip : tips) centres.push_back(tip + Vec3(0, s.blob * 0.2f, 0));
     while (int(centres.size()) < s.blobs) {
         float a = rng.randf() * TAU, r = rng.randf_range(0.3f, 1.0f) * s.canopy;
-        centres.push_back(top + on_circle(a, r * (1.0f - 0.35f * float(centres.size() % 2)), rng.randf_range(-0.2f, 1.3f) * s.blob));
+        centres.push_back(
+            top + on_circle(a, r * (1.0f - 0.35f * float(centres.size() % 2)), rng.randf_range(-0.7f, 0.9f) * s.blob));
     }
     foliage_lumps(leaves, rng, centres, s.blob, s.flatten, tinted);
     return {trunk, leaves};
