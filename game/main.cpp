@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
         }
     }
     eng::App app(eng::App::Options{});
+    app.set_command_line(argc, argv);
     if (!app.init()) return 1;
     eng::SceneTree tree;
     return app.run(tree);

@@ -3,12 +3,14 @@
 #include <arpa/inet.h>
 #include <ifaddrs.h>
 #include <netinet/in.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "engine/app/sdl_events.h"
@@ -163,7 +165,7 @@ void App::_render(SceneTree& tree) {
     glClearColor(_clear_color.r, _clear_color.g, _clear_color.b, _clear_color.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (render_3d) render_3d(tree, size.x, size.y);
-    else render_scene_tree(tree, size.x, size.y, _clear_color);
+    else render_scene_tree(tree, size.x, size.y, _clear_color, _options.msaa, _options.screen_space_aa);
     if (draw_ui) draw_ui(tree, size.x, size.y);
     _frame.present(size.x, size.y);
     SDL_GL_SwapWindow(_window);
@@ -250,13 +252,32 @@ std::vector<std::string> App::local_addresses() {
     return out;
 }
 
+bool App::show_in_file_manager(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(path, ec);
+    if (ec || !std::filesystem::exists(p, ec)) return false;
+    return open_url(std::filesystem::is_directory(p, ec) ? p.string() : p.parent_path().string());
+}
+
+bool App::make_executable(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    mode_t mode = st.st_mode;
+    if (mode & S_IRUSR) mode |= S_IXUSR;
+    if (mode & S_IRGRP) mode |= S_IXGRP;
+    if (mode & S_IROTH) mode |= S_IXOTH;
+    return chmod(path.c_str(), mode) == 0;
+}
+
+void App::set_command_line(int argc, char** argv) { _command_line.assign(argv, argv + argc); }
+
 void App::set_restart_after_exit(bool restart, std::vector<std::string> args) {
     _restart = restart;
     _restart_args = std::move(args);
 }
 
 void App::_restart_process() {
-    std::vector<std::string> args = _restart_args;
+    std::vector<std::string> args = _restart_args.empty() ? _command_line : _restart_args;
     if (args.empty()) args.push_back("tessaroven");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());

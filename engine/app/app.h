@@ -30,6 +30,8 @@ public:
         int width = 1280, height = 720;
         enum class Display { Window, Headless, None } display = Display::Window;
         int max_fps = 0;  // 0: no cap (the no-display mode then runs at 60 frames a second)
+        int msaa = 1;     // samples of the window's 3D picture
+        bool screen_space_aa = false;
     };
     using Display = Options::Display;
 
@@ -81,9 +83,16 @@ public:
     void set_clipboard(const std::string& text);
     // Opens a web address or a local file (a plain path becomes a file:// address) with the system.
     bool open_url(const std::string& url_or_path);
+    // Opens the folder holding this file in the system's file manager; false when it does not exist.
+    bool show_in_file_manager(const std::string& path);
+    // Adds execute permission (for whoever may read the file); false on failure.
+    static bool make_executable(const std::string& path);
     // Addresses of this machine's network interfaces (IPv4 and IPv6, loopback included).
     static std::vector<std::string> local_addresses();
-    // After run() ends, start the program again with these arguments (the first is argv[0]).
+    // The program's own arguments, kept for a restart.
+    void set_command_line(int argc, char** argv);
+    // After run() ends, start the program again with these arguments (the first is argv[0]);
+    // none given: the command line it was started with.
     void set_restart_after_exit(bool restart, std::vector<std::string> args = {});
     bool restart_after_exit() const { return _restart; }
 
@@ -103,6 +112,7 @@ private:
     std::string _local_clipboard;
     bool _restart = false;
     std::vector<std::string> _restart_args;
+    std::vector<std::string> _command_line;
 };
 
 }  // namespace eng

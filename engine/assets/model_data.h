@@ -13,7 +13,7 @@ namespace eng {
 struct ModelNode {
     std::string name;
     Transform3D transform;
-    std::vector<int> meshes;  // indices into ModelData::meshes
+    int mesh = -1;  // index into ModelData::meshes (the node's meshes joined as surfaces), -1 for none
     std::vector<ModelNode> children;
 };
 

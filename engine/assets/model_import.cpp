@@ -1,6 +1,7 @@
 #include "engine/assets/model_import.h"
 
 #include <assimp/Importer.hpp>
+#include <assimp/config.h>
 #include <assimp/material.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -103,12 +104,23 @@ std::shared_ptr<Mesh> convert_mesh(const aiMesh* am, std::shared_ptr<Material> m
     return mesh;
 }
 
-ModelNode convert_node(const aiNode* n) {
+// A node's meshes (one per material in the file) become the surfaces of one mesh.
+ModelNode convert_node(const aiNode* n, const std::vector<std::shared_ptr<Mesh>>& file_meshes, ModelData& model) {
     ModelNode out;
     out.name = n->mName.C_Str();
     out.transform = transform_of(n->mTransformation);
-    for (unsigned i = 0; i < n->mNumMeshes; ++i) out.meshes.push_back(int(n->mMeshes[i]));
-    for (unsigned i = 0; i < n->mNumChildren; ++i) out.children.push_back(convert_node(n->mChildren[i]));
+    if (n->mNumMeshes == 1 && n->mMeshes[0] < file_meshes.size()) {
+        model.meshes.push_back(file_meshes[n->mMeshes[0]]);
+        out.mesh = int(model.meshes.size() - 1);
+    } else if (n->mNumMeshes > 1) {
+        auto joined = std::make_shared<Mesh>();
+        for (unsigned i = 0; i < n->mNumMeshes; ++i)
+            if (n->mMeshes[i] < file_meshes.size())
+                for (auto& s : file_meshes[n->mMeshes[i]]->surfaces()) joined->add_surface(s);
+        model.meshes.push_back(joined);
+        out.mesh = int(model.meshes.size() - 1);
+    }
+    for (unsigned i = 0; i < n->mNumChildren; ++i) out.children.push_back(convert_node(n->mChildren[i], file_meshes, model));
     return out;
 }
 
@@ -145,6 +157,8 @@ ModelLoadResult load_model(const std::string& path) {
         return result;
     }
     Assimp::Importer importer;
+    // No helper nodes for FBX pivots: the tree keeps the names the artist gave.
+    importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
     const aiScene* scene = importer.ReadFile(path, aiProcess_Triangulate | aiProcess_JoinIdenticalVertices |
                                                        aiProcess_GenSmoothNormals | aiProcess_ValidateDataStructure);
     if (!scene || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE) || !scene->mRootNode) {
@@ -157,12 +171,13 @@ ModelLoadResult load_model(const std::string& path) {
     std::vector<std::shared_ptr<Material>> materials;
     for (unsigned i = 0; i < scene->mNumMaterials; ++i)
         materials.push_back(convert_material(scene, scene->mMaterials[i], dir));
+    std::vector<std::shared_ptr<Mesh>> file_meshes;
     for (unsigned i = 0; i < scene->mNumMeshes; ++i) {
         const aiMesh* am = scene->mMeshes[i];
         auto mat = am->mMaterialIndex < materials.size() ? materials[am->mMaterialIndex] : nullptr;
-        model->meshes.push_back(convert_mesh(am, mat));
+        file_meshes.push_back(convert_mesh(am, mat));
     }
-    model->root = convert_node(scene->mRootNode);
+    model->root = convert_node(scene->mRootNode, file_meshes, *model);
     for (unsigned i = 0; i < scene->mNumAnimations; ++i)
         model->animations.push_back(convert_animation(scene->mAnimations[i]));
     result.model = std::move(model);

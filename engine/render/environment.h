@@ -26,6 +26,8 @@ public:
 
     Vec4 ambient_light_color{0, 0, 0, 1};
     float ambient_light_energy = 1.0f;
+    // Surfaces reflect the sky (by their roughness and the view angle); needs a Sky background.
+    bool sky_reflections = false;
 
     // Fog amount = 1 - exp(-distance * (density + height_density * depth below fog_height)).
     bool fog_enabled = false;
@@ -34,6 +36,7 @@ public:
     float fog_height = 0.0f;
     float fog_height_density = 0.0f;
     float fog_sky_affect = 1.0f;
+    float fog_aerial_perspective = 0.0f;  // the fog takes this share of the sky's colour behind it
 
     bool glow_enabled = false;
     float glow_intensity = 0.8f;

@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include "engine/core/log.h"
+
 namespace eng {
 
 unsigned gl_primitive(PrimitiveType p) {
@@ -43,15 +45,24 @@ GpuMeshBuffers upload_surface(const Surface& s) {
     glVertexAttrib4f(ATTR_INSTANCE_ROW0 + 1, 0, 1, 0, 0);
     glVertexAttrib4f(ATTR_INSTANCE_ROW0 + 2, 0, 0, 1, 0);
     glVertexAttrib4f(ATTR_INSTANCE_COLOR, 1, 1, 1, 1);
+    // Primitives naming a vertex that does not exist are left out: the GPU must never read past the buffer.
+    std::vector<uint32_t> indices;
+    size_t per = s.primitive == PrimitiveType::Triangles ? 3 : s.primitive == PrimitiveType::Lines ? 2 : 1;
+    for (size_t i = 0; i + per <= s.indices.size(); i += per) {
+        bool ok = true;
+        for (size_t k = 0; k < per; ++k) ok = ok && s.indices[i + k] < n;
+        if (ok) indices.insert(indices.end(), s.indices.begin() + long(i), s.indices.begin() + long(i + per));
+    }
+    if (indices.size() != s.indices.size()) log_warning("mesh: primitives with vertex indices out of range left out");
     if (!s.indices.empty()) {
         glGenBuffers(1, &g.ibo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(s.indices.size() * sizeof(uint32_t)), s.indices.data(),
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
                      GL_STATIC_DRAW);
     }
     glBindVertexArray(0);
     g.vertex_count = int(n);
-    g.index_count = int(s.indices.size());
+    g.index_count = int(indices.size());
     return g;
 }
 

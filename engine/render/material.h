@@ -71,7 +71,7 @@ public:
     void set_shader_parameter(const std::string& name, UniformValue value) { uniforms[name] = std::move(value); }
     const UniformValue* get_shader_parameter(const std::string& name) const;
     // Set on a failed compile; the renderer then draws the object magenta.
-    std::string compile_error;
+    mutable std::string compile_error;
 };
 
 }  // namespace eng

@@ -26,6 +26,11 @@ public:
     // Vertex arrays of the mesh with this multimesh's instance buffer; null without GL.
     const GpuMeshBuffers* gpu(int surface);
     int draw_count() const;
+    // Instances per draw of gpu(): small meshes in great numbers are merged into one vertex
+    // buffer (software GL pays a lot per instance), drawn once.
+    int gpu_instances() const { return _baked ? 1 : draw_count(); }
+    static constexpr int BAKE_MAX_MESH_VERTICES = 64;
+    static constexpr int BAKE_MIN_INSTANCES = 256;
 
 private:
     std::vector<Transform3D> _transforms;
@@ -34,6 +39,12 @@ private:
     uint64_t _mesh_version = 0;
     const Mesh* _mesh_seen = nullptr;
     bool _instances_dirty = true;
+    bool _baked = false;
+    int _baked_count = 0;
+    mutable bool _bounds_dirty = true;
+    mutable const Mesh* _bounds_mesh = nullptr;
+    mutable uint64_t _bounds_mesh_version = 0;
+    mutable Vec3 _bounds_min{0}, _bounds_max{0};
 };
 
 }  // namespace eng

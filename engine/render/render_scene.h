@@ -62,6 +62,8 @@ struct RenderScene {
     std::vector<LightItem> lights;
     std::vector<DecalItem> decals;
     double time = 0;
+    // A screen-space anti-aliasing pass over the finished picture.
+    bool screen_space_aa = false;
 };
 
 }  // namespace eng

@@ -5,33 +5,10 @@
 #include <algorithm>
 
 #include "engine/render/gl_context.h"
+#include "engine/render/gl_util.h"
 
 namespace eng {
 
-namespace {
-
-unsigned make_texture(GLenum internal, GLenum format, GLenum type, int w, int h, GLenum filter) {
-    unsigned t = 0;
-    glGenTextures(1, &t);
-    glBindTexture(GL_TEXTURE_2D, t);
-    glTexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, format, type, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return t;
-}
-
-unsigned make_fbo(unsigned color, unsigned depth) {
-    unsigned f = 0;
-    glGenFramebuffers(1, &f);
-    glBindFramebuffer(GL_FRAMEBUFFER, f);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-    if (depth) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, depth, 0);
-    return f;
-}
-
-}  // namespace
 
 RenderTarget::~RenderTarget() {
     if (gl_context_alive()) release();
@@ -44,10 +21,10 @@ void RenderTarget::ensure(int w, int h, int samples) {
     width = w;
     height = h;
     msaa = samples;
-    hdr_color = make_texture(GL_RGBA16F, GL_RGBA, GL_FLOAT, w, h, GL_LINEAR);
-    depth = make_texture(GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT, w, h, GL_NEAREST);
-    hdr_fbo = make_fbo(hdr_color, depth);
-    color_only_fbo = make_fbo(hdr_color, 0);
+    hdr_color = make_texture_2d(GL_RGBA16F, GL_RGBA, GL_FLOAT, w, h, GL_LINEAR);
+    depth = make_texture_2d(GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT, w, h, GL_NEAREST);
+    hdr_fbo = make_framebuffer(hdr_color, depth);
+    color_only_fbo = make_framebuffer(hdr_color, 0);
     if (msaa > 1) {
         glGenRenderbuffers(1, &msaa_color);
         glBindRenderbuffer(GL_RENDERBUFFER, msaa_color);
@@ -60,16 +37,18 @@ void RenderTarget::ensure(int w, int h, int samples) {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaa_color);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, msaa_depth);
     }
+    ldr_tex = make_texture_2d(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, w, h, GL_LINEAR);
+    ldr_fbo = make_framebuffer(ldr_tex, 0);
     int gw = w, gh = h;
     for (int i = 0; i < GLOW_LEVELS; ++i) {
         gw = std::max(gw / 2, 1);
         gh = std::max(gh / 2, 1);
         glow_w[i] = gw;
         glow_h[i] = gh;
-        glow_tex[i] = make_texture(GL_R11F_G11F_B10F, GL_RGB, GL_FLOAT, gw, gh, GL_LINEAR);
-        glow_fbo[i] = make_fbo(glow_tex[i], 0);
-        glow_tmp_tex[i] = make_texture(GL_R11F_G11F_B10F, GL_RGB, GL_FLOAT, gw, gh, GL_LINEAR);
-        glow_tmp_fbo[i] = make_fbo(glow_tmp_tex[i], 0);
+        glow_tex[i] = make_texture_2d(GL_R11F_G11F_B10F, GL_RGB, GL_FLOAT, gw, gh, GL_LINEAR);
+        glow_fbo[i] = make_framebuffer(glow_tex[i], 0);
+        glow_tmp_tex[i] = make_texture_2d(GL_R11F_G11F_B10F, GL_RGB, GL_FLOAT, gw, gh, GL_LINEAR);
+        glow_tmp_fbo[i] = make_framebuffer(glow_tmp_tex[i], 0);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
@@ -83,17 +62,17 @@ void RenderTarget::resolve() const {
 
 void RenderTarget::release() {
     if (!hdr_fbo) return;
-    unsigned fbos[] = {msaa_fbo, hdr_fbo, color_only_fbo};
-    glDeleteFramebuffers(3, fbos);
+    unsigned fbos[] = {msaa_fbo, hdr_fbo, color_only_fbo, ldr_fbo};
+    glDeleteFramebuffers(4, fbos);
     glDeleteFramebuffers(GLOW_LEVELS, glow_fbo);
     glDeleteFramebuffers(GLOW_LEVELS, glow_tmp_fbo);
-    unsigned texs[] = {hdr_color, depth};
-    glDeleteTextures(2, texs);
+    unsigned texs[] = {hdr_color, depth, ldr_tex};
+    glDeleteTextures(3, texs);
     glDeleteTextures(GLOW_LEVELS, glow_tex);
     glDeleteTextures(GLOW_LEVELS, glow_tmp_tex);
     unsigned rbs[] = {msaa_color, msaa_depth};
     glDeleteRenderbuffers(2, rbs);
-    msaa_fbo = msaa_color = msaa_depth = hdr_fbo = hdr_color = depth = color_only_fbo = 0;
+    msaa_fbo = msaa_color = msaa_depth = hdr_fbo = hdr_color = depth = color_only_fbo = ldr_fbo = ldr_tex = 0;
     for (int i = 0; i < GLOW_LEVELS; ++i) glow_fbo[i] = glow_tex[i] = glow_tmp_fbo[i] = glow_tmp_tex[i] = 0;
     width = height = 0;
     msaa = 1;

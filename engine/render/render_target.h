@@ -12,6 +12,7 @@ struct RenderTarget {
     unsigned glow_fbo[GLOW_LEVELS] = {}, glow_tex[GLOW_LEVELS] = {};
     unsigned glow_tmp_fbo[GLOW_LEVELS] = {}, glow_tmp_tex[GLOW_LEVELS] = {};
     int glow_w[GLOW_LEVELS] = {}, glow_h[GLOW_LEVELS] = {};
+    unsigned ldr_fbo = 0, ldr_tex = 0;  // the tone-mapped picture before the anti-aliasing pass
 
     RenderTarget() = default;
     ~RenderTarget();

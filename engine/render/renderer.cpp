@@ -12,14 +12,12 @@
 #include "engine/render/gl_context.h"
 #include "engine/render/gpu_layout.h"
 #include "engine/render/primitives.h"
+#include "engine/render/renderer_frame.h"
 #include "engine/render/shader_sources.h"
 
 namespace eng {
 
 namespace {
-
-constexpr int MAX_LIGHTS = 16;
-constexpr int SHADER_TEXTURE_UNIT = 2;
 
 const StandardMaterial& default_material() {
     static StandardMaterial m;
@@ -51,45 +49,6 @@ void transformed_bounds(const Mat4& m, const Vec3& lo, const Vec3& hi, Vec3& out
 
 }  // namespace
 
-struct Renderer::DrawEntry {
-    const DrawItem* item = nullptr;
-    const Material* material = nullptr;
-    const GpuMeshBuffers* gpu = nullptr;
-    PrimitiveType primitive = PrimitiveType::Triangles;
-    int instances = 1;
-    float distance = 0;
-    unsigned light_mask = 0;
-    Mat4 model{1};
-    Mat3 normal_matrix{1};
-    Vec3 centre{0};
-    float radius = 0;
-    ShaderProgram* program = nullptr;
-};
-
-struct Renderer::Frame {
-    int width = 0, height = 0;
-    Vec3 cam_pos{0};
-    Mat4 view_rot{1}, inv_view_rot{1}, proj{1}, inv_proj{1};
-    float time = 0;
-    const Environment* env = nullptr;
-    std::vector<DrawEntry> opaque, transparent;
-    int light_count = 0;
-    Vec4 la[MAX_LIGHTS], lb[MAX_LIGHTS], lc[MAX_LIGHTS], ld[MAX_LIGHTS];
-    const LightItem* lights[MAX_LIGHTS] = {};
-    const LightItem* sun = nullptr;
-    bool shadow = false;
-    Mat4 shadow_clip{1}, shadow_tex{1};
-    float shadow_radius = 0, shadow_texel = 0, shadow_fade_from = 0;
-    Vec3 shadow_centre{0};
-    Vec3 ambient{0};
-    Vec4 fog_color{0};
-    Vec3 fog_params{0};
-    std::map<ShaderProgram*, uint64_t> prepared;
-    const Material* last_material = nullptr;
-    ShaderProgram* last_program = nullptr;
-    uint64_t id = 0;
-};
-
 Renderer& Renderer::get() {
     static std::unique_ptr<Renderer> instance;
     if (!instance) instance.reset(new Renderer());
@@ -105,8 +64,10 @@ void Renderer::shutdown() {
         if (r._empty_vao) glDeleteVertexArrays(1, &r._empty_vao);
         if (r._shadow_fbo) glDeleteFramebuffers(1, &r._shadow_fbo);
         if (r._shadow_tex) glDeleteTextures(1, &r._shadow_tex);
+        if (r._cube_fbo) glDeleteFramebuffers(1, &r._cube_fbo);
+        if (r._cube_tex) glDeleteTextures(1, &r._cube_tex);
     }
-    r._empty_vao = r._shadow_fbo = r._shadow_tex = 0;
+    r._empty_vao = r._shadow_fbo = r._shadow_tex = r._cube_fbo = r._cube_tex = 0;
     r._shadow_tex_size = 0;
 }
 
@@ -153,7 +114,7 @@ ShaderProgram* Renderer::_program(const Material& m, bool, bool depth_only) {
         std::string key = "U" + std::to_string(std::hash<std::string>()(sm->code)) + defines;
         std::string error;
         ShaderProgram* p = _build(key, defines, sm->code, glsl::SCENE_VERTEX, glsl::SCENE_FRAGMENT, &error);
-        const_cast<ShaderMaterial*>(sm)->compile_error = error;
+        sm->compile_error = error;
         return p;
     }
     auto& s = static_cast<const StandardMaterial&>(m);
@@ -185,7 +146,7 @@ void Renderer::_collect(const RenderScene& scene, Frame& f) {
         f.ld[i] = Vec4(l.attenuation, l.spot_attenuation, shadowed ? 1.0f : 0.0f, 0);
     }
     auto add_surface = [&](const DrawItem& item, const GpuMeshBuffers* gpu, const Surface& s, int instances,
-                           const DrawEntry& base) {
+                           const DrawEntry& base, bool in_view) {
         const Material* m = item.material_override ? item.material_override.get() : s.material.get();
         if (!m) m = &default_material();
         for (const Material* pass = m; pass; pass = pass->next_pass.get()) {
@@ -194,6 +155,10 @@ void Renderer::_collect(const RenderScene& scene, Frame& f) {
             e.gpu = gpu;
             e.primitive = s.primitive;
             e.instances = instances;
+            if (!in_view) {
+                if (!pass->is_transparent() && f.sun) f.shadow_only.push_back(e);
+                continue;
+            }
             (pass->is_transparent() ? f.transparent : f.opaque).push_back(e);
         }
     };
@@ -212,9 +177,10 @@ void Renderer::_collect(const RenderScene& scene, Frame& f) {
         base.normal_matrix = glm::transpose(glm::inverse(item.transform.basis));
         Vec3 wlo(0), whi(0);
         transformed_bounds(base.model, lo, hi, wlo, whi);
-        if (item.frustum_cull && !frustum.intersects_box(wlo - Vec3(0.01f), whi + Vec3(0.01f))) {
+        bool in_view = !item.frustum_cull || frustum.intersects_box(wlo - Vec3(0.01f), whi + Vec3(0.01f));
+        if (!in_view) {
             ++_stats.objects_culled;
-            continue;
+            if (!f.sun || !item.cast_shadow) continue;
         }
         base.centre = (wlo + whi) * 0.5f;
         base.radius = glm::length(whi - wlo) * 0.5f;
@@ -232,10 +198,10 @@ void Renderer::_collect(const RenderScene& scene, Frame& f) {
             int n = mm.draw_count();
             if (n <= 0 || !mm.mesh) continue;
             for (int si = 0; si < mm.mesh->surface_count(); ++si)
-                if (auto* g = mm.gpu(si)) add_surface(item, g, mm.mesh->surfaces()[si], n, base);
+                if (auto* g = mm.gpu(si)) add_surface(item, g, mm.mesh->surfaces()[si], mm.gpu_instances(), base, in_view);
         } else {
             for (int si = 0; si < item.mesh->surface_count(); ++si)
-                if (auto* g = item.mesh->gpu(si)) add_surface(item, g, item.mesh->surfaces()[si], 1, base);
+                if (auto* g = item.mesh->gpu(si)) add_surface(item, g, item.mesh->surfaces()[si], 1, base, in_view);
         }
     }
     for (auto* list : {&f.opaque, &f.transparent})
@@ -250,7 +216,8 @@ void Renderer::_collect(const RenderScene& scene, Frame& f) {
         if (a.material->render_priority != b.material->render_priority)
             return a.material->render_priority < b.material->render_priority;
         if (a.program != b.program) return a.program < b.program;
-        return a.material < b.material;
+        // Near to far, so the depth test spares the shading of hidden pixels.
+        return a.distance < b.distance;
     });
     std::stable_sort(f.transparent.begin(), f.transparent.end(), [](const DrawEntry& a, const DrawEntry& b) {
         if (a.material->render_priority != b.material->render_priority)
@@ -284,6 +251,9 @@ void Renderer::_set_frame_uniforms(Frame& f, ShaderProgram* p) {
     p->set("u_fog_color", f.fog_color);
     p->set("u_fog_params", f.fog_params);
     p->set("u_albedo_tex", 0);
+    p->set("u_sky_cube", SKY_CUBE_UNIT);
+    p->set("u_sky_reflections", f.sky_reflections);
+    p->set("u_fog_aerial", f.fog_aerial);
 }
 
 void Renderer::_set_material(Frame& f, ShaderProgram* p, const Material& m) {
@@ -353,7 +323,7 @@ void Renderer::_draw_one(Frame& f, const DrawEntry& e, ShaderProgram* p, bool de
     }
     glBindVertexArray(e.gpu->vao);
     GLenum prim = gl_primitive(e.primitive);
-    if (e.gpu->index_count)
+    if (e.gpu->ibo)
         glDrawElementsInstanced(prim, e.gpu->index_count, GL_UNSIGNED_INT, nullptr, e.instances);
     else
         glDrawArraysInstanced(prim, 0, e.gpu->vertex_count, e.instances);
@@ -370,253 +340,6 @@ void Renderer::_draw_entries(Frame& f, bool transparent) {
         _set_material(f, e.program, *e.material);
         _draw_one(f, e, e.program, false);
     }
-}
-
-void Renderer::_shadow_pass(const RenderScene& scene, Frame& f) {
-    if (!f.sun) return;
-    const LightItem& sun = *f.sun;
-    if (_shadow_tex_size != shadow_map_size) {
-        if (_shadow_tex) glDeleteTextures(1, &_shadow_tex);
-        if (!_shadow_fbo) glGenFramebuffers(1, &_shadow_fbo);
-        glGenTextures(1, &_shadow_tex);
-        glBindTexture(GL_TEXTURE_2D, _shadow_tex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, shadow_map_size, shadow_map_size, 0, GL_DEPTH_COMPONENT,
-                     GL_FLOAT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glBindFramebuffer(GL_FRAMEBUFFER, _shadow_fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadow_tex, 0);
-        glDrawBuffer(GL_NONE);
-        glReadBuffer(GL_NONE);
-        _shadow_tex_size = shadow_map_size;
-    }
-    // A sphere holding the near part of the view, fixed to whole shadow texels in the light's frame
-    // so the shadow edges do not crawl as the camera moves.
-    float dist = std::max(sun.shadow_max_distance, 1.0f);
-    float r = dist * 0.6f;
-    Vec3 forward = safe_normalize(-scene.camera.transform.basis[2]);
-    Mat3 light_basis = basis_looking_at(safe_normalize(-sun.transform.basis[2]));
-    Vec3 centre_abs = f.cam_pos + forward * (dist * 0.4f);
-    float texel = 2 * r / float(shadow_map_size);
-    Vec3 ls = glm::transpose(light_basis) * centre_abs;
-    ls.x = std::floor(ls.x / texel) * texel;
-    ls.y = std::floor(ls.y / texel) * texel;
-    Vec3 centre_rel = light_basis * ls - f.cam_pos;
-    Transform3D eye(light_basis, centre_rel + light_basis[2] * (r * 4));
-    Mat4 light_view = eye.affine_inverse().to_mat4();
-    Mat4 ortho = _reversed ? glm::orthoRH_ZO(-r, r, -r, r, 0.0f, r * 8) : glm::orthoRH_NO(-r, r, -r, r, 0.0f, r * 8);
-    f.shadow_clip = ortho * light_view;
-    Mat4 bias = glm::translate(Mat4(1), Vec3(0.5f, 0.5f, _reversed ? 0.0f : 0.5f)) *
-                glm::scale(Mat4(1), Vec3(0.5f, 0.5f, _reversed ? 1.0f : 0.5f));
-    f.shadow_tex = bias * f.shadow_clip;
-    f.shadow = true;
-    f.shadow_radius = r;
-    f.shadow_centre = centre_rel;
-    f.shadow_texel = texel * (1.0f + sun.shadow_bias * 10.0f);
-    f.shadow_fade_from = dist * 0.8f;
-
-    glBindFramebuffer(GL_FRAMEBUFFER, _shadow_fbo);
-    glViewport(0, 0, shadow_map_size, shadow_map_size);
-    glClearDepth(1.0);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 2.0f);
-    Mat3 to_light = glm::transpose(light_basis);
-    for (auto& e : f.opaque) {
-        if (!e.item->cast_shadow || !e.material->cast_shadow || !(sun.cull_mask & e.item->layers)) continue;
-        if (!e.material->depth_write || e.material->unshaded) continue;
-        Vec3 p = to_light * (e.centre - centre_rel);
-        if (std::abs(p.x) > r + e.radius || std::abs(p.y) > r + e.radius) continue;
-        ShaderProgram* prog = _program(*e.material, false, true);
-        if (!prog) continue;
-        prog->use();
-        prog->set("u_shadow_matrix", f.shadow_clip);
-        prog->set("TIME", f.time);
-        prog->set("u_camera_position", f.cam_pos);
-        _draw_one(f, e, prog, true);
-    }
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    f.last_program = nullptr;
-    f.last_material = nullptr;
-}
-
-void Renderer::_sky(const RenderScene& scene, Frame& f) {
-    const Environment* env = f.env;
-    if (!env || env->background != Background::Sky) return;
-    std::string defines;
-    std::string code;
-    if (env->sky_material) {
-        code = env->sky_material->code;
-        defines = "#define HAS_SKY_FN\n";
-    }
-    std::string key = "K" + std::to_string(std::hash<std::string>()(code));
-    std::string error;
-    ShaderProgram* p = _build(key, defines, code, glsl::SKY_VERTEX, glsl::SKY_FRAGMENT, &error);
-    if (env->sky_material) env->sky_material->compile_error = error;
-    if (!p) return;
-    p->use();
-    p->set("u_inv_projection", f.inv_proj);
-    p->set("u_inv_view_rot", f.inv_view_rot);
-    p->set("u_far_depth", _reversed ? 0.0f : 1.0f);
-    p->set("u_top", srgb_to_linear(Vec3(env->sky_top_color)));
-    p->set("u_horizon", srgb_to_linear(Vec3(env->sky_horizon_color)));
-    p->set("u_bottom", srgb_to_linear(Vec3(env->ground_bottom_color)));
-    p->set("u_ground_horizon", srgb_to_linear(Vec3(env->ground_horizon_color)));
-    p->set("u_energy", env->sky_energy);
-    Vec3 sun_dir(0, 1, 0), sun_color(0);
-    for (auto& l : scene.lights)
-        if (l.type == LightType::Directional) {
-            sun_dir = safe_normalize(l.transform.basis[2]);
-            sun_color = srgb_to_linear(Vec3(l.color)) * l.energy * 4.0f;
-            break;
-        }
-    p->set("u_sun_dir", sun_dir);
-    p->set("u_sun_color", sun_color);
-    p->set("u_camera_position", f.cam_pos);
-    p->set("u_fog_color", f.fog_color);
-    p->set("u_fog_sky_affect", env->fog_sky_affect);
-    p->set("TIME", f.time);
-    if (env->sky_material) {
-        f.last_material = nullptr;
-        f.last_program = p;
-        _set_material(f, p, *env->sky_material);
-    }
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDepthFunc(_reversed ? GL_GEQUAL : GL_LEQUAL);
-    glBindVertexArray(_empty_vao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++_stats.draw_calls;
-    f.last_program = nullptr;
-    f.last_material = nullptr;
-}
-
-void Renderer::_decals(const RenderScene& scene, Frame& f, RenderTarget& target) {
-    ShaderProgram* p = _build("D", "", "", glsl::DECAL_VERTEX, glsl::DECAL_FRAGMENT, nullptr);
-    if (!p) return;
-    if (!_decal_cube) _decal_cube = box_mesh(Vec3(1));
-    const GpuMeshBuffers* cube = _decal_cube->gpu(0);
-    glBindFramebuffer(GL_FRAMEBUFFER, target.color_only_fbo);
-    p->use();
-    p->set("u_view_rot", f.view_rot);
-    p->set("u_projection", f.proj);
-    p->set("u_inv_projection", f.inv_proj);
-    p->set("u_inv_view_rot", f.inv_view_rot);
-    p->set("u_viewport_size", Vec2(f.width, f.height));
-    p->set("u_depth_to_ndc", _reversed ? Vec2(1, 0) : Vec2(2, -1));
-    p->set("u_depth", 0);
-    p->set("u_texture", 1);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, target.depth);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_FRONT);  // the far side of the box, so a camera inside it still sees the decal
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_DST_COLOR, GL_ZERO);
-    glBindVertexArray(cube->vao);
-    for (auto& d : scene.decals) {
-        Transform3D t = d.transform.scaled(d.size);
-        t.origin -= f.cam_pos;
-        Mat4 model = t.to_mat4();
-        p->set("u_model", model);
-        p->set("u_inv_model", glm::inverse(model));
-        p->set("u_modulate", Vec4(srgb_to_linear(Vec3(d.modulate)), d.modulate.a));
-        p->set("u_albedo_mix", d.albedo_mix);
-        p->set("u_fades", Vec2(d.upper_fade, d.lower_fade));
-        p->set("u_distance_fade", Vec3(d.distance_fade ? 1.0f : 0.0f, d.distance_fade_begin, d.distance_fade_length));
-        unsigned tex = d.texture ? d.texture->gl_texture() : 0;
-        p->set("u_has_texture", tex ? 1 : 0);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, tex);
-        glActiveTexture(GL_TEXTURE0);
-        glDrawElements(GL_TRIANGLES, cube->index_count, GL_UNSIGNED_INT, nullptr);
-        ++_stats.draw_calls;
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, target.hdr_fbo);
-    f.last_program = nullptr;
-    f.last_material = nullptr;
-}
-
-void Renderer::_glow(const Environment& env, RenderTarget& target) {
-    ShaderProgram* down = _build("GD", "", "", glsl::FULLSCREEN_VERTEX, glsl::GLOW_DOWNSAMPLE_FRAGMENT, nullptr);
-    ShaderProgram* blur = _build("GB", "", "", glsl::FULLSCREEN_VERTEX, glsl::GLOW_BLUR_FRAGMENT, nullptr);
-    if (!down || !blur) return;
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glBindVertexArray(_empty_vao);
-    glActiveTexture(GL_TEXTURE0);
-    unsigned source = target.hdr_color;
-    int sw = target.width, sh = target.height;
-    for (int i = 0; i < RenderTarget::GLOW_LEVELS; ++i) {
-        int w = target.glow_w[i], h = target.glow_h[i];
-        glViewport(0, 0, w, h);
-        glBindFramebuffer(GL_FRAMEBUFFER, target.glow_fbo[i]);
-        down->use();
-        down->set("u_source", 0);
-        down->set("u_texel", Vec2(0.5f / sw, 0.5f / sh) * 1.0f);
-        down->set("u_first", i == 0 ? 1 : 0);
-        down->set("u_threshold", env.glow_hdr_threshold);
-        down->set("u_bloom", env.glow_bloom);
-        glBindTexture(GL_TEXTURE_2D, source);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        blur->use();
-        blur->set("u_source", 0);
-        glBindFramebuffer(GL_FRAMEBUFFER, target.glow_tmp_fbo[i]);
-        blur->set("u_step", Vec2(1.0f / w, 0));
-        glBindTexture(GL_TEXTURE_2D, target.glow_tex[i]);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        glBindFramebuffer(GL_FRAMEBUFFER, target.glow_fbo[i]);
-        blur->set("u_step", Vec2(0, 1.0f / h));
-        glBindTexture(GL_TEXTURE_2D, target.glow_tmp_tex[i]);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        source = target.glow_tex[i];
-        sw = w;
-        sh = h;
-    }
-}
-
-void Renderer::_tonemap(const Environment* env, RenderTarget& target, unsigned output_fbo) {
-    ShaderProgram* p = _build("T", "", "", glsl::FULLSCREEN_VERTEX, glsl::TONEMAP_FRAGMENT, nullptr);
-    if (!p) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, output_fbo);
-    glViewport(0, 0, target.width, target.height);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    p->use();
-    p->set("u_hdr", 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, target.hdr_color);
-    bool glow = env && env->glow_enabled;
-    p->set("u_glow", glow ? 1 : 0);
-    const char* names[] = {"u_glow0", "u_glow1", "u_glow2", "u_glow3"};
-    for (int i = 0; i < RenderTarget::GLOW_LEVELS; ++i) {
-        p->set(names[i], 1 + i);
-        glActiveTexture(GL_TEXTURE1 + i);
-        glBindTexture(GL_TEXTURE_2D, target.glow_tex[i]);
-    }
-    glActiveTexture(GL_TEXTURE0);
-    p->set("u_glow_intensity", env ? env->glow_intensity : 0.0f);
-    p->set("u_glow_strength", env ? env->glow_strength : 0.0f);
-    p->set("u_tonemap", env ? int(env->tonemap_mode) : 0);
-    p->set("u_exposure", env ? env->tonemap_exposure : 1.0f);
-    p->set("u_white", env ? env->tonemap_white : 1.0f);
-    p->set("u_saturation", env && env->adjustment_enabled ? env->adjustment_saturation : 1.0f);
-    glBindVertexArray(_empty_vao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
 void Renderer::render(const RenderScene& scene, RenderTarget& target, unsigned output_fbo) {
@@ -640,11 +363,21 @@ void Renderer::render(const RenderScene& scene, RenderTarget& target, unsigned o
         if (f.env->fog_enabled) {
             f.fog_color = Vec4(srgb_to_linear(Vec3(f.env->fog_light_color)), 1);
             f.fog_params = {f.env->fog_density, f.env->fog_height, f.env->fog_height_density};
+            f.fog_aerial = f.env->fog_aerial_perspective;
         }
     }
     if (_reversed) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     glFrontFace(GL_CW);
     _collect(scene, f);
+    if (f.env && f.env->background == Background::Sky && (f.env->sky_reflections || f.fog_aerial > 0)) {
+        _sky_cube(scene, f);
+        f.sky_reflections = f.env->sky_reflections ? 1.0f : 0.0f;
+    } else {
+        f.fog_aerial = 0;
+    }
+    glActiveTexture(GL_TEXTURE0 + SKY_CUBE_UNIT);
+    glBindTexture(GL_TEXTURE_CUBE_MAP, _cube_tex);
+    glActiveTexture(GL_TEXTURE0);
     _shadow_pass(scene, f);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, _shadow_tex);
@@ -676,7 +409,12 @@ void Renderer::render(const RenderScene& scene, RenderTarget& target, unsigned o
     }
     glDepthMask(GL_TRUE);
     if (f.env && f.env->glow_enabled) _glow(*f.env, target);
-    _tonemap(f.env, target, output_fbo);
+    if (scene.screen_space_aa) {
+        _tonemap(f.env, target, target.ldr_fbo);
+        _fxaa(target, output_fbo);
+    } else {
+        _tonemap(f.env, target, output_fbo);
+    }
 
     // Leave the state the interface expects.
     if (_reversed) glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);

@@ -45,16 +45,22 @@ private:
     void _draw_one(Frame& f, const DrawEntry& e, ShaderProgram* p, bool depth_only);
     void _set_frame_uniforms(Frame& f, ShaderProgram* p);
     void _set_material(Frame& f, ShaderProgram* p, const Material& m);
+    ShaderProgram* _sky_program(const Environment& env);
+    void _set_sky_uniforms(const RenderScene& scene, Frame& f, ShaderProgram* p);
     void _sky(const RenderScene& scene, Frame& f);
+    // The sky rendered into a small cube map (for reflections and aerial perspective).
+    void _sky_cube(const RenderScene& scene, Frame& f);
     void _decals(const RenderScene& scene, Frame& f, RenderTarget& target);
     void _glow(const Environment& env, RenderTarget& target);
     void _tonemap(const Environment* env, RenderTarget& target, unsigned output_fbo);
+    void _fxaa(RenderTarget& target, unsigned output_fbo);
 
     bool _reversed = false;
     std::map<std::string, std::unique_ptr<ShaderProgram>> _programs;
     std::map<std::string, std::string> _failed;
     unsigned _empty_vao = 0;
     unsigned _shadow_fbo = 0, _shadow_tex = 0;
+    unsigned _cube_fbo = 0, _cube_tex = 0;
     int _shadow_tex_size = 0;
     std::shared_ptr<Mesh> _decal_cube;
     uint64_t _frame_id = 0;

@@ -81,6 +81,13 @@ float fresnel(float amount, vec3 normal, vec3 view) { return pow(1.0 - clamp(dot
 mat2 rotate2d(float a) { float c = cos(a), s = sin(a); return mat2(c, s, -s, c); }
 )GLSL";
 
+// The variables a material's code reads and writes, in both stages (each stage fills its own).
+#define SCENE_BUILTINS                                                                            \
+    "vec3 VERTEX;\nvec3 NORMAL;\nvec2 UV;\nvec4 COLOR;\nvec3 CAMERA_POSITION;\n"                   \
+    "vec3 ALBEDO; float ALPHA; vec3 EMISSION; float ROUGHNESS; float METALLIC;\n"                  \
+    "vec3 WORLD_POSITION; vec3 VIEW_DIR; vec2 SCREEN_UV; vec3 EYEDIR; vec3 SKY_COLOR;\n"           \
+    "//@USER_CODE\n"
+
 const char* const SCENE_VERTEX = R"GLSL(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -107,15 +114,7 @@ out vec3 v_normal;
 out vec4 v_color;
 out vec2 v_uv;
 
-vec3 VERTEX;
-vec3 NORMAL;
-vec2 UV;
-vec4 COLOR;
-vec3 CAMERA_POSITION;
-vec3 ALBEDO; float ALPHA; vec3 EMISSION; float ROUGHNESS; float METALLIC;
-vec3 WORLD_POSITION; vec3 VIEW_DIR; vec2 SCREEN_UV; vec3 EYEDIR; vec3 SKY_COLOR;
-//@USER_CODE
-
+)GLSL" SCENE_BUILTINS R"GLSL(
 void main() {
     VERTEX = a_position;
     NORMAL = a_normal;
@@ -185,28 +184,24 @@ uniform float u_shadow_fade_from;
 uniform vec3 u_ambient;
 uniform vec4 u_fog_color;     // rgb linear; a: enabled
 uniform vec3 u_fog_params;    // density, height, height density
+uniform samplerCube u_sky_cube;
+uniform float u_sky_reflections;   // 0: none
+uniform float u_fog_aerial;        // share of the sky's colour in the fog
 
-vec3 VERTEX;
-vec3 NORMAL;
-vec2 UV;
-vec4 COLOR;
-vec3 CAMERA_POSITION;
-vec3 ALBEDO; float ALPHA; vec3 EMISSION; float ROUGHNESS; float METALLIC;
-vec3 WORLD_POSITION; vec3 VIEW_DIR; vec2 SCREEN_UV; vec3 EYEDIR; vec3 SKY_COLOR;
-//@USER_CODE
-
+)GLSL" SCENE_BUILTINS R"GLSL(
 float shadow_factor(vec3 rel, vec3 n, vec3 l) {
+    float fade = clamp((length(rel) - u_shadow_fade_from) / max(u_shadow_fade_from * 0.25, 1.0), 0.0, 1.0);
+    if (fade >= 1.0) return 1.0;
     float slope = 1.0 - clamp(dot(n, l), 0.0, 1.0);
     // u_shadow_matrix maps to the shadow map's texture coordinates and depth.
     vec4 sc = u_shadow_matrix * vec4(rel + n * u_shadow_texel * (1.0 + 2.0 * slope), 1.0);
     vec3 p = sc.xyz / sc.w;
     if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-    float d = 1.0 / float(textureSize(u_shadow_map, 0).x);
-    float s = 0.0;
-    for (int i = -1; i <= 1; i += 2)
-        for (int j = -1; j <= 1; j += 2) s += texture(u_shadow_map, vec3(p.xy + vec2(i, j) * 0.5 * d, p.z));
-    float lit = s * 0.25;
-    float fade = clamp((length(rel) - u_shadow_fade_from) / max(u_shadow_fade_from * 0.25, 1.0), 0.0, 1.0);
+    vec2 d = vec2(0.5 / float(textureSize(u_shadow_map, 0).x));
+    float lit = 0.25 * (texture(u_shadow_map, vec3(p.xy + vec2(-d.x, -d.y), p.z)) +
+                        texture(u_shadow_map, vec3(p.xy + vec2(d.x, -d.y), p.z)) +
+                        texture(u_shadow_map, vec3(p.xy + vec2(-d.x, d.y), p.z)) +
+                        texture(u_shadow_map, vec3(p.xy + vec2(d.x, d.y), p.z)));
     return mix(lit, 1.0, fade);
 }
 
@@ -266,6 +261,13 @@ void main() {
 #else
     vec3 V = VIEW_DIR;
     color = u_ambient * ALBEDO * (1.0 - METALLIC * 0.5) + EMISSION;
+    if (u_sky_reflections > 0.0) {
+        float ndv = clamp(dot(NORMAL, V), 0.0, 1.0);
+        vec3 F0 = mix(vec3(0.04), ALBEDO, METALLIC);
+        vec3 F = F0 + (max(vec3(1.0 - ROUGHNESS), F0) - F0) * pow(1.0 - ndv, 5.0);
+        vec3 sky = textureLod(u_sky_cube, reflect(-V, NORMAL), ROUGHNESS * 5.0).rgb;
+        color += sky * F * u_sky_reflections;
+    }
     for (int i = 0; i < u_light_count; ++i) {
         if ((u_light_enabled & (1 << i)) == 0) continue;
         vec3 L;
@@ -298,7 +300,9 @@ void main() {
 #ifdef ADDITIVE
         color *= 1.0 - fog;
 #else
-        color = mix(color, u_fog_color.rgb, fog);
+        vec3 fog_color = u_fog_color.rgb;
+        if (u_fog_aerial > 0.0) fog_color = mix(fog_color, textureLod(u_sky_cube, -VIEW_DIR, 4.0).rgb, u_fog_aerial);
+        color = mix(color, fog_color, fog);
 #endif
     }
 #endif
@@ -360,10 +364,10 @@ void main() {
 }
 )GLSL";
 
-const char* const GLOW_DOWNSAMPLE_FRAGMENT = R"GLSL(
-in vec2 v_uv;
-out vec4 frag_color;
-uniform sampler2D u_source;
+// Declarations the glow passes share.
+#define POST_INPUTS "in vec2 v_uv;\nout vec4 frag_color;\nuniform sampler2D u_source;\n"
+
+const char* const GLOW_DOWNSAMPLE_FRAGMENT = POST_INPUTS R"GLSL(
 uniform vec2 u_texel;      // of the source
 uniform int u_first;       // the first level keeps only what glows
 uniform float u_threshold;
@@ -376,10 +380,7 @@ void main() {
 }
 )GLSL";
 
-const char* const GLOW_BLUR_FRAGMENT = R"GLSL(
-in vec2 v_uv;
-out vec4 frag_color;
-uniform sampler2D u_source;
+const char* const GLOW_BLUR_FRAGMENT = POST_INPUTS R"GLSL(
 uniform vec2 u_step;   // one texel along the blur direction
 void main() {
     vec3 c = texture(u_source, v_uv).rgb * 0.2270270;
@@ -389,12 +390,23 @@ void main() {
 }
 )GLSL";
 
+const char* const GLOW_UPSAMPLE_FRAGMENT = POST_INPUTS R"GLSL(
+uniform vec2 u_texel;  // of the source
+void main() {
+    // Four bilinear taps half a texel off the centre: close to a 3x3 tent, at under half the samples.
+    vec2 d = u_texel * 0.5;
+    vec3 c = texture(u_source, v_uv + vec2(-d.x, -d.y)).rgb + texture(u_source, v_uv + vec2(d.x, -d.y)).rgb +
+             texture(u_source, v_uv + vec2(-d.x, d.y)).rgb + texture(u_source, v_uv + vec2(d.x, d.y)).rgb;
+    frag_color = vec4(c * 0.25, 1.0);
+}
+)GLSL";
+
 const char* const TONEMAP_FRAGMENT = R"GLSL(
 in vec2 v_uv;
 out vec4 frag_color;
 uniform sampler2D u_hdr;
-uniform sampler2D u_glow0, u_glow1, u_glow2, u_glow3;
-uniform int u_glow;
+uniform sampler2D u_glow;     // every glow level summed into the largest
+uniform int u_glow_on;
 uniform float u_glow_intensity;
 uniform float u_glow_strength;
 uniform int u_tonemap;   // 0 linear, 1 Reinhard, 2 filmic, 3 ACES
@@ -416,11 +428,7 @@ vec3 aces(vec3 c) {
 }
 void main() {
     vec3 c = texture(u_hdr, v_uv).rgb;
-    if (u_glow == 1) {
-        vec3 g = texture(u_glow0, v_uv).rgb + texture(u_glow1, v_uv).rgb + texture(u_glow2, v_uv).rgb +
-                 texture(u_glow3, v_uv).rgb;
-        c += g * 0.25 * u_glow_intensity * u_glow_strength;
-    }
+    if (u_glow_on == 1) c += texture(u_glow, v_uv).rgb * 0.25 * u_glow_intensity * u_glow_strength;
     c *= u_exposure;
     if (u_tonemap == 1) c = c / (1.0 + c) * (1.0 + c / (u_white * u_white));
     else if (u_tonemap == 2) c = filmic_curve(c * 2.0) / filmic_curve(vec3(max(u_white, 1.0) * 11.2));
@@ -428,6 +436,31 @@ void main() {
     c = clamp(c, 0.0, 1.0);
     c = mix(vec3(luminance(c)), c, u_saturation);
     frag_color = vec4(linear_to_srgb(clamp(c, 0.0, 1.0)), 1.0);
+}
+)GLSL";
+
+// A light FXAA: blends across edges found from the luma of the neighbours.
+const char* const FXAA_FRAGMENT = POST_INPUTS R"GLSL(
+uniform vec2 u_texel;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    vec3 m = texture(u_source, v_uv).rgb;
+    vec3 nw = texture(u_source, v_uv + vec2(-1.0, -1.0) * u_texel).rgb;
+    vec3 ne = texture(u_source, v_uv + vec2(1.0, -1.0) * u_texel).rgb;
+    vec3 sw = texture(u_source, v_uv + vec2(-1.0, 1.0) * u_texel).rgb;
+    vec3 se = texture(u_source, v_uv + vec2(1.0, 1.0) * u_texel).rgb;
+    float lm = luma(m), lnw = luma(nw), lne = luma(ne), lsw = luma(sw), lse = luma(se);
+    float lo = min(lm, min(min(lnw, lne), min(lsw, lse)));
+    float hi = max(lm, max(max(lnw, lne), max(lsw, lse)));
+    if (hi - lo < max(0.0312, hi * 0.125)) { frag_color = vec4(m, 1.0); return; }
+    vec2 dir = vec2(-((lnw + lne) - (lsw + lse)), (lnw + lsw) - (lne + lse));
+    float reduce = max((lnw + lne + lsw + lse) * 0.03125, 1.0 / 128.0);
+    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+    dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * u_texel;
+    vec3 a = 0.5 * (texture(u_source, v_uv + dir * (1.0 / 3.0 - 0.5)).rgb + texture(u_source, v_uv + dir * (2.0 / 3.0 - 0.5)).rgb);
+    vec3 b = a * 0.5 + 0.25 * (texture(u_source, v_uv - dir * 0.5).rgb + texture(u_source, v_uv + dir * 0.5).rgb);
+    float lb = luma(b);
+    frag_color = vec4((lb < lo || lb > hi) ? a : b, 1.0);
 }
 )GLSL";
 

@@ -15,7 +15,9 @@ extern const char* const SKY_FRAGMENT;
 extern const char* const FULLSCREEN_VERTEX;
 extern const char* const GLOW_DOWNSAMPLE_FRAGMENT;
 extern const char* const GLOW_BLUR_FRAGMENT;
+extern const char* const GLOW_UPSAMPLE_FRAGMENT;
 extern const char* const TONEMAP_FRAGMENT;
+extern const char* const FXAA_FRAGMENT;
 extern const char* const DECAL_VERTEX;
 extern const char* const DECAL_FRAGMENT;
 

@@ -86,8 +86,8 @@ private:
 };
 
 struct Glyph {
-    FT_Face face;
-    FT_UInt index;
+    FT_Face face = nullptr;
+    FT_UInt index = 0;
 };
 
 }  // namespace
@@ -95,7 +95,8 @@ struct Glyph {
 Image rasterize_text(const std::string& text, const TextRasterStyle& style) {
     static Faces faces;
     if (text.empty()) return {};
-    int size = std::max(style.font_size, 1);
+    // Bounded so a stray value cannot ask for a picture of gigabytes.
+    int size = std::clamp(style.font_size, 1, 512);
     std::string main_path = style.font_path.empty() ? find_font(0) : style.font_path;
     FT_Face main = faces.get(main_path, size);
     if (!main) {
@@ -117,16 +118,25 @@ Image rasterize_text(const std::string& text, const TextRasterStyle& style) {
     }
     const int ascender = int(main->size->metrics.ascender >> 6);
     const int line_height = int(main->size->metrics.height >> 6);
+    auto kerning = [](const Glyph* prev, const Glyph& g) {
+        if (!prev || prev->face != g.face || !FT_HAS_KERNING(g.face)) return 0;
+        FT_Vector delta{};
+        FT_Get_Kerning(g.face, prev->index, g.index, FT_KERNING_DEFAULT, &delta);
+        return int(delta.x >> 6);
+    };
     auto line_width = [&](const std::vector<uint32_t>& line) {
         long w = 0;
+        Glyph prev{};
         for (uint32_t cp : line) {
             Glyph g = glyph_of(cp);
             FT_Set_Pixel_Sizes(g.face, 0, size);
+            w += kerning(prev.face ? &prev : nullptr, g);
             if (!FT_Load_Glyph(g.face, g.index, FT_LOAD_DEFAULT)) w += g.face->glyph->advance.x >> 6;
+            prev = g;
         }
         return int(w);
     };
-    int radius = std::max(style.outline_size, 0) / 2;
+    int radius = std::clamp(style.outline_size, 0, 128) / 2;
     int max_w = 0;
     std::vector<int> widths;
     for (auto& l : lines) max_w = std::max(max_w, (widths.push_back(line_width(l)), widths.back()));
@@ -135,9 +145,12 @@ Image rasterize_text(const std::string& text, const TextRasterStyle& style) {
     for (size_t li = 0; li < lines.size(); ++li) {
         int pen_x = radius + 1 + (max_w - widths[li]) / 2;  // lines centred
         int baseline = radius + 1 + ascender + int(li) * line_height;
+        Glyph prev{};
         for (uint32_t cp : lines[li]) {
             Glyph g = glyph_of(cp);
             FT_Set_Pixel_Sizes(g.face, 0, size);
+            pen_x += kerning(prev.face ? &prev : nullptr, g);
+            prev = g;
             if (FT_Load_Glyph(g.face, g.index, FT_LOAD_RENDER)) continue;
             FT_GlyphSlot slot = g.face->glyph;
             const FT_Bitmap& bm = slot->bitmap;

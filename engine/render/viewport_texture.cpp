@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include "engine/render/gl_context.h"
+#include "engine/render/gl_util.h"
 
 namespace eng {
 
@@ -14,17 +15,9 @@ unsigned ViewportTexture::ensure(int w, int h) {
     release();
     _width = w;
     _height = h;
-    glGenTextures(1, &_tex);
-    glBindTexture(GL_TEXTURE_2D, _tex);
     // The tone-mapping pass writes sRGB-encoded values; sampling decodes them to linear.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glGenFramebuffers(1, &_fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _tex, 0);
+    _tex = make_texture_2d(GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE, w, h, GL_LINEAR);
+    _fbo = make_framebuffer(_tex, 0);
     return _fbo;
 }
 

@@ -30,13 +30,13 @@ Node3D* find_named(Node* root, const std::string& name) {
 }
 
 std::unique_ptr<Node3D> build_node(const ModelNode& n, const ModelData& model) {
-    auto node = std::make_unique<Node3D>(n.name.empty() ? "Node" : n.name);
+    std::string name = n.name.empty() ? "Node" : n.name;
+    std::unique_ptr<Node3D> node;
+    if (n.mesh >= 0 && n.mesh < int(model.meshes.size()))
+        node = std::make_unique<MeshInstance3D>(name, model.meshes[n.mesh]);
+    else
+        node = std::make_unique<Node3D>(name);
     node->set_transform(n.transform);
-    for (size_t i = 0; i < n.meshes.size(); ++i) {
-        int index = n.meshes[i];
-        if (index < 0 || index >= int(model.meshes.size())) continue;
-        node->add_child(std::make_unique<MeshInstance3D>(node->name() + "_mesh" + std::to_string(i), model.meshes[index]));
-    }
     for (auto& c : n.children) node->add_child(build_node(c, model));
     return node;
 }

@@ -45,8 +45,8 @@ private:
     bool _playing = false;
 };
 
-// Builds nodes from an imported model: a Node3D per model node (a MeshInstance3D child per mesh)
-// and, when the model has animations, an AnimationPlayer child of the returned root.
+// Builds nodes from an imported model: a MeshInstance3D for each model node with a mesh, a Node3D
+// for the others, and, when the model has animations, an AnimationPlayer child of the returned root.
 std::unique_ptr<Node3D> instantiate_model(const std::shared_ptr<const ModelData>& model);
 
 }  // namespace eng

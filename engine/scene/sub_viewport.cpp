@@ -28,7 +28,7 @@ void SubViewport::render(double time) {
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
     unsigned fbo = _texture->ensure(size.x, size.y);
     _target.ensure(size.x, size.y, msaa);
-    if (!render_world(this, _target, fbo, size.x, size.y, clear_color, time)) {
+    if (!render_world(this, _target, fbo, size.x, size.y, clear_color, time, screen_space_aa)) {
         Vec4 c = clear_color;
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glClearColor(c.r, c.g, c.b, c.a);

@@ -20,6 +20,7 @@ public:
 
     IVec2 size{512, 512};
     int msaa = 1;  // samples: 1, 2, 4 or 8
+    bool screen_space_aa = false;
     UpdateMode update_mode = UpdateMode::Always;
     Vec4 clear_color{0, 0, 0, 1};  // sRGB, behind everything when the environment has no background
     // Draws 2D content over the 3D picture (the interface module sets it).

@@ -67,25 +67,28 @@ RenderScene collect_world(Node* world_root, Camera3D*& camera) {
 }
 
 bool render_world(Node* world_root, RenderTarget& target, unsigned output_fbo, int width, int height,
-                  const Vec4& clear_color, double time) {
+                  const Vec4& clear_color, double time, bool screen_space_aa) {
     Camera3D* camera = nullptr;
     RenderScene scene = collect_world(world_root, camera);
     if (!camera) return false;
     camera->set_viewport_size(Vec2(width, height));
     scene.clear_color = clear_color;
     scene.time = time;
-    target.ensure(width, height, 1);
+    scene.screen_space_aa = screen_space_aa;
+    if (target.width != width || target.height != height) target.ensure(width, height, target.msaa);
     Renderer::get().render(scene, target, output_fbo);
     return true;
 }
 
-void render_scene_tree(SceneTree& tree, int width, int height, const Vec4& clear_color) {
+void render_scene_tree(SceneTree& tree, int width, int height, const Vec4& clear_color, int msaa,
+                       bool screen_space_aa) {
     if (!gl_context_alive()) return;
     double time = render_time();
     render_views(tree.root(), time);
     GLint output = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &output);
-    render_world(tree.root(), window_target(), unsigned(output), width, height, clear_color, time);
+    window_target().ensure(width, height, msaa);
+    render_world(tree.root(), window_target(), unsigned(output), width, height, clear_color, time, screen_space_aa);
 }
 
 double render_time() {

@@ -13,10 +13,11 @@ class Camera3D;
 RenderScene collect_world(Node* world_root, Camera3D*& camera);
 // Renders that world into output_fbo through target (false when the world has no camera).
 bool render_world(Node* world_root, RenderTarget& target, unsigned output_fbo, int width, int height,
-                  const Vec4& clear_color, double time);
+                  const Vec4& clear_color, double time, bool screen_space_aa = false);
 // The frame loop's 3D step: every SubViewport that updates (inner ones first), then the main world
 // into the framebuffer bound now.
-void render_scene_tree(SceneTree& tree, int width, int height, const Vec4& clear_color);
+void render_scene_tree(SceneTree& tree, int width, int height, const Vec4& clear_color, int msaa = 1,
+                       bool screen_space_aa = false);
 // Seconds since the first render (the TIME of shaders).
 double render_time();
 // Frees the GL objects of the renderer and the window's buffers (before the context goes).

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
 
 #include <SDL2/SDL.h>
 
 #include "engine/app/app.h"
 #include "engine/core/node.h"
+#include "engine/render/primitives.h"
+#include "engine/scene/camera_3d.h"
+#include "engine/scene/mesh_instance_3d.h"
+#include "engine/scene/sub_viewport.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -33,6 +40,53 @@ TEST(App, HeadlessFrameReadsBackTheBackgroundColour) {
     for (auto [x, y] : {std::pair{0, 0}, {63, 47}, {32, 24}})
         EXPECT_EQ(img.get_pixel(x, y), (eng::Rgba8{5, 8, 13, 255})) << x << "," << y;
     EXPECT_TRUE(img.save_png(tvtest::output_dir("app") + "/bg.png"));
+}
+
+TEST(App, WindowShowsTheTreeThroughItsCurrentCamera) {
+    App::Options o = headless();
+    o.msaa = 4;
+    App app(o);
+    ASSERT_TRUE(app.init());
+    SceneTree tree;
+    auto mat = std::make_shared<eng::StandardMaterial>();
+    mat->unshaded = true;
+    mat->albedo = {1, 1, 0, 1};
+    auto* quad = tree.root()->add_new_child<eng::MeshInstance3D>("Quad", eng::quad_mesh(eng::Vec2(1)));
+    quad->material_override = mat;
+    auto* cam = tree.root()->add_new_child<eng::Camera3D>();
+    cam->set_position({0, 0, 3});
+    app.step_frame(tree, 1.0 / 60.0);
+    eng::Image img = app.capture_frame();
+    img.save_png(tvtest::output_dir("app") + "/camera.png");
+    EXPECT_EQ(img.get_pixel(32, 24), (eng::Rgba8{255, 255, 0, 255}));
+    eng::Rgba8 corner = img.get_pixel(0, 0);
+    EXPECT_NEAR(corner.r, 5, 1);
+    EXPECT_NEAR(corner.g, 8, 1);
+    EXPECT_NEAR(corner.b, 13, 1);
+    EXPECT_EQ(cam->viewport_size(), eng::Vec2(64, 48));
+}
+
+TEST(App, ViewsInTheTreeRenderBeforeTheWindowThatShowsThem) {
+    App app(headless());
+    ASSERT_TRUE(app.init());
+    SceneTree tree;
+    auto* view = tree.root()->add_new_child<eng::SubViewport>();
+    view->size = {8, 8};
+    auto blue = std::make_shared<eng::StandardMaterial>();
+    blue->unshaded = true;
+    blue->albedo = {0, 0, 1, 1};
+    view->add_new_child<eng::MeshInstance3D>("Inside", eng::quad_mesh(eng::Vec2(4)))->material_override = blue;
+    view->add_new_child<eng::Camera3D>()->set_position({0, 0, 1});
+    auto screen = std::make_shared<eng::StandardMaterial>();
+    screen->unshaded = true;
+    screen->albedo_texture = view->get_texture();
+    tree.root()->add_new_child<eng::MeshInstance3D>("Screen", eng::quad_mesh(eng::Vec2(1)))->material_override = screen;
+    tree.root()->add_new_child<eng::Camera3D>()->set_position({0, 0, 2});
+    app.step_frame(tree, 1.0 / 60.0);
+    eng::Image img = app.capture_frame();
+    img.save_png(tvtest::output_dir("app") + "/view_in_window.png");
+    EXPECT_EQ(img.get_pixel(32, 24), (eng::Rgba8{0, 0, 255, 255}));
+    EXPECT_EQ(img.width(), 64) << "the window's own size, not the view's";
 }
 
 struct Order : eng::Node {
@@ -108,6 +162,20 @@ TEST(App, PlatformFacts) {
     auto addresses = App::local_addresses();
     EXPECT_NE(std::find(addresses.begin(), addresses.end(), "127.0.0.1"), addresses.end());
     EXPECT_FALSE(app.open_url(""));
+    EXPECT_FALSE(app.show_in_file_manager(tvtest::user_dir() + "/no/such/file"));
+}
+
+TEST(App, MakeExecutableAddsExecuteWhereReadIsAllowed) {
+    std::string path = tvtest::make_temp_dir("exec") + "/tool";
+    FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs("#!/bin/sh\n", f);
+    std::fclose(f);
+    chmod(path.c_str(), 0640);
+    ASSERT_TRUE(App::make_executable(path));
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0750u);
+    EXPECT_FALSE(App::make_executable(path + ".missing"));
 }
 
 }  // namespace

@@ -16,17 +16,17 @@ const ModelNode* find_node(const ModelNode& n, const std::string& name) {
     return nullptr;
 }
 
-TEST(ModelImport, OwnGltfAndGlbComeBackAsANodeTreeWithClockwiseMeshes) {
+TEST(ModelImport, OwnGltfGlbAndFbxComeBackAsANodeTreeWithClockwiseMeshes) {
     std::string dir = tvtest::make_temp_dir("models");
-    for (auto [file, format] : {std::pair{"door.gltf", "gltf2"}, {"door.glb", "glb2"}}) {
+    for (auto [file, format] : {std::pair{"door.gltf", "gltf2"}, {"door.glb", "glb2"}, {"door.fbx", "fbxa"}}) {
         std::string path = dir + "/" + file;
         ASSERT_TRUE(tvtest::write_test_model(path, format)) << file;
         ModelLoadResult r = load_model(path);
         ASSERT_TRUE(r.ok()) << r.message;
         const ModelNode* door = find_node(r.model->root, "Door");
         ASSERT_NE(door, nullptr) << file;
-        ASSERT_EQ(door->meshes.size(), 1u);
-        const Surface& s = r.model->meshes[door->meshes[0]]->surfaces()[0];
+        ASSERT_GE(door->mesh, 0);
+        const Surface& s = r.model->meshes[door->mesh]->surfaces()[0];
         ASSERT_EQ(s.indices.size(), 6u);
         for (size_t i = 0; i < s.indices.size(); i += 3) {
             Vec3 a = s.positions[s.indices[i]], b = s.positions[s.indices[i + 1]], c = s.positions[s.indices[i + 2]];

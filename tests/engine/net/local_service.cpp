@@ -68,6 +68,22 @@ int free_port(int type) {
 }  // namespace
 
 int free_udp_port() { return free_port(SOCK_DGRAM); }
-int closed_tcp_port() { return free_port(SOCK_STREAM); }
+
+// The socket stays bound without listening for the life of the test program: connections are
+// refused, and no stand-in started by a test running alongside can take the port meanwhile.
+int closed_tcp_port() {
+    static const int port = [] {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            return -1;
+        return int(ntohs(addr.sin_port));
+    }();
+    return port;
+}
 
 }  // namespace nettest

@@ -25,8 +25,9 @@ private:
     std::string _base;
 };
 
-// A loopback port where nothing listens (taken and released at once).
+// A loopback UDP port free at the time of the call.
 int free_udp_port();
+// A loopback TCP port held bound but never listening: connecting to it is always refused.
 int closed_tcp_port();
 
 }  // namespace nettest

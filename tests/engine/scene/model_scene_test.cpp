@@ -25,9 +25,9 @@ TEST(ModelScene, AnimationsPlayByNameAndMoveTheirNode) {
     auto model = door_model();
     ASSERT_NE(model, nullptr);
     std::unique_ptr<Node3D> root = instantiate_model(model);
-    auto* door = root->get_node_as<Node3D>("Door");
+    auto* door = root->get_node_as<MeshInstance3D>("Door");
     ASSERT_NE(door, nullptr);
-    ASSERT_NE(door->find_child_of_type<MeshInstance3D>(), nullptr);
+    ASSERT_NE(door->mesh, nullptr);
     auto* player = root->find_child_of_type<AnimationPlayer>();
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->get_animation_list(), (std::vector<std::string>{"open", "close"}));

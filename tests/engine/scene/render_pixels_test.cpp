@@ -51,6 +51,22 @@ TEST_F(RenderPixels, UnshadedQuadAtTheCentreKeepsItsExactColour) {
     EXPECT_EQ(img.get_pixel(1, 1), BLACK);
 }
 
+TEST_F(RenderPixels, TrianglesWithIndicesOutOfRangeAreLeftOut) {
+    SubViewport& view = make_view(32, 32);
+    Surface s;
+    s.positions = {{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}};
+    s.indices = {0, 1, 2, 0, 2, 999};  // the second triangle names a vertex that does not exist
+    auto mesh = std::make_shared<Mesh>();
+    mesh->add_surface(s);
+    add_mesh(&view, mesh, unshaded({1, 1, 1, 1}));
+    add_camera(&view, {0, 0, 2});
+    Image img = render(view, "bad_indices");
+    Vec2 upper_left = view.find_child_of_type<Camera3D>()->unproject_position({-0.5f, 0.5f, 0});
+    Vec2 lower_right = view.find_child_of_type<Camera3D>()->unproject_position({0.5f, -0.5f, 0});
+    EXPECT_EQ(img.get_pixel(int(upper_left.x), int(upper_left.y)), (Rgba8{255, 255, 255, 255}));
+    EXPECT_EQ(img.get_pixel(int(lower_right.x), int(lower_right.y)), BLACK);
+}
+
 TEST_F(RenderPixels, CameraCullMaskHidesOtherLayers) {
     struct Case { unsigned layers, mask; bool visible; };
     for (Case c : {Case{2, 1, false}, Case{2, 3, true}, Case{1, 1, true}, Case{4, 0xFFFFF, true}}) {
@@ -188,6 +204,20 @@ TEST_F(RenderPixels, SunShadowDarkensTheGroundBehindABox) {
     Rgba8 s = img.get_pixel(int(shadow.x), int(shadow.y)), l = img.get_pixel(int(sunny.x), int(sunny.y));
     EXPECT_GT(l.r, 200) << describe(l);
     EXPECT_LT(s.r, 40) << describe(s);
+}
+
+TEST_F(RenderPixels, ObjectsOutsideTheViewStillCastTheirShadowsIntoIt) {
+    SubViewport& view = make_view(32, 32);
+    auto lit = std::make_shared<StandardMaterial>();
+    add_mesh(&view, plane_mesh(Vec2(40)), lit);
+    add_mesh(&view, box_mesh(Vec3(3, 0.5f, 3)), lit, {0, 8, 0});  // behind the camera
+    auto* sun = view.add_new_child<DirectionalLight3D>();
+    sun->shadow_enabled = true;
+    sun->look_at({0, -1, 0}, {0, 0, 1});
+    Camera3D* cam = add_camera(&view, {0, 5, 0.001f}, {0, 0, 0});
+    cam->fov = 30;
+    Image img = render(view, "shadow_from_outside_view");
+    EXPECT_LT(img.get_pixel(16, 16).r, 40) << describe(img.get_pixel(16, 16));
 }
 
 TEST_F(RenderPixels, SkyShaderColoursTheBackground) {

@@ -1,0 +1,122 @@
+#include "engine/render/renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/render/color_space.h"
+#include "engine/render/gl_context.h"
+#include "engine/render/gpu_layout.h"
+#include "engine/render/renderer_frame.h"
+#include "engine/render/shader_sources.h"
+
+namespace eng {
+
+ShaderProgram* Renderer::_sky_program(const Environment& env) {
+    std::string defines;
+    std::string code;
+    if (env.sky_material) {
+        code = env.sky_material->code;
+        defines = "#define HAS_SKY_FN\n";
+    }
+    std::string key = "K" + std::to_string(std::hash<std::string>()(code));
+    std::string error;
+    ShaderProgram* p = _build(key, defines, code, glsl::SKY_VERTEX, glsl::SKY_FRAGMENT, &error);
+    if (env.sky_material) env.sky_material->compile_error = error;
+    return p;
+}
+
+void Renderer::_set_sky_uniforms(const RenderScene& scene, Frame& f, ShaderProgram* p) {
+    const Environment& env = *f.env;
+    p->use();
+    p->set("u_far_depth", _reversed ? 0.0f : 1.0f);
+    p->set("u_top", srgb_to_linear(Vec3(env.sky_top_color)));
+    p->set("u_horizon", srgb_to_linear(Vec3(env.sky_horizon_color)));
+    p->set("u_bottom", srgb_to_linear(Vec3(env.ground_bottom_color)));
+    p->set("u_ground_horizon", srgb_to_linear(Vec3(env.ground_horizon_color)));
+    p->set("u_energy", env.sky_energy);
+    Vec3 sun_dir(0, 1, 0), sun_color(0);
+    for (auto& l : scene.lights)
+        if (l.type == LightType::Directional) {
+            sun_dir = safe_normalize(l.transform.basis[2]);
+            sun_color = srgb_to_linear(Vec3(l.color)) * l.energy * 4.0f;
+            break;
+        }
+    p->set("u_sun_dir", sun_dir);
+    p->set("u_sun_color", sun_color);
+    p->set("u_camera_position", f.cam_pos);
+    p->set("u_fog_sky_affect", env.fog_sky_affect);
+    p->set("TIME", f.time);
+    if (env.sky_material) {
+        f.last_material = nullptr;
+        f.last_program = p;
+        _set_material(f, p, *env.sky_material);
+    }
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(_empty_vao);
+}
+
+void Renderer::_sky(const RenderScene& scene, Frame& f) {
+    if (!f.env || f.env->background != Background::Sky) return;
+    ShaderProgram* p = _sky_program(*f.env);
+    if (!p) return;
+    _set_sky_uniforms(scene, f, p);
+    p->set("u_inv_projection", f.inv_proj);
+    p->set("u_inv_view_rot", f.inv_view_rot);
+    p->set("u_fog_color", f.fog_color);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(_reversed ? GL_GEQUAL : GL_LEQUAL);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++_stats.draw_calls;
+    f.last_program = nullptr;
+    f.last_material = nullptr;
+}
+
+void Renderer::_sky_cube(const RenderScene& scene, Frame& f) {
+    constexpr int SIZE = 32;
+    ShaderProgram* p = _sky_program(*f.env);
+    if (!p) return;
+    if (!_cube_tex) {
+        glGenTextures(1, &_cube_tex);
+        glBindTexture(GL_TEXTURE_CUBE_MAP, _cube_tex);
+        for (int i = 0; i < 6; ++i)
+            glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + i, 0, GL_RGBA16F, SIZE, SIZE, 0, GL_RGBA, GL_FLOAT, nullptr);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+        glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
+        glGenFramebuffers(1, &_cube_fbo);
+    }
+    _set_sky_uniforms(scene, f, p);
+    p->set("u_fog_color", Vec4(0));
+    CameraParams face_cam;
+    face_cam.fov_degrees = 90;
+    face_cam.near = 0.1f;
+    face_cam.far = 10;
+    p->set("u_inv_projection", glm::inverse(camera_projection(face_cam, 1.0f, _reversed)));
+    // The usual cube-map faces: +x, -x, +y, -y, +z, -z with their up directions.
+    const Vec3 dirs[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    const Vec3 ups[6] = {{0, -1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}, {0, -1, 0}, {0, -1, 0}};
+    glBindFramebuffer(GL_FRAMEBUFFER, _cube_fbo);
+    glViewport(0, 0, SIZE, SIZE);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    for (int i = 0; i < 6; ++i) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_CUBE_MAP_POSITIVE_X + i, _cube_tex, 0);
+        p->set("u_inv_view_rot", Mat4(basis_looking_at(dirs[i], ups[i])));
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    glBindTexture(GL_TEXTURE_CUBE_MAP, _cube_tex);
+    glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
+    f.last_program = nullptr;
+    f.last_material = nullptr;
+}
+
+}  // namespace eng
