@@ -18,8 +18,8 @@ namespace {
 void flatten(const eng::ModelData& model, const eng::ModelNode& node, const eng::Transform3D& parent,
              std::vector<NatureAssets::Part>& out) {
     eng::Transform3D acc = parent * node.transform;
-    for (int m : node.meshes)
-        if (m >= 0 && m < int(model.meshes.size()) && model.meshes[m]) out.push_back({model.meshes[m], acc});
+    const int m = node.mesh;
+    if (m >= 0 && m < int(model.meshes.size()) && model.meshes[m]) out.push_back({model.meshes[m], acc});
     for (const eng::ModelNode& child : node.children) flatten(model, child, acc, out);
 }
 
