@@ -248,6 +248,20 @@ TEST_F(Streaming, ServiceContentWaitsForTheReplyThenFallsBackToLocal) {
     EXPECT_EQ(by_id["k5:0:0:17"]->regrow_seconds, tv::ScannableObject::REGROW_SECONDS);
 }
 
+TEST_F(Streaming, FaunaIsOfferedToTheCreaturesAtEveryLoad) {
+    w.world->creatures_on = true;
+    w.chunks->load_around({0, 0, 0}, 1);
+    std::vector<std::string> first = w.world->attached;
+    ASSERT_FALSE(first.empty());
+    for (auto* o : w.objects()) EXPECT_EQ(o->creature, o->is_fauna()) << o->node_id;
+    w.world->attached.clear();
+    w.chunks->load_around({3000, 0, 3000}, 1);
+    w.frames(1);
+    w.world->attached.clear();
+    w.chunks->load_around({0, 0, 0}, 1);
+    EXPECT_EQ(w.world->attached, first);
+}
+
 TEST_F(Streaming, ChunkGeneratorsDependOnSeedChunkAndSalt) {
     ChunkManager::Chunk a, b;
     a.cx = 2, a.cz = 3, b.cx = 2, b.cz = 4;

@@ -81,7 +81,15 @@ public:
         });
     }
 
+    bool has_creatures() const override { return creatures_on; }
+    void try_attach(tv::ScannableObject& obj) override {
+        obj.creature = true;
+        attached.push_back(obj.node_id);
+    }
+
     tv::ChunkManager* chunks = nullptr;
+    bool creatures_on = false;
+    std::vector<std::string> attached;
 };
 
 // Exploration services, a fake universe, and a world with its chunk manager in the tree.
