@@ -6,7 +6,6 @@
 #include "engine/core/fs.h"
 #include "engine/core/log.h"
 #include "game/core/save_manager.h"
-#include "game/discovery/discovery_manager.h"
 #include "game/inventory/inventory_manager.h"
 #include "game/networking/content_sync.h"
 #include "game/networking/network_manager.h"

@@ -191,10 +191,9 @@ int NetworkManager::_in_flight_index() const {
     return -1;
 }
 
-bool NetworkManager::_is_queued(const std::string& tag_prefix) const {
-    return std::any_of(_queue.begin(), _queue.end(), [&](const Queued& q) {
-        return eng::text::starts_with(eng::get_string(q.item, "tag"), tag_prefix);
-    });
+bool NetworkManager::_is_queued(const std::string& tag) const {
+    return std::any_of(_queue.begin(), _queue.end(),
+                       [&](const Queued& q) { return eng::get_string(q.item, "tag") == tag; });
 }
 
 std::vector<std::string> NetworkManager::queued_tags() const {

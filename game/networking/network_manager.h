@@ -4,7 +4,7 @@
 // Lost connections are retried after 5 s doubling up to 60 s, a 429 pauses the queue for 30 s.
 // Replies go to the client's own handlers by tag (account, profile, discoveries, codex, content)
 // and, for "uni_" tags, to every other subsystem through `universe_response`. Story mode cuts it
-// off entirely. Parts: network_manager.cpp (queue, sending, replies, files), network_account.cpp
+// off entirely. Sources: network_manager.cpp (queue, sending, replies, files), network_account.cpp
 // (sign-in, profile, discovery upload), network_codex.cpp (codex and content synchronisation).
 #include <cstdint>
 #include <memory>
@@ -128,7 +128,7 @@ public:
 
     // --- internals shared by the three source files ---
     bool _has_option(const std::string& option) const;
-    bool _is_queued(const std::string& tag_prefix) const;
+    bool _is_queued(const std::string& tag) const;  // waiting or in flight
     void _set_status(int s);
     void _connection_lost(const std::string& reason);
     void _write_queue();

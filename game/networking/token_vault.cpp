@@ -93,6 +93,8 @@ void TokenVault::seal(eng::Variant& record, const std::string& key, const std::s
             record[key + "_ref"] = ref;
             return;
         }
+        // The keyring refuses: the owner-only file holds the token for the rest of the run.
+        _keyring = false;
     }
     record[key] = token;
 }

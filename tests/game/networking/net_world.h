@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -24,6 +25,13 @@
 #include "tests/engine/net/local_service.h"
 
 namespace nettest {
+
+// Tests keep their tokens out of the desktop's real keyring unless TV_TEST_KEYRING is set (for a
+// run under dbus-run-session with a keyring daemon of its own).
+inline const bool KEYRING_CUT_OFF = [] {
+    if (!std::getenv("TV_TEST_KEYRING")) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    return true;
+}();
 
 inline LocalService& service() {
     static LocalService s;

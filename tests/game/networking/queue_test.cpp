@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/config_file.h"
+#include "game/core/services.h"
 #include "tests/game/networking/net_world.h"
 
 using namespace nettest;
@@ -189,13 +190,15 @@ TEST_F(QueueTest, ARateLimitPausesThirtySecondsAndKeepsAPersistedRequest) {
     EXPECT_EQ(w.nm->queued_tags(), std::vector<std::string>{"manifest"});
     EXPECT_NE(read_user_file("net_queue.json").find("content/manifest"), std::string::npos);
     w.nm->_enqueue("GET", "categories", eng::Variant(), "", "categories", false);
-    w.advance(29.9);
+    Recorder rec(w.nm);
+    w.advance(29.5);
     w.run_until([] { return false; }, 0.1);
     EXPECT_EQ(count_requests("GET content/manifest"), 1);
     EXPECT_EQ(count_requests("GET categories"), 0);
-    w.advance(0.2);
-    // The pause is over: the queue is sending again (a quick reply may already be in).
-    EXPECT_NE(w.nm->status, NetworkManager::OFFLINE);
+    EXPECT_TRUE(rec.statuses.empty());
+    w.advance(0.6);
+    ASSERT_FALSE(rec.statuses.empty());
+    EXPECT_EQ(rec.statuses[0], NetworkManager::CONNECTING);
     ASSERT_TRUE(w.settle());
     auto log = service_requests();
     ASSERT_GE(log.size(), 3u);
@@ -231,9 +234,8 @@ TEST_F(QueueTest, RetryNowWhileUnreachableKeepsOnlyTheManifest) {
     rec.statuses.clear();
     w.nm->base_url = service().base();
     w.advance(5.01);
-    // The retry connects first; a quick reply may already have made it online.
     ASSERT_FALSE(rec.statuses.empty());
-    EXPECT_EQ(rec.statuses.front(), NetworkManager::CONNECTING);
+    EXPECT_EQ(rec.statuses[0], NetworkManager::CONNECTING);
     ASSERT_TRUE(w.settle());
     EXPECT_EQ(service_requests().front(), "GET content/manifest");
 }
@@ -320,6 +322,17 @@ TEST_F(QueueTest, SelfCheckRunsUseTheirOwnFilesAndNeverTheSettings) {
         ASSERT_TRUE(after.load(user_file("settings.cfg")));
         EXPECT_EQ(after.get_value("network", "base_url"), "http://stocke.invalid/api/v1");
     }
+}
+
+TEST_F(QueueTest, StartUpCreatesTheClientAfterTheInventory) {
+    eng::SceneTree tree;
+    tv::links() = tv::ExplorationLinks{};
+    tv::start_services(tree, {"--tv-no-net"});
+    ASSERT_TRUE(NetworkManager::get());
+    EXPECT_EQ(tree.root()->get_node("NetworkManager"), NetworkManager::get());
+    EXPECT_TRUE(bool(tv::links().content_cache));  // set before the inventory starts
+    EXPECT_TRUE(bool(tv::GameManager::get()->neighbours.network_story_mode));
+    tv::links() = tv::ExplorationLinks{};
 }
 
 TEST_F(QueueTest, AMalformedStoredQueueLeavesItEmpty) {

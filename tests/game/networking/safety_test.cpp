@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "engine/core/config_file.h"
 #include "engine/core/format.h"
 #include "engine/core/log.h"
 #include "tests/game/networking/net_world.h"
@@ -82,6 +83,35 @@ TEST_F(SafetyTest, TheTokenStaysInTheSessionAndQueueFiles) {
     EXPECT_EQ(file_mode("session.cfg"), 0600);
 }
 
+// Runs only with TV_TEST_KEYRING set where a Secret Service answers, e.g.
+//   dbus-run-session -- sh -c 'printf pw | gnome-keyring-daemon --daemonize --unlock --components=secrets;
+//                              TV_TEST_KEYRING=1 tests/test_game_networking'
+TEST_F(SafetyTest, WithASecretServiceNoFileHoldsTheToken) {
+    if (!tv::TokenVault().uses_keyring()) GTEST_SKIP() << "no Secret Service in this session";
+    NetWorld w({"--tv-no-net"}, false);
+    w.start_client_node("http://127.0.0.1:" + std::to_string(closed_tcp_port()) + "/api/v1");
+    w.nm->token = "jeton-du-trousseau";
+    w.nm->_write_session();
+    w.nm->_enqueue("POST", "me/discoveries", {{"discoveries", eng::Variant::array()}}, w.nm->token,
+                   "push_discoveries_0", true);
+    ASSERT_TRUE(w.settle());
+    for (const auto& [name, text] : user_files()) EXPECT_EQ(text.find("jeton-du-trousseau"), std::string::npos) << name;
+    w.restart_client(service().base());
+    EXPECT_EQ(w.nm->token, "jeton-du-trousseau");
+    ASSERT_EQ(w.nm->pending_count(), 1);
+    EXPECT_EQ(eng::get_string(w.nm->_queue[0].item, "auth_token"), "jeton-du-trousseau");
+
+    // Once nothing needs it any more, the keyring forgets it too.
+    std::string ref = tv::TokenVault::reference_of("jeton-du-trousseau");
+    w.nm->token.clear();
+    w.nm->_write_session();
+    w.nm->_queue.clear();
+    w.nm->_write_queue();
+    w.restart_client(service().base());
+    eng::Variant record = {{"token", ""}, {"token_ref", ref}};
+    EXPECT_EQ(tv::TokenVault().open(record, "token"), "");
+}
+
 TEST_F(SafetyTest, APasswordIsNeverWritten) {
     NetWorld w;
     set_fault("slow:1", "events");
@@ -95,33 +125,60 @@ TEST_F(SafetyTest, APasswordIsNeverWritten) {
     for (const auto& [name, text] : user_files()) EXPECT_EQ(text.find(DEMO_PASSWORD), std::string::npos) << name;
 }
 
+constexpr int CRASH_COUNT = 120;
+
+void discover_many(NetWorld& w) {
+    for (int i = 0; i < CRASH_COUNT; ++i) w.discover(eng::format("ANO-%04d", 1000 + i), eng::format("pt-%d", i));
+}
+
+// The child of the crash test, started again from this program (a forked copy could not use the
+// desktop keyring's connection): it queues the uploads, sees them fail, and waits to be killed.
+TEST(SafetyChild, QueuesDiscoveriesUntilKilled) {
+    const char* base = std::getenv("TV_CRASH_BASE");
+    if (!base) GTEST_SKIP() << "only run by the crash test";
+    setenv("TV_USER_DIR", std::getenv("TV_CRASH_DIR"), 1);
+    NetWorld w({"--tv-no-net"}, false);
+    discover_many(w);
+    w.start_client_node(base);
+    w.nm->token = std::getenv("TV_CRASH_TOKEN");
+    w.nm->push_discoveries();
+    ASSERT_TRUE(w.run_until([&] { return w.nm->status == NetworkManager::OFFLINE && !w.nm->_busy; }));
+    eng::fs::write_text(user_file("child-ready"), "1");
+    for (;;) w.run_until([] { return false; }, 1);
+}
+
 TEST_F(SafetyTest, KeptRequestsWrittenBeforeAKillAreSentOnceAfterTheRestart) {
-    constexpr int COUNT = 120;
-    call_service("POST", "_test/codex", {{"extra", COUNT}});
-    const std::string ready = user_file("child-ready");
+    call_service("POST", "_test/codex", {{"extra", CRASH_COUNT}});
+    eng::Variant signed_in = call_service("POST", "auth/token", {{"email", DEMO_EMAIL}, {"password", DEMO_PASSWORD}});
+    std::string token = eng::get_string(signed_in, "token");
+    ASSERT_FALSE(token.empty());
+    eng::ConfigFile session;
+    session.set_value("session", "token", token);
+    ASSERT_TRUE(session.save(user_file("session.cfg")));
+    set_fault("500", "me/discoveries");  // the first upload fails: every batch stays queued
+
+    setenv("TV_CRASH_BASE", service().base().c_str(), 1);
+    setenv("TV_CRASH_DIR", eng::fs::user_dir().c_str(), 1);
+    setenv("TV_CRASH_TOKEN", token.c_str(), 1);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        NetWorld w;
-        if (!w.sign_in() || !w.settle()) _exit(2);
-        set_fault("500", "me/discoveries");  // the first upload fails: every batch stays queued
-        for (int i = 0; i < COUNT; ++i) w.discover(eng::format("ANO-%04d", 1000 + i), eng::format("pt-%d", i));
-        w.nm->push_discoveries();
-        if (!w.run_until([&] { return w.nm->status == NetworkManager::OFFLINE && !w.nm->_busy; })) _exit(3);
-        eng::fs::write_text(ready, "1");
-        for (;;) w.run_until([] { return false; }, 1);  // waiting to retry when the kill comes
+        execl("/proc/self/exe", "/proc/self/exe", "--gtest_filter=SafetyChild.QueuesDiscoveriesUntilKilled",
+              static_cast<char*>(nullptr));
+        _exit(127);
     }
+    unsetenv("TV_CRASH_BASE");
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!eng::fs::exists(ready) && std::chrono::steady_clock::now() < end)
+    while (!eng::fs::exists(user_file("child-ready")) && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
-    ASSERT_TRUE(eng::fs::exists(ready)) << "the child did not get its uploads queued";
+    ASSERT_TRUE(eng::fs::exists(user_file("child-ready"))) << "the child did not get its uploads queued";
 
     // The restarted game holds the same discoveries, unsent, as its save had them.
     NetWorld w(std::vector<std::string>{}, false);
-    for (int i = 0; i < COUNT; ++i) w.discover(eng::format("ANO-%04d", 1000 + i), eng::format("pt-%d", i));
+    discover_many(w);
     w.start_client_node(service().base());
     auto tags = w.nm->queued_tags();
     ASSERT_GE(tags.size(), 3u);
@@ -134,9 +191,9 @@ TEST_F(SafetyTest, KeptRequestsWrittenBeforeAKillAreSentOnceAfterTheRestart) {
     ASSERT_TRUE(w.settle(20));
     eng::Variant received = call_service("GET", "_test/received");
     const eng::Variant& counts = eng::get_dict(received, "counts");
-    EXPECT_EQ(counts.size(), size_t(COUNT));
+    EXPECT_EQ(counts.size(), size_t(CRASH_COUNT));
     for (const auto& [code, n] : counts.items()) EXPECT_EQ(n, 1) << code;
-    EXPECT_EQ(eng::get_int(received, "held"), COUNT);
+    EXPECT_EQ(eng::get_int(received, "held"), CRASH_COUNT);
     for (const auto& [code, record] : w.dm->discoveries.items()) EXPECT_TRUE(eng::get_bool(record, "sent")) << code;
 }
 
