@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/gl_context.h"
+#include "engine/render/shader_program.h"
 #include "engine/ui/font_atlas.h"
 #include "engine/ui/ui.h"
 
@@ -45,20 +46,6 @@ void main() {
 }
 )";
 
-unsigned compile(GLenum type, const char* src) {
-    unsigned s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    int ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        log_error(std::string("interface shader: ") + log);
-    }
-    return s;
-}
-
 bool is_srgb_texture(unsigned tex) {
     int fmt = 0;
     glBindTexture(GL_TEXTURE_2D, tex);
@@ -80,24 +67,16 @@ CanvasRenderer& CanvasRenderer::get() {
 bool CanvasRenderer::init() {
     if (_program) return true;
     if (!gl_context_alive()) return false;
-    unsigned vs = compile(GL_VERTEX_SHADER, VERTEX_SHADER), fs = compile(GL_FRAGMENT_SHADER, FRAGMENT_SHADER);
-    _program = glCreateProgram();
-    glAttachShader(_program, vs);
-    glAttachShader(_program, fs);
-    glLinkProgram(_program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    int ok = 0;
-    glGetProgramiv(_program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        log_error("interface shader did not link; the interface is not drawn");
-        glDeleteProgram(_program);
-        _program = 0;
+    auto program = std::make_unique<ShaderProgram>();
+    std::string error;
+    if (!program->build(VERTEX_SHADER, FRAGMENT_SHADER, error)) {
+        log_error("interface shader: " + error + "; the interface is not drawn");
         return false;
     }
-    _u_screen = glGetUniformLocation(_program, "u_screen");
-    _u_srgb = glGetUniformLocation(_program, "u_srgb");
-    _u_tex = glGetUniformLocation(_program, "u_tex");
+    _program = std::move(program);
+    _u_screen = _program->location("u_screen");
+    _u_srgb = _program->location("u_srgb");
+    _u_tex = _program->location("u_tex");
     glGenVertexArrays(1, &_vao);
     glGenBuffers(1, &_vbo);
     glGenBuffers(1, &_ebo);
@@ -117,12 +96,12 @@ bool CanvasRenderer::init() {
 
 void CanvasRenderer::release_gl() {
     if (gl_context_alive() && _program) {
-        glDeleteProgram(_program);
         glDeleteVertexArrays(1, &_vao);
         glDeleteBuffers(1, &_vbo);
         glDeleteBuffers(1, &_ebo);
     }
-    _program = _vao = _vbo = _ebo = 0;
+    _program.reset();
+    _vao = _vbo = _ebo = 0;
     _texture = 0;
     FontAtlas::get().release_gl();
 }
@@ -219,7 +198,7 @@ void CanvasRenderer::draw_gui(Gui& gui, int width, int height) {
     glDisable(GL_FRAMEBUFFER_SRGB);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(_program);
+    _program->use();
     glUniform2f(_u_screen, float(width), float(height));
     glUniform1i(_u_tex, 0);
     glActiveTexture(GL_TEXTURE0);

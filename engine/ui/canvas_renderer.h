@@ -1,11 +1,14 @@
 #pragma once
 // The batched 2D renderer: one shader, vertices gathered into batches that change only with the
 // texture or the clip rectangle (drawn with the scissor test).
+#include <memory>
 #include <optional>
 
 #include "engine/ui/gui.h"
 
 namespace eng {
+
+class ShaderProgram;
 
 class CanvasRenderer {
 public:
@@ -23,7 +26,8 @@ private:
     void push(const DrawList& list, const CanvasTransform& xf, Color modulate, const std::optional<Rect2>& clip);
     void flush();
 
-    unsigned _program = 0, _vao = 0, _vbo = 0, _ebo = 0;
+    std::unique_ptr<ShaderProgram> _program;
+    unsigned _vao = 0, _vbo = 0, _ebo = 0;
     int _u_screen = -1, _u_srgb = -1, _u_tex = -1;
     int _width = 0, _height = 0;
     int _batches = 0;

@@ -57,9 +57,8 @@ std::string ChunkContent::_request_key(int cx, int cz) const {
 }
 
 bool ChunkContent::can_fetch() const {
-    const WorldLinks& l = world_links();
     return !story_mode_on() && universe_has_manifest() && displayed_planet() == current_planet() &&
-           l.is_logged_in && l.is_logged_in();
+           service_logged_in();
 }
 
 eng::Variant ChunkContent::cached(int cx, int cz) const {
@@ -102,8 +101,8 @@ bool ChunkContent::request(int cx, int cz) {
     if (_pending.count(rk)) return true;
     if (int(_pending.size()) >= MAX_PENDING) return false;
     _pending[rk] = TIMEOUT;
-    world_links().universe_call("GET", eng::format("planets/%d/chunks/%d/%d", current_planet(), cx, cz),
-                                eng::Variant(), "uni_chunk_" + rk);
+    service_call("GET", eng::format("planets/%d/chunks/%d/%d", current_planet(), cx, cz), eng::Variant(),
+                 "uni_chunk_" + rk);
     return true;
 }
 
@@ -228,7 +227,7 @@ void ChunkContent::enter_tree() {
         if (story_mode_on()) eng::fs::remove_file(eng::fs::user_path("test_chunk_cache.json"));
     }
     _load();
-    if (auto* sig = world_links().universe_response)
+    if (auto* sig = universe_response_signal())
         sig->connect(this, [this](std::string tag, int status, eng::Variant data) {
             _on_universe_response(tag, status, data);
         });

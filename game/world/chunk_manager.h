@@ -16,11 +16,6 @@
 #include "engine/scene/node3d.h"
 #include "game/world/platform.h"
 
-namespace eng {
-class Mesh;
-class Material;
-}  // namespace eng
-
 namespace tv {
 
 class ChunkContent;

@@ -9,6 +9,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "game/discovery/scannable_data.h"
+#include "game/universe/universe_manager.h"
 
 namespace tv {
 
@@ -53,9 +54,8 @@ Terrain::Terrain() {
 }
 
 int Terrain::terrain_style(std::string_view text) {
-    if (text == "glass") return 1;
-    if (text == "brine") return 2;
-    return 0;
+    auto it = UniverseManager::TERRAIN_STYLE.find(std::string(text));
+    return it == UniverseManager::TERRAIN_STYLE.end() ? 0 : it->second;
 }
 
 void Terrain::configure(const eng::Variant& m) {

@@ -60,8 +60,7 @@ public:
     Weights weights_fast(float x, float z) const;
     int biome_index(float x, float z) const;
     static int dominant(const Weights& w);
-    // Biome index of a manifest region's "terrain" text; 0 for anything unknown.
-    // (The universe client's terrain style table, kept here until that client exists.)
+    // Biome index of a manifest region's "terrain" text (the universe's TERRAIN_STYLE); 0 when unknown.
     static int terrain_style(std::string_view text);
     float raw_height(float x, float z) const;
     float height_at(float x, float z) const;

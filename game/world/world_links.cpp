@@ -1,13 +1,9 @@
 #include "game/world/world_links.h"
 
 #include "game/core/game_manager.h"
+#include "game/networking/network_manager.h"
 
 namespace tv {
-
-WorldLinks& world_links() {
-    static WorldLinks links;
-    return links;
-}
 
 int displayed_planet() {
     auto* gm = GameManager::get();
@@ -27,6 +23,21 @@ bool universe_has_manifest() {
 bool story_mode_on() {
     auto* gm = GameManager::get();
     return gm && gm->story_mode;
+}
+
+bool service_logged_in() {
+    auto* nm = NetworkManager::get();
+    return nm && nm->is_logged_in();
+}
+
+void service_call(const std::string& method, const std::string& path, const eng::Variant& body,
+                  const std::string& tag) {
+    if (auto* nm = NetworkManager::get()) nm->universe_call(method, path, body, tag);
+}
+
+eng::Signal<std::string, int, eng::Variant>* universe_response_signal() {
+    auto* nm = NetworkManager::get();
+    return nm ? &nm->universe_response : nullptr;
 }
 
 }  // namespace tv

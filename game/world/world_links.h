@@ -1,8 +1,7 @@
 #pragma once
-// What the planet world needs of the web service client, reached through hooks that start-up
-// fills and tests set until that client exists in this tree. Unset hooks mean "signed out, no
-// service". The universe's planet numbers come from GameManager's neighbours.
-#include <functional>
+// What the planet world reads of the universe client (through GameManager's neighbours, which
+// the universe client fills) and of the web service client. Without those services: planet 0,
+// no manifest, signed out, no calls.
 #include <string>
 
 #include "engine/core/signal.h"
@@ -10,20 +9,15 @@
 
 namespace tv {
 
-struct WorldLinks {
-    std::function<bool()> is_logged_in;  // NetworkManager.is_logged_in()
-    // NetworkManager.universe_call(method, path, body, tag)
-    std::function<void(const std::string&, const std::string&, const eng::Variant&, const std::string&)> universe_call;
-    // NetworkManager.universe_response(tag, status, data)
-    eng::Signal<std::string, int, eng::Variant>* universe_response = nullptr;
-};
-
-WorldLinks& world_links();
-
-// UniverseManager facts as GameManager's neighbours give them (0, 0 and false without a universe).
 int displayed_planet();
 int current_planet();
 bool universe_has_manifest();
 bool story_mode_on();
+
+// NetworkManager.is_logged_in(), universe_call and universe_response.
+bool service_logged_in();
+void service_call(const std::string& method, const std::string& path, const eng::Variant& body,
+                  const std::string& tag);
+eng::Signal<std::string, int, eng::Variant>* universe_response_signal();
 
 }  // namespace tv

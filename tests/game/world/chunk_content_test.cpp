@@ -177,10 +177,8 @@ TEST_F(ContentTest, RequestsAreLimitedAndExpire) {
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(content->request(i, 0));
     EXPECT_FALSE(content->request(3, 0));
     EXPECT_TRUE(content->request(1, 0));
-    ASSERT_EQ(universe.calls.size(), 3u);
-    EXPECT_EQ(universe.calls[1].method, "GET");
-    EXPECT_EQ(universe.calls[1].path, "planets/5/chunks/1/0");
-    EXPECT_EQ(universe.calls[1].tag, "uni_chunk_5:1:0");
+    ASSERT_EQ(universe.calls().size(), 3u);
+    EXPECT_EQ(universe.calls()[1], "GET planets/5/chunks/1/0 uni_chunk_5:1:0");
     EXPECT_TRUE(content->is_waiting(1, 0));
     for (int i = 0; i < 61; ++i) content->process(0.1);
     EXPECT_FALSE(content->is_waiting(1, 0));

@@ -216,7 +216,7 @@ TEST_F(Streaming, ServiceContentWaitsForTheReplyThenFallsBackToLocal) {
     for (int i = 0; i < 4; ++i) w.chunks->_step(*c, false);
     EXPECT_FALSE(w.chunks->_step(*c, false));
     EXPECT_TRUE(c->requested);
-    ASSERT_EQ(w.universe.calls.size(), 1u);
+    ASSERT_EQ(w.universe.calls().size(), 1u);
     // Six seconds pass without a reply: local content.
     for (int i = 0; i < 61; ++i) {
         c->wait -= 0.1;
@@ -248,12 +248,43 @@ TEST_F(Streaming, ServiceContentWaitsForTheReplyThenFallsBackToLocal) {
     EXPECT_EQ(by_id["k5:0:0:17"]->regrow_seconds, tv::ScannableObject::REGROW_SECONDS);
 }
 
+TEST_F(Streaming, FaunaIsOfferedToTheCreaturesAtEveryLoad) {
+    w.world->creatures_on = true;
+    w.chunks->load_around({0, 0, 0}, 1);
+    std::vector<std::string> first = w.world->attached;
+    ASSERT_FALSE(first.empty());
+    for (auto* o : w.objects()) EXPECT_EQ(o->creature, o->is_fauna()) << o->node_id;
+    w.world->attached.clear();
+    w.chunks->load_around({3000, 0, 3000}, 1);
+    w.frames(1);
+    w.world->attached.clear();
+    w.chunks->load_around({0, 0, 0}, 1);
+    EXPECT_EQ(w.world->attached, first);
+}
+
 TEST_F(Streaming, ChunkGeneratorsDependOnSeedChunkAndSalt) {
     ChunkManager::Chunk a, b;
     a.cx = 2, a.cz = 3, b.cx = 2, b.cz = 4;
     EXPECT_EQ(w.chunks->_rng(a, 1).randi(), w.chunks->_rng(a, 1).randi());
     EXPECT_NE(w.chunks->_rng(a, 1).randi(), w.chunks->_rng(a, 2).randi());
     EXPECT_NE(w.chunks->_rng(a, 1).randi(), w.chunks->_rng(b, 1).randi());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StreamingTiming, TimingOptionPrintsEveryStep) {
+    tvtest::StreamingWorld w;
+    w.services.gm->user_args = {"--tv-timing"};
+    w.start();
+    ASSERT_TRUE(w.chunks->timing);
+    testing::internal::CaptureStdout();
+    w.chunks->load_around({0, 0, 0}, 0);
+    std::string out = testing::internal::GetCapturedStdout();
+    for (int stage = 0; stage < ChunkManager::STEPS; ++stage)
+        EXPECT_NE(out.find(eng::format("CHUNKSTEP stage %d : ", stage)), std::string::npos) << out;
+    EXPECT_NE(out.find(" ms\n"), std::string::npos);
 }
 
 }  // namespace

@@ -12,33 +12,36 @@
 #include "game/world/chunk_manager.h"
 #include "game/world/terrain.h"
 #include "game/world/world_host.h"
-#include "game/world/world_links.h"
+#include "game/networking/network_manager.h"
 #include "tests/game/exploration_fixture.h"
 
 namespace tvtest {
 
-// Universe facts and the web service as the tests set them.
+// Universe facts as the tests set them, and a web service client that keeps its calls queued
+// (it is not in the tree, so nothing is sent).
 struct FakeUniverse {
     int planet = 0, displayed = 0;
-    bool manifest = false, logged_in = false;
-    struct Call { std::string method, path, tag; };
-    std::vector<Call> calls;
-    eng::Signal<std::string, int, eng::Variant> universe_response;
+    bool manifest = false;
+    std::unique_ptr<tv::NetworkManager> nm = std::make_unique<tv::NetworkManager>();
+    eng::Signal<std::string, int, eng::Variant>& universe_response = nm->universe_response;
 
     void install(tv::GameManager& gm) {
         gm.neighbours.planet_id = [this] { return planet; };
         gm.neighbours.displayed_planet = [this] { return displayed; };
         gm.neighbours.has_manifest = [this] { return manifest; };
-        tv::world_links().is_logged_in = [this] { return logged_in; };
-        tv::world_links().universe_call = [this](const std::string& m, const std::string& p, const eng::Variant&,
-                                                 const std::string& t) { calls.push_back({m, p, t}); };
-        tv::world_links().universe_response = &universe_response;
     }
     void online(int id) {
         planet = displayed = id;
-        manifest = logged_in = true;
+        manifest = true;
+        nm->token = "token-of-the-test";
     }
-    ~FakeUniverse() { tv::world_links() = tv::WorldLinks{}; }
+    std::vector<std::string> calls() const {
+        std::vector<std::string> out;
+        for (const auto& q : nm->_queue)
+            out.push_back(eng::get_string(q.item, "method") + " " + eng::get_string(q.item, "path") + " " +
+                          eng::get_string(q.item, "tag"));
+        return out;
+    }
 };
 
 class TestWorld : public eng::PhysicsWorld3D, public tv::WorldHost {
@@ -78,7 +81,15 @@ public:
         });
     }
 
+    bool has_creatures() const override { return creatures_on; }
+    void try_attach(tv::ScannableObject& obj) override {
+        obj.creature = true;
+        attached.push_back(obj.node_id);
+    }
+
     tv::ChunkManager* chunks = nullptr;
+    bool creatures_on = false;
+    std::vector<std::string> attached;
 };
 
 // Exploration services, a fake universe, and a world with its chunk manager in the tree.
