@@ -197,6 +197,8 @@ eng::Node* World::spawn_building(const eng::Variant& entry) {
             n3->set_rotation({0.0f, float(eng::get_number(entry, "rot", 0.0)), 0.0f});
         }
         node->set_meta("entry_id", eng::get_string(entry, "id", ""));
+        // Every building shown with the laboratory scene is a laboratory for the player.
+        if (record->scene_path == InventoryManager::LAB_SCENE) node->add_to_group(LABORATORY_GROUP);
         return node;
     });
 }

@@ -46,6 +46,8 @@ public:
     static constexpr float SPAWN_LIFT = 0.3f;
     static constexpr float DEFAULT_SHIP_X = 10.0f;
     static constexpr float DEFAULT_SHIP_Z = -12.0f;
+    // The group of the building nodes that are laboratories (added by spawn_building).
+    static inline const std::string LABORATORY_GROUP = "laboratory";
 
     // What the planet scene asks of the universe client until it exists in this tree (unset:
     // no manifest, the local world).
