@@ -59,8 +59,7 @@ constexpr PrefixCategory CODE_PREFIXES[] = {
 std::string text_of(const eng::Variant& v) {
     if (v.is_string()) return v.get<std::string>();
     if (v.is_number_integer()) return std::to_string(v.get<int64_t>());
-    if (v.is_number()) return eng::format("%s", v.get<double>());
-    return "";
+    return eng::to_json(v);
 }
 
 bool has_user_arg(const std::string& arg) {
@@ -167,7 +166,11 @@ int World::spawn_manifest_points(const eng::Variant& manifest) {
     const eng::Variant points = eng::get_list(manifest, "points");
     int spawned = 0;
     for (const auto& point : points) {
-        if (!point.is_object() || !point.contains("id") || !point.contains("x") || !point.contains("z")) continue;
+        auto has_number = [&point](const char* key) { return point.contains(key) && point[key].is_number(); };
+        if (!point.is_object() || !point.contains("id") || !has_number("x") || !has_number("z")) {
+            eng::log_warning("Point du manifeste ignoré (id, x et z requis) : " + eng::to_json(point));
+            continue;
+        }
         auto data = _data_for(eng::get_string(point, "codex_code", ""), eng::get_string(point, "kind", ""),
                               eng::get_string(point, "name", ""));
         if (!data) continue;
