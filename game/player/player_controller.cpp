@@ -155,7 +155,7 @@ std::string PlayerController::interaction_label(eng::Node* object) const {
         std::string item = inv ? inv->item_name(s->data->yield_item) : s->data->yield_item;
         return eng::format("Collecter %s (%d)", item, s->charges);
     }
-    if (object->is_in_group("laboratory")) return "Entrer dans le laboratoire";
+    if (object->is_in_group(World::LABORATORY_GROUP)) return "Entrer dans le laboratoire";
     if (object->is_in_group("ship")) return "Embarquer dans le vaisseau";
     return "";
 }
@@ -179,7 +179,7 @@ std::string PlayerController::interact() {
         if (!_door_in_reach()) notify("Rien à collecter ici.", "info");
         return "";
     }
-    if (target->is_in_group("laboratory")) return "lab";
+    if (target->is_in_group(World::LABORATORY_GROUP)) return "lab";
     if (target->is_in_group("ship")) return "ship";
     auto* object = dynamic_cast<ScannableObject*>(target);
     if (!object) return "";

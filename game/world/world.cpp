@@ -4,6 +4,7 @@
 
 #include "engine/core/format.h"
 #include "engine/core/log.h"
+#include "engine/core/scene_tree.h"
 #include "engine/input/input.h"
 #include "engine/math/variant_math.h"
 #include "engine/render/material.h"
@@ -19,6 +20,7 @@
 #include "game/player/player_controller.h"
 #include "game/player/player_input.h"
 #include "game/scanner/scannable_object.h"
+#include "game/universe/universe_manager.h"
 #include "game/world/chunk_manager.h"
 #include "game/world/day_night.h"
 #include "game/world/environment_setup.h"
@@ -59,8 +61,7 @@ constexpr PrefixCategory CODE_PREFIXES[] = {
 std::string text_of(const eng::Variant& v) {
     if (v.is_string()) return v.get<std::string>();
     if (v.is_number_integer()) return std::to_string(v.get<int64_t>());
-    if (v.is_number()) return eng::format("%s", v.get<double>());
-    return "";
+    return eng::to_json(v);
 }
 
 bool has_user_arg(const std::string& arg) {
@@ -167,7 +168,11 @@ int World::spawn_manifest_points(const eng::Variant& manifest) {
     const eng::Variant points = eng::get_list(manifest, "points");
     int spawned = 0;
     for (const auto& point : points) {
-        if (!point.is_object() || !point.contains("id") || !point.contains("x") || !point.contains("z")) continue;
+        auto has_number = [&point](const char* key) { return point.contains(key) && point[key].is_number(); };
+        if (!point.is_object() || !point.contains("id") || !has_number("x") || !has_number("z")) {
+            eng::log_warning("Point du manifeste ignoré (id, x et z requis) : " + eng::to_json(point));
+            continue;
+        }
         auto data = _data_for(eng::get_string(point, "codex_code", ""), eng::get_string(point, "kind", ""),
                               eng::get_string(point, "name", ""));
         if (!data) continue;
@@ -197,6 +202,8 @@ eng::Node* World::spawn_building(const eng::Variant& entry) {
             n3->set_rotation({0.0f, float(eng::get_number(entry, "rot", 0.0)), 0.0f});
         }
         node->set_meta("entry_id", eng::get_string(entry, "id", ""));
+        // Every building shown with the laboratory scene is a laboratory for the player.
+        if (record->scene_path == InventoryManager::LAB_SCENE) node->add_to_group(LABORATORY_GROUP);
         return node;
     });
 }
@@ -204,6 +211,7 @@ eng::Node* World::spawn_building(const eng::Variant& entry) {
 void World::enter_tree() {
     if (_built) return;
     _built = true;
+    _hook_into_universe();
     _show_mouse();
     if (auto* gm = GameManager::get()) gm->world = this;
     _load_save();
@@ -217,7 +225,8 @@ void World::enter_tree() {
     _add_chunks();
     _apply_character_spawn();
     _load_spawn_chunks();
-    if (from_manifest && universe.manifest) spawn_manifest_points(universe.manifest());
+    if (from_manifest)
+        if (auto* um = UniverseManager::get()) spawn_manifest_points(um->manifest);
     _spawn_player();
     _attach_session();
     _spawn_ship();
@@ -227,6 +236,19 @@ void World::enter_tree() {
     _add_spores();
     _add_interface();
     _add_run_mode();
+}
+
+// Landing rebuilds the planet scene; the universe client follows the player of the scene shown.
+void World::_hook_into_universe() {
+    auto* um = UniverseManager::get();
+    if (!um) return;
+    um->hooks.reload_planet_scene = [] {
+        if (auto* tree = eng::SceneTree::current()) tree->change_scene(std::make_unique<World>());
+    };
+    um->hooks.scene_player = []() -> eng::Node3D* {
+        World* world = World::current();
+        return world ? world->player.get() : nullptr;
+    };
 }
 
 void World::_show_mouse() {
@@ -259,12 +281,15 @@ void World::_add_terrain() {
             auto biome = it == dm->local_data.end() ? nullptr : std::dynamic_pointer_cast<const BiomeData>(it->second);
             terrain->biomes.push_back(biome);
         }
-    if (from_manifest && universe.manifest) terrain->configure(universe.manifest());
+    if (from_manifest)
+        if (auto* um = UniverseManager::get()) terrain->configure(um->manifest);
 }
 
 void World::_show_planet() {
-    int shown = from_manifest ? current_planet() : 0;
-    if (universe.show_planet) universe.show_planet(shown);
+    auto* um = UniverseManager::get();
+    if (!um) return;
+    um->displayed_planet = from_manifest ? um->planet_id : 0;
+    um->region_key = "";
 }
 
 void World::_tag_buildings_with_planet() {

@@ -46,14 +46,9 @@ public:
     static constexpr float SPAWN_LIFT = 0.3f;
     static constexpr float DEFAULT_SHIP_X = 10.0f;
     static constexpr float DEFAULT_SHIP_Z = -12.0f;
+    // The group of the building nodes that are laboratories (added by spawn_building).
+    static inline const std::string LABORATORY_GROUP = "laboratory";
 
-    // What the planet scene asks of the universe client until it exists in this tree (unset:
-    // no manifest, the local world).
-    struct Universe {
-        std::function<eng::Variant()> manifest;                 // UniverseManager.manifest
-        std::function<void(int)> show_planet;                   // displayed_planet = n, region_key = ""
-    };
-    static inline Universe universe;
     // Run-mode nodes by option; the diagnostics register theirs.
     static std::map<std::string, SceneFactory>& run_modes();
 
@@ -95,6 +90,7 @@ public:
     void enter_tree() override;
 
     // --- build steps, in order ---
+    void _hook_into_universe();
     void _show_mouse();
     void _load_save();
     void _add_environment();

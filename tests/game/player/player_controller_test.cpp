@@ -88,6 +88,13 @@ TEST_F(PlayerControllerTest, InteractableChoice) {
     EXPECT_EQ(p.interact(), "lab");
     auto* fern = beside("FLO-0001", 2.9f);
     EXPECT_EQ(p.find_interactable(), fern);
+    // A building that is no laboratory: nothing to do, and nothing said.
+    auto* other = marker({"building"}, 0.5f);
+    EXPECT_EQ(p.find_interactable(), other);
+    EXPECT_EQ(p.interaction_label(other), "");
+    size_t before = scene.toasts.size();
+    EXPECT_EQ(p.interact(), "");
+    EXPECT_EQ(scene.toasts.size(), before);
 }
 
 TEST_F(PlayerControllerTest, HarvestPromptsAndNotices) {

@@ -7,6 +7,7 @@
 #include "game/world/chunk_manager.h"
 #include "game/world/day_night.h"
 #include "game/world/terrain.h"
+#include "game/universe/universe_manager.h"
 #include "tests/game/planet_scene_fixture.h"
 
 namespace {
@@ -66,6 +67,29 @@ TEST(WorldScene, ManifestPointsGetPlanetNodeIdsAndPointIds) {
     EXPECT_EQ(by_id["p42:b2"]->point_id, "b2");
     EXPECT_EQ(by_id["p42:b2"]->parent(), scene.world);
     EXPECT_NEAR(by_id["p42:7"]->position().y, scene.world->height_at(3.0f, 4.0f), 1e-4f);
+}
+
+TEST(WorldScene, PlanetOfTheManifestAtHand) {
+    tvtest::ExplorationWorld services;
+    auto* um = services.tree.root()->add_new_child<tv::UniverseManager>();
+    um->start({"--tv-fresh"});
+    um->planet_id = 12;
+    um->manifest = eng::parse_json(R"({"seed": 99, "regions": [{"key": "r1", "name": "Verre", "terrain": "glass",
+        "center": {"x": 0, "z": 0}}], "points": [{"id": "p1", "codex_code": "MIN-0001", "kind": "mineral",
+        "name": "Quartz", "x": 6, "z": -3}], "ship": {"x": 4, "z": 4}})");
+    um->region_key = "r1";
+    auto* w = static_cast<tv::World*>(services.tree.set_current_scene(std::make_unique<tv::World>()));
+    EXPECT_TRUE(w->from_manifest);
+    EXPECT_EQ(um->displayed_planet, 12);
+    EXPECT_EQ(um->region_key, "");
+    EXPECT_EQ(w->terrain->world_seed, 99);
+    bool point = false;
+    for (auto* n : services.tree.get_nodes_in_group("scannable"))
+        if (auto* s = dynamic_cast<tv::ScannableObject*>(n); s && s->node_id == "p12:p1") point = s->point_id == "p1";
+    EXPECT_TRUE(point);
+    ASSERT_TRUE(um->hooks.scene_player);
+    EXPECT_EQ(um->hooks.scene_player(), w->player.get());
+    services.tree.set_current_scene(nullptr);
 }
 
 TEST(WorldScene, RecordForACodeWithoutALocalOne) {
@@ -134,6 +158,7 @@ TEST(WorldScene, BuildingsTaggedWithThePlanetAndSpawnedOncePerChunkLoad) {
     EXPECT_EQ(lab->get_meta("entry_id"), "laboratoire_1");
     EXPECT_EQ(lab->position(), eng::Vec3(4, 0, 5));
     EXPECT_NEAR(lab->rotation().y, 1.5f, 1e-5f);
+    EXPECT_TRUE(lab->is_in_group(tv::World::LABORATORY_GROUP));
     EXPECT_EQ(scene.world->spawn_building(list[0]), nullptr);
     EXPECT_EQ(scene.world->spawn_building(list[1]), nullptr);
 }
