@@ -6,6 +6,7 @@
 #include "engine/render/primitives.h"
 #include "engine/scene/mesh_instance_3d.h"
 #include "engine/scene/physics_world_3d.h"
+#include "game/core/input_actions.h"
 #include "game/world/world_host.h"
 #include "tests/game/exploration_fixture.h"
 
@@ -94,6 +95,30 @@ TEST_F(DoorScene, AHeldDoorStaysOpenUntilLetGo) {
     stand(2.0f);
     advance(1.0 / 60.0);
     EXPECT_TRUE(door->is_open);
+}
+
+TEST_F(DoorScene, InteractNearADoorHoldsItAndLetsItGo) {
+    struct Case {
+        float distance;
+        bool answered;
+    } cases[] = {{3.0f, true}, {3.6f, false}};
+    tv::define_input_actions();
+    for (const Case& c : cases) {
+        tv::BasePiece* door = place("mod_porte");
+        stand(c.distance);
+        for (bool held : {true, false}) {
+            eng::InputEvent ev;
+            ev.type = eng::InputEvent::Type::Action;
+            ev.action = "interact";
+            ev.pressed = true;
+            door->unhandled_input(ev);
+            EXPECT_EQ(ev.handled, c.answered) << c.distance;
+            EXPECT_EQ(door->held, c.answered && held) << c.distance;
+            EXPECT_EQ(door->is_open, c.answered && held) << c.distance;
+        }
+        door->queue_free();
+        advance(1.0 / 60.0);
+    }
 }
 
 TEST_F(DoorScene, OnlyAPlayerOnTheDoorsLevelOpensIt) {

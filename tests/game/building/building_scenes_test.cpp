@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/assets/model_import.h"
 #include "engine/core/fs.h"
 #include "engine/scene/animation_player.h"
+#include "engine/scene/label_3d.h"
+#include "engine/scene/physics_body_3d.h"
 #include "game/building/base_piece.h"
 #include "game/building/laboratory.h"
 #include "game/discovery/codex_content.h"
@@ -51,6 +55,23 @@ TEST_F(BuildingScenes, EveryBasePieceModelImports) {
         }
     }
     EXPECT_EQ(pieces, 14);
+}
+
+TEST_F(BuildingScenes, TheLaboratoryIsABuildingWithATurningHologramRing) {
+    auto* lab = world.tree.root()->add_new_child<tv::Laboratory>();
+    EXPECT_TRUE(lab->is_in_group("building"));
+    ASSERT_TRUE(lab->ring);
+    EXPECT_FALSE(lab->ring->cast_shadow);
+    EXPECT_NE(lab->find_child_of_type<eng::StaticBody3D>(), nullptr);
+    EXPECT_EQ(lab->find_child_of_type<eng::Label3D>()->text, "LABORATOIRE");
+    for (int i = 0; i < 60; ++i) world.tree.advance(1.0 / 60.0);
+    const double t = lab->t;
+    EXPECT_NEAR(t, 1.0, 1e-6);
+    tv::Laboratory expected;
+    expected.set_rotation({0.15f * float(std::sin(0.5 * t)), 0.4f * float(t), 0.15f * float(std::cos(0.4 * t))});
+    const eng::Mat3 got = lab->ring->basis(), want = expected.basis();
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r) EXPECT_NEAR(got[c][r], want[c][r], 1e-5);
 }
 
 }  // namespace
