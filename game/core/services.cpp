@@ -1,5 +1,6 @@
 #include "game/core/services.h"
 
+#include "game/building/building_scenes.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/discovery/codex_images.h"
@@ -46,6 +47,7 @@ std::vector<std::string> user_args_from(int argc, char** argv) {
 void start_services(eng::SceneTree& tree, const std::vector<std::string>& user_args) {
     // Services that start before the web service client already read its cached content.
     NetworkManager::link_hooks();
+    register_building_scenes();
     for (const ServiceSlot& slot : service_slots())
         if (slot.create) slot.create(*tree.root(), user_args);
 }

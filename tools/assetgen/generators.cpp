@@ -1,6 +1,7 @@
 #include "tools/assetgen/generators.h"
 
 #include "tools/assetgen/ambience_sounds.h"
+#include "tools/assetgen/base/base_pieces.h"
 #include "tools/assetgen/nature/nature_packs.h"
 
 namespace assetgen {
@@ -8,6 +9,7 @@ namespace assetgen {
 const std::vector<Generator>& generators() {
     static const std::vector<Generator> list = {
         {"ambience", generate_ambience},
+        {"base_pieces", generate_base_pieces},
         {"nature_fantasy", generate_fantasy_pack},
         {"nature_mega", generate_mega_pack},
     };

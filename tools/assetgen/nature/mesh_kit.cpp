@@ -251,6 +251,47 @@ bool fix_fbx_time_stamp(const std::string& path, std::string& error) {
 
 }  // namespace
 
+namespace {
+
+aiNodeAnim* to_ai(const GenAnimation& a, const Vec3& origin) {
+    auto* ch = new aiNodeAnim();
+    ch->mNodeName = a.node;
+    const unsigned n = unsigned(a.keys.size());
+    ch->mNumPositionKeys = ch->mNumRotationKeys = ch->mNumScalingKeys = n;
+    ch->mPositionKeys = new aiVectorKey[n];
+    ch->mRotationKeys = new aiQuatKey[n];
+    ch->mScalingKeys = new aiVectorKey[n];
+    for (unsigned k = 0; k < n; ++k) {
+        const GenKey& key = a.keys[k];
+        const Vec3 p = origin + key.offset;
+        ch->mPositionKeys[k] = aiVectorKey(key.time, aiVector3D(p.x, p.y, p.z));
+        ch->mRotationKeys[k] = aiQuatKey(key.time, aiQuaternion(aiVector3D(0, 1, 0), key.yaw));
+        ch->mScalingKeys[k] = aiVectorKey(key.time, aiVector3D(1, 1, 1));
+    }
+    return ch;
+}
+
+void add_animations(aiScene& scene, const GenModel& model) {
+    if (model.animations.empty()) return;
+    scene.mNumAnimations = unsigned(model.animations.size());
+    scene.mAnimations = new aiAnimation*[scene.mNumAnimations];
+    for (unsigned i = 0; i < scene.mNumAnimations; ++i) {
+        const GenAnimation& g = model.animations[i];
+        Vec3 origin(0.0f);
+        for (const GenMesh& m : model.meshes)
+            if (m.name == g.node) origin = m.origin;
+        auto* a = new aiAnimation();
+        a->mName = g.name;
+        a->mTicksPerSecond = 1.0;
+        a->mDuration = g.keys.empty() ? 0.0 : g.keys.back().time;
+        a->mNumChannels = 1;
+        a->mChannels = new aiNodeAnim*[1]{to_ai(g, origin)};
+        scene.mAnimations[i] = a;
+    }
+}
+
+}  // namespace
+
 bool write_model(const GenModel& model, const std::string& path, const std::string& format, std::string& error) {
     aiScene scene;
     scene.mRootNode = new aiNode("Root");
@@ -264,8 +305,11 @@ bool write_model(const GenModel& model, const std::string& path, const std::stri
         node->mParent = scene.mRootNode;
         node->mNumMeshes = 1;
         node->mMeshes = new unsigned[1]{i};
+        const Vec3& o = model.meshes[i].origin;
+        node->mTransformation = aiMatrix4x4::Translation(aiVector3D(o.x, o.y, o.z), node->mTransformation);
         scene.mRootNode->mChildren[i] = node;
     }
+    add_animations(scene, model);
     std::vector<int> embedded(model.materials.size(), -1);
     std::vector<aiTexture*> textures;
     for (size_t i = 0; i < model.materials.size(); ++i) {

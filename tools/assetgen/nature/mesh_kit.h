@@ -25,6 +25,7 @@ struct GenMesh {
     explicit GenMesh(std::string mesh_name) : name(std::move(mesh_name)) {}
     std::string name;
     int material = 0;
+    Vec3 origin{0.0f};  // where the mesh's node sits under the root (a door's hinge)
     std::vector<Vec3> pos, nrm;
     std::vector<Vec2> uv;
     std::vector<Vec4> col;
@@ -45,9 +46,24 @@ struct GenMaterial {
     bool two_sided = false;
 };
 
+// A key of a node animation: the node's offset from its origin and its turn about y (radians).
+struct GenKey {
+    double time = 0;
+    Vec3 offset{0.0f};
+    float yaw = 0;
+};
+
+// A named clip moving one mesh node through its keys.
+struct GenAnimation {
+    std::string name;
+    std::string node;
+    std::vector<GenKey> keys;
+};
+
 struct GenModel {
     std::vector<GenMesh> meshes;       // one node per mesh under the root
     std::vector<GenMaterial> materials;
+    std::vector<GenAnimation> animations;
 };
 
 // A tube along a path with a radius at each point; a zero last radius closes it in a point.
