@@ -22,20 +22,35 @@ namespace {
 constexpr float SHADOW_STEPS = 32.0f;
 constexpr float SHADOW_SUN_TURN_COS = 0.99999048f;
 
-// What the shadow map's content depends on: its frame and every caster drawn into it (FNV-1a).
+// What the shadow map's content depends on: its frame and every caster drawn into it, in any
+// order (the draws are sorted by distance, which changes as the camera moves).
 struct ShadowKey {
-    uint64_t value = 1469598103934665603ull;
-    template <class T>
-    void add(const T& v) {
-        auto* bytes = reinterpret_cast<const unsigned char*>(&v);
-        for (size_t i = 0; i < sizeof(T); ++i) value = (value ^ bytes[i]) * 1099511628211ull;
-    }
+    uint64_t frame = 0, casters = 0;
+    uint64_t value() const { return frame ^ casters; }
     ShadowKey(const Mat3& basis, const Vec3& centre, float radius, unsigned texture, bool reversed) {
-        add(basis), add(centre), add(radius), add(texture), add(reversed);
+        Hash h;
+        h.add(basis), h.add(centre), h.add(radius), h.add(texture), h.add(reversed);
+        frame = h.value;
     }
-    void add_caster(const Transform3D& t, const void* gpu, const void* material, int instances) {
-        add(t.basis), add(t.origin), add(gpu), add(material), add(instances);
+    template <class Entry>
+    void add_caster(const Entry& e) {
+        Hash h;
+        const DrawItem& item = *e.item;
+        h.add(item.transform.basis), h.add(item.transform.origin), h.add(e.gpu), h.add(e.material), h.add(e.instances);
+        if (item.mesh) h.add(item.mesh->version());
+        if (item.multimesh) h.add(item.multimesh->placement_version()), h.add(item.multimesh->draw_count());
+        casters += h.value * 0x9E3779B97F4A7C15ull + 1;
     }
+
+private:
+    struct Hash {  // FNV-1a
+        uint64_t value = 1469598103934665603ull;
+        template <class T>
+        void add(const T& v) {
+            auto* bytes = reinterpret_cast<const unsigned char*>(&v);
+            for (size_t i = 0; i < sizeof(T); ++i) value = (value ^ bytes[i]) * 1099511628211ull;
+        }
+    };
 };
 
 // Vertices that follow the time or the camera: such a caster's shadow is drawn every frame.
@@ -109,14 +124,12 @@ void Renderer::_shadow_pass(const RenderScene& scene, Frame& f) {
             Vec3 p = to_light * (e.centre - centre_rel);
             if (std::abs(p.x) > r + e.radius || std::abs(p.y) > r + e.radius) continue;
             casters.push_back(&e);
-            key.add_caster(e.item->transform, e.gpu, e.material, e.instances);
-            if (e.item->mesh) key.add(e.item->mesh->version());
-            if (e.item->multimesh) key.add(e.item->multimesh->placement_version()), key.add(e.item->multimesh->draw_count());
+            key.add_caster(e);
             animated |= moves_with_time_or_view(*e.material);
         }
-    if (!animated && _shadow_cache.valid && key.value == _shadow_cache.key) return;
+    if (!animated && _shadow_cache.valid && key.value() == _shadow_cache.key) return;
     _shadow_cache.valid = !animated;
-    _shadow_cache.key = key.value;
+    _shadow_cache.key = key.value();
     ++_stats.shadow_redraws;
 
     glBindFramebuffer(GL_FRAMEBUFFER, _shadow_fbo);
