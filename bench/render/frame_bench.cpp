@@ -76,6 +76,7 @@ enum Without { WITHOUT_NOTHING = 0, WITHOUT_GLOW = 1, WITHOUT_SHADOW = 2, WITHOU
 struct ReferenceScene {
     std::unique_ptr<App> app;
     SceneTree tree;
+    Camera3D* camera = nullptr;
 
     bool build(int without) {
         App::Options o;
@@ -132,11 +133,11 @@ struct ReferenceScene {
         sun->light_energy = 1.4f;
         sun->light_color = {1, 0.95f, 0.85f, 1};
         sun->set_rotation({-0.9f, 0.6f, 0});
-        auto* cam = world->add_new_child<Camera3D>();
-        cam->set_position({0, 6, 30});
-        cam->look_at({0, 1, 0});
-        cam->far = 2000;
-        cam->make_current();
+        camera = world->add_new_child<Camera3D>();
+        camera->set_position({0, 6, 30});
+        camera->look_at({0, 1, 0});
+        camera->far = 2000;
+        camera->make_current();
         return true;
     }
 };
@@ -147,10 +148,11 @@ double process_cpu_seconds() {
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
-void BM_ReferenceFrame(benchmark::State& state) {
+// Frames of the reference scene; walk_per_frame moves the camera sideways each frame (metres).
+void run_frames(benchmark::State& state, int without, float walk_per_frame) {
     ReferenceScene scene;
     if (const char* size = std::getenv("TV_BENCH_SHADOW_SIZE")) Renderer::get().shadow_map_size = std::atoi(size);
-    if (!scene.build(int(state.range(0)))) {
+    if (!scene.build(without)) {
         state.SkipWithError("no GL context");
         return;
     }
@@ -159,17 +161,29 @@ void BM_ReferenceFrame(benchmark::State& state) {
     // Processor time of every thread (the software rasteriser's too): on a shared machine the wall
     // time depends on the other loads, this does not.
     double cpu_before = process_cpu_seconds();
+    int shadow_redraws = 0;
     for (auto _ : state) {
+        if (walk_per_frame != 0) scene.camera->set_position(scene.camera->position() + Vec3(walk_per_frame, 0, 0));
         scene.app->step_frame(scene.tree, 1.0 / 60.0);
         glFinish();
+        shadow_redraws += Renderer::get().stats().shadow_redraws;
     }
-    state.counters["cpu_all_threads_ms"] = (process_cpu_seconds() - cpu_before) * 1000.0 / double(state.iterations());
+    double frames = double(state.iterations());
+    state.counters["cpu_all_threads_ms"] = (process_cpu_seconds() - cpu_before) * 1000.0 / frames;
     const RenderStats& s = Renderer::get().stats();
     state.counters["draw_calls"] = s.draw_calls;
     state.counters["shadow_draws"] = s.shadow_draw_calls;
+    state.counters["shadow_redraw_share"] = shadow_redraws / frames;
     state.counters["culled"] = s.objects_culled;
     if (const char* picture = std::getenv("TV_BENCH_PICTURE")) scene.app->capture_frame().save_png(picture);
 }
+
+void BM_ReferenceFrame(benchmark::State& state) { run_frames(state, int(state.range(0)), 0.0f); }
+
+// Walking at 3 m/s at 30 frames a second: the sun's shadow map is redrawn whenever its frame steps on.
+void BM_WalkingFrame(benchmark::State& state) { run_frames(state, WITHOUT_NOTHING, 0.1f); }
+BENCHMARK(BM_WalkingFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 BENCHMARK(BM_ReferenceFrame)
     ->ArgName("without")
     ->Arg(WITHOUT_NOTHING)

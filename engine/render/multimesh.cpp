@@ -15,6 +15,7 @@ void MultiMesh::set_instance_count(int count) {
     _transforms.assign(std::max(count, 0), Transform3D());
     _colors.assign(std::max(count, 0), Vec4(1));
     _instances_dirty = true;
+    ++_placement_version;
     _bounds_dirty = true;
 }
 
@@ -22,6 +23,7 @@ void MultiMesh::set_instance_transform(int i, const Transform3D& t) {
     if (i < 0 || i >= instance_count()) return;
     _transforms[i] = t;
     _instances_dirty = true;
+    ++_placement_version;
     _bounds_dirty = true;
 }
 

@@ -29,6 +29,8 @@ public:
     // Instances per draw of gpu(): small meshes in great numbers are merged into one vertex
     // buffer (software GL pays a lot per instance), drawn once.
     int gpu_instances() const { return _baked ? 1 : draw_count(); }
+    // Changes whenever the instances' count or transforms do (the renderer keeps shadows until then).
+    uint64_t placement_version() const { return _placement_version; }
     static constexpr int BAKE_MAX_MESH_VERTICES = 64;
     static constexpr int BAKE_MIN_INSTANCES = 256;
 
@@ -39,6 +41,7 @@ private:
     uint64_t _mesh_version = 0;
     const Mesh* _mesh_seen = nullptr;
     bool _instances_dirty = true;
+    uint64_t _placement_version = 1;
     bool _baked = false;
     int _baked_count = 0;
     mutable bool _bounds_dirty = true;

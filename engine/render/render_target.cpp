@@ -39,7 +39,8 @@ void RenderTarget::ensure(int w, int h, int samples) {
     }
     ldr_tex = make_texture_2d(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, w, h, GL_LINEAR);
     ldr_fbo = make_framebuffer(ldr_tex, 0);
-    int gw = w, gh = h;
+    // The glow starts at a quarter of the size: its finest level is blurred by the upsampling anyway.
+    int gw = std::max(w / 2, 1), gh = std::max(h / 2, 1);
     for (int i = 0; i < GLOW_LEVELS; ++i) {
         gw = std::max(gw / 2, 1);
         gh = std::max(gh / 2, 1);

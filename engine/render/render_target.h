@@ -4,7 +4,7 @@
 namespace eng {
 
 struct RenderTarget {
-    static constexpr int GLOW_LEVELS = 4;
+    static constexpr int GLOW_LEVELS = 3;
     int width = 0, height = 0, msaa = 1;
     unsigned msaa_fbo = 0, msaa_color = 0, msaa_depth = 0;
     unsigned hdr_fbo = 0, hdr_color = 0, depth = 0;

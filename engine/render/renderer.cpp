@@ -69,6 +69,7 @@ void Renderer::shutdown() {
     }
     r._empty_vao = r._shadow_fbo = r._shadow_tex = r._cube_fbo = r._cube_tex = 0;
     r._shadow_tex_size = 0;
+    r._shadow_cache = {};
 }
 
 Renderer::Renderer() {}

@@ -15,6 +15,7 @@ struct RenderStats {
     int draw_calls = 0;
     int objects_culled = 0;
     int shadow_draw_calls = 0;
+    int shadow_redraws = 0;  // 0 when the sun's shadow map of the last frame still held
 };
 
 class Renderer {
@@ -62,6 +63,11 @@ private:
     unsigned _shadow_fbo = 0, _shadow_tex = 0;
     unsigned _cube_fbo = 0, _cube_tex = 0;
     int _shadow_tex_size = 0;
+    struct ShadowCache {
+        Vec3 sun_dir{0};
+        uint64_t key = 0;
+        bool valid = false;
+    } _shadow_cache;
     std::shared_ptr<Mesh> _decal_cube;
     uint64_t _frame_id = 0;
     RenderStats _stats;

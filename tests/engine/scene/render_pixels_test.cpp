@@ -206,6 +206,33 @@ TEST_F(RenderPixels, SunShadowDarkensTheGroundBehindABox) {
     EXPECT_LT(s.r, 40) << describe(s);
 }
 
+// The sun's shadow map is kept between frames: moving the caster or turning the sun must redraw it.
+TEST_F(RenderPixels, SunShadowFollowsAMovedCasterAndATurnedSun) {
+    struct Case { const char* name; Vec3 box_at; Vec3 sun_towards; Vec3 shadow_at, sunny_at; };
+    const Case cases[] = {
+        {"shadow_step_0", {0, 3, 0}, {0, -1, 0}, {0, 0, 0}, {0, 0, 6}},
+        {"shadow_step_1_caster_moved", {3, 3, 0}, {0, -1, 0}, {3, 0, 0}, {0, 0, 0}},
+        {"shadow_step_2_sun_turned", {3, 3, 0}, {0, -1, 1}, {3, 0, 3}, {3, 0, 0}},
+    };
+    SubViewport& view = make_view();
+    auto lit = std::make_shared<StandardMaterial>();
+    add_mesh(&view, plane_mesh(Vec2(40)), lit);
+    MeshInstance3D* box = add_mesh(&view, box_mesh(Vec3(2)), lit);
+    auto* sun = view.add_new_child<DirectionalLight3D>();
+    sun->shadow_enabled = true;
+    Camera3D* cam = add_camera(&view, {0, 12, 8}, {0, 0, 4});
+    cam->fov = 60;
+    for (const Case& c : cases) {
+        box->set_position(c.box_at);
+        sun->look_at(sun->position() + c.sun_towards, {0, 0, 1});
+        Image img = render(view, c.name);
+        Vec2 shadow = cam->unproject_position(c.shadow_at), sunny = cam->unproject_position(c.sunny_at);
+        Rgba8 s = img.get_pixel(int(shadow.x), int(shadow.y)), l = img.get_pixel(int(sunny.x), int(sunny.y));
+        EXPECT_GT(l.r, 150) << c.name << " " << describe(l);
+        EXPECT_LT(s.r, 60) << c.name << " " << describe(s);
+    }
+}
+
 TEST_F(RenderPixels, ObjectsOutsideTheViewStillCastTheirShadowsIntoIt) {
     SubViewport& view = make_view(32, 32);
     auto lit = std::make_shared<StandardMaterial>();
