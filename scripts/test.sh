@@ -20,4 +20,14 @@ if [ -x "$BUILD_DIR/tests/service/tv_service" ]; then
 fi
 
 cd "$BUILD_DIR"
-ctest --output-on-failure -j "${TV_JOBS:-$(nproc)}" --timeout 600
+status=0
+ctest --output-on-failure -j "${TV_JOBS:-$(nproc)}" --timeout 600 | tee ctest-output.log || true
+status=${PIPESTATUS[0]}
+
+# The self-check's report, printed whether it passed or not; ctest's summary is repeated after it
+# so that the run still ends on ctest's closing lines.
+echo "--- auto-vérification ---"
+sed -n '/=== TESSAROVEN self-test ===/,/auto-vérification : code de sortie/p' Testing/Temporary/LastTest.log
+echo "---"
+grep -E "tests passed|tests failed|Total Test time" ctest-output.log | tail -n 2
+exit "$status"
