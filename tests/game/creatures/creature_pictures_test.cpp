@@ -15,15 +15,15 @@ TEST(CreaturePictures, FamiliesNearThePlayer) {
     scene.set_night(false);
     scene.world->day_night->apply(true);
     struct Pose { const char* code; const char* asset; const char* rarity; float dx, dz; };
-    const Pose poses[] = {{"FAU-0901", "proc://jellyfish", "common", -3.5f, 9.0f},
-                          {"FAU-0902", "proc://glider", "common", -1.2f, 6.0f},
-                          {"FAU-0903", "proc://watcher", "common", 2.5f, 9.0f},
-                          {"FAU-0910", "", "common", 0.8f, 5.0f}};
+    const Pose poses[] = {{"FAU-0901", "proc://jellyfish", "common", -4.0f, 3.5f},
+                          {"FAU-0902", "proc://glider", "common", -1.5f, 2.0f},
+                          {"FAU-0910", "", "common", 1.5f, 2.0f},
+                          {"FAU-0903", "proc://watcher", "common", 4.0f, 3.0f}};
     for (const Pose& p : poses) {
         tv::Creature* c = scene.spawn(tvtest::species(p.code, p.asset, p.rarity), p.dx, p.dz, p.code);
         ASSERT_NE(c, nullptr);
         c->auto_ = false;  // keep them posed where the camera looks
-        c->_pivot->set_rotation({0.0f, -2.6f, 0.0f});
+        c->_pivot->set_rotation({0.0f, 0.5f, 0.0f});
     }
     for (int f = 0; f < 20; ++f) app.step_frame(scene.tree, 1.0 / 30.0);
     eng::Image img = app.capture_frame();
