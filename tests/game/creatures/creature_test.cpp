@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/core/format.h"
 #include "engine/scene/light_3d.h"
 #include "engine/scene/mesh_instance_3d.h"
 #include "game/creatures/creature_body.h"
@@ -105,7 +106,7 @@ TEST_F(Creatures, APulseDrivesAHunterOffAndKeepsItCalm) {
     for (int i = 0; i < 5; ++i) c->think(0.1, player, true);
     ASSERT_TRUE(c->chasing);
     const float before = distance_to_player(*c);
-    EXPECT_GE(manager().repel(player, 18.0f, 4.0), 1);
+    ASSERT_TRUE(scanner().pulse());
     EXPECT_DOUBLE_EQ(c->repel_t, 4.0);
     EXPECT_DOUBLE_EQ(c->calm_t, 8.0);
     double t = 0.0;
@@ -156,6 +157,33 @@ TEST_F(Creatures, AWalkerStopsAtTheShoreAndTurnsHome) {
     const float left = flat_distance(obj->global_position(), dry);
     c->think(0.1, dry + eng::Vec3(500.0f, 0.0f, 0.0f), false);
     EXPECT_LT(flat_distance(obj->global_position(), dry), left);
+}
+
+TEST_F(Creatures, AGrazerLowersItsHeadWhileItPausesAndSwingsItsLegsWhileWalking) {
+    std::string code;
+    for (int i = 0; code.empty(); ++i) {
+        std::string c = eng::format("FAU-%04d", 100 + i);
+        if (Creature::family_of(*species(c, "")) == "grazer") code = c;
+    }
+    Creature* c = spawn(species(code, ""), 40.0f, 0.0f, "grazer");
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->_legs.size(), 4u);
+    c->auto_ = false;
+    c->_target = c->_obj->global_position();
+    c->_pause = 5.0;
+    for (int i = 0; i < 20; ++i) c->think(0.1, player_at(), false);
+    EXPECT_FALSE(c->moving);
+    EXPECT_NEAR(c->_body->rotation().x, Creature::GRAZE_PITCH, 0.01f);
+    for (auto* leg : c->_legs) EXPECT_FLOAT_EQ(leg->rotation().x, 0.0f);
+    c->_target = c->_obj->global_position() + eng::Vec3(0.0f, 0.0f, 10.0f);
+    bool opposed = false;
+    for (int i = 0; i < 20; ++i) {
+        c->think(0.05, player_at(), false);
+        opposed = opposed || c->_legs[0]->rotation().x * c->_legs[1]->rotation().x < -0.01f;
+    }
+    EXPECT_TRUE(c->moving);
+    EXPECT_TRUE(opposed);  // a pair swings in opposition
+    EXPECT_LT(c->_body->rotation().x, Creature::GRAZE_PITCH * 0.5f);
 }
 
 TEST_F(Creatures, FarCreaturesFreezeHiddenButStayScannable) {
