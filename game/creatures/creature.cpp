@@ -68,16 +68,16 @@ void Creature::_build_body() {
     const int mode_number = int(mode);
     _eye = CreatureBody::eye_of(mode_number, _rng.randf());
     const eng::Color skin = CreatureBody::skin_of(_obj->data->code, is_hostile());
-    const auto& spec = CreatureBody::spec(family);
+    const auto& plan = CreatureBody::plan(family);
     _pivot = add_new_child<eng::Node3D>("Pivot");
     _body = _pivot->add_new_child<eng::Node3D>("Body");
-    _body->set_position({0.0f, spec.body_height, 0.0f});
+    _body->set_position({0.0f, plan.body_height, 0.0f});
     _body->add_new_child<eng::MeshInstance3D>("Mesh", CreatureBody::body_mesh(family, mode_number, skin, _eye));
-    if (!spec.leg_anchors.empty()) {
+    if (!plan.leg_anchors.empty()) {
         auto leg = CreatureBody::leg_mesh(family, skin);
-        for (const auto& anchor : spec.leg_anchors) {
+        for (const auto& anchor : plan.leg_anchors) {
             auto* pivot = _pivot->add_new_child<eng::Node3D>("Leg");
-            pivot->set_position({anchor.x, spec.body_height, anchor.y});
+            pivot->set_position({anchor.x, plan.body_height, anchor.y});
             pivot->add_new_child<eng::MeshInstance3D>("Mesh", leg);
             _legs.push_back(pivot);
         }
@@ -88,7 +88,7 @@ void Creature::_build_body() {
         light->light_energy = 0.7f;
         light->range = 4.0f;
         light->shadow_enabled = false;
-        light->set_position({0.0f, spec.body_height + 0.3f, 0.0f});
+        light->set_position({0.0f, plan.body_height + 0.3f, 0.0f});
     }
 }
 
@@ -191,7 +191,7 @@ void Creature::_animate(double delta) {
         const float pitch = _legs[i]->rotation().x;
         _legs[i]->set_rotation({pitch + (target - pitch) * ease(delta, 14.0), 0.0f, 0.0f});
     }
-    const float body_height = CreatureBody::spec(family).body_height;
+    const float body_height = CreatureBody::plan(family).body_height;
     if (_is_floater()) {
         const float s = 1.0f + 0.06f * std::sin(2.2f * float(_clock));
         _body->set_scale({s, 2.0f - s, s});

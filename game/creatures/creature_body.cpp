@@ -73,8 +73,8 @@ void add_spikes(MeshBuilder& b, const std::string& family, const eng::Color& eye
 
 }  // namespace
 
-const CreatureBodySpec& CreatureBody::spec(const std::string& family) {
-    static const std::map<std::string, CreatureBodySpec> specs = {
+const CreatureBodyPlan& CreatureBody::plan(const std::string& family) {
+    static const std::map<std::string, CreatureBodyPlan> plans = {
         {"grazer", {0.85f, {{-0.4f, 0.5f}, {0.4f, 0.5f}, {-0.4f, -0.5f}, {0.4f, -0.5f}}, 0.85f, 0.09f}},
         {"crawler",
          {0.35f,
@@ -84,8 +84,8 @@ const CreatureBodySpec& CreatureBody::spec(const std::string& family) {
         {"stalker", {2.0f, {{-0.4f, 0.4f}, {0.4f, 0.4f}, {-0.4f, -0.4f}, {0.4f, -0.4f}}, 2.0f, 0.05f}},
         {"floater", {0.0f, {}, 0.0f, 0.0f}},
     };
-    auto it = specs.find(family);
-    return it != specs.end() ? it->second : specs.at("floater");
+    auto it = plans.find(family);
+    return it != plans.end() ? it->second : plans.at("floater");
 }
 
 int64_t CreatureBody::hash_of(const std::string& text) { return int64_t(eng::hash64(text) >> 1); }
@@ -119,14 +119,12 @@ std::shared_ptr<eng::Mesh> CreatureBody::body_mesh(const std::string& family, in
 std::shared_ptr<eng::Mesh> CreatureBody::leg_mesh(const std::string& family, const eng::Color& skin) {
     auto& mesh = cache()["leg:" + family + ":" + skin.to_hex()];
     if (mesh) return mesh;
-    const auto& s = spec(family);
+    const auto& s = plan(family);
     MeshBuilder b;
     b.add(*ProcAssets::cyl(0.7f * s.leg_radius, s.leg_radius, s.leg_length, 5),
           ProcAssets::xf({0, -s.leg_length * 0.5f, 0}), rgb(skin.darkened(0.15f)));
     mesh = b.commit(ProcAssets::vcol_material());
     return mesh;
 }
-
-size_t CreatureBody::cached_meshes() { return cache().size(); }
 
 }  // namespace tv

@@ -11,7 +11,7 @@
 
 namespace tv {
 
-struct CreatureBodySpec {
+struct CreatureBodyPlan {
     float body_height = 0.0f;
     std::vector<eng::Vec2> leg_anchors;  // (x, z)
     float leg_length = 0.0f;
@@ -22,7 +22,7 @@ class CreatureBody {
 public:
     CreatureBody() = delete;
 
-    static const CreatureBodySpec& spec(const std::string& family);
+    static const CreatureBodyPlan& plan(const std::string& family);
     // A non-negative deterministic hash of a text (families, skins, seeds).
     static int64_t hash_of(const std::string& text);
     static eng::Color skin_of(const std::string& codex_code, bool hostile);
@@ -32,7 +32,6 @@ public:
     static std::shared_ptr<eng::Mesh> body_mesh(const std::string& family, int mode, const eng::Color& skin,
                                                 const eng::Color& eye);
     static std::shared_ptr<eng::Mesh> leg_mesh(const std::string& family, const eng::Color& skin);
-    static size_t cached_meshes();
 };
 
 }  // namespace tv
