@@ -12,6 +12,7 @@
 #include "engine/render/primitives.h"
 #include "engine/scene/mesh_instance_3d.h"
 #include "game/core/game_manager.h"
+#include "game/creatures/creature_manager.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/discovery/scannable_data.h"
 #include "game/inventory/inventory_manager.h"
@@ -206,7 +207,8 @@ bool Scanner::pulse() {
             pings.push_back({object, distance / WAVE_RADIUS * WAVE_TIME, in_aim ? AIMED_BONUS : 1.0});
         }
     if (World* world = World::current()) {
-        // Hostile creatures are repelled here once the creature manager exists.
+        if (auto* manager = dynamic_cast<CreatureManager*>(world->creatures.get()))
+            manager->repel(origin, REPEL_RADIUS, REPEL_SECONDS);
         if (world->terrain && !world->terrain->biomes.empty()) {
             size_t index = size_t(world->terrain->biome_index(origin.x, origin.z));
             auto biome = index < world->terrain->biomes.size() ? world->terrain->biomes[index] : nullptr;

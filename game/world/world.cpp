@@ -12,6 +12,7 @@
 #include "engine/scene/cpu_particles_3d.h"
 #include "game/audio/ambience.h"
 #include "game/core/game_manager.h"
+#include "game/creatures/creature_manager.h"
 #include "game/core/save_manager.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/discovery/exploration_links.h"
@@ -299,8 +300,17 @@ void World::_tag_buildings_with_planet() {
         if (entry.is_object() && !entry.contains("planet")) entry["planet"] = displayed_planet();
 }
 
-// The creature manager comes with the creatures; until then the world has none.
-void World::_add_creatures() {}
+void World::_add_creatures() {
+    auto manager = std::make_unique<CreatureManager>();
+    manager->world = this;
+    creatures = add_child(std::move(manager));
+}
+
+bool World::has_creatures() const { return creatures.get() != nullptr; }
+
+void World::try_attach(ScannableObject& object) {
+    if (auto* manager = dynamic_cast<CreatureManager*>(creatures.get())) manager->try_attach(object);
+}
 
 void World::_add_ambience() { add_new_child<Ambience>(); }
 

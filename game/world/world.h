@@ -85,6 +85,8 @@ public:
                             const std::string& id = "", eng::Node* parent = nullptr) override;
     eng::Node* spawn_building(const eng::Variant& entry) override;
     bool player_position(eng::Vec3& out) const override;
+    bool has_creatures() const override;
+    void try_attach(ScannableObject& object) override;
     bool is_placing() const { return placer_active && placer_active(); }
 
     void enter_tree() override;
