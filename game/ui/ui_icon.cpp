@@ -34,7 +34,11 @@ void UIIcon::set_reveal_animated(double duration) {
     queue_redraw();
     if (eng::Tween* old = _wipe.get()) old->kill();
     eng::Tween* t = create_tween();
-    if (!t) return;
+    if (!t) {
+        // Nothing would ever run the wipe: show the icon rather than leave it covered.
+        reveal = 1.0f;
+        return;
+    }
     _wipe = t;
     t->tween_property([this] { return reveal; },
                       [this](float r) {

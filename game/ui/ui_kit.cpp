@@ -183,10 +183,11 @@ std::unique_ptr<eng::HFlowContainer> UIKit::tabs(const eng::Variant& items, cons
         auto* b = row->add_new_child<Button>(text);
         b->set_meta("tab", id);
         b->set_custom_minimum_size({0, touch() ? float(TAP) : 38.0f});
+        // Plain tabs keep the main accent; the accent argument colours the icon tabs.
         if (on)
-            style_button(b, accent.with_alpha(0.18f), accent, accent);
+            style_button(b, CYAN.with_alpha(0.18f), CYAN, CYAN);
         else
-            style_button(b, PANEL_2, accent.with_alpha(0.2f), TEXT);
+            style_button(b, PANEL_2, CYAN.with_alpha(0.2f), TEXT);
         b->pressed.connect([on_tab, id] {
             if (on_tab) on_tab(id);
         });

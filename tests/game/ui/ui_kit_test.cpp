@@ -168,6 +168,11 @@ TEST_F(Kit, TabsMixPlainAndIconTabs) {
         }
     }
 
+    auto turq = UIKit::tabs(eng::parse_json(R"([["a", "A"], ["b", "B", "fauna"]])"), "a", nullptr, UIKit::TURQ);
+    auto* plain_on = static_cast<Control*>(turq->child(0));
+    EXPECT_EQ(hex(plain_on->get_theme_color("font_color")), hex(UIKit::CYAN));
+    EXPECT_EQ(hex(flat(static_cast<Control*>(turq->child(1)), "panel")->border_color), hex(UIKit::TURQ));
+
     auto none = UIKit::tabs(items, "absent", nullptr);
     auto* first = static_cast<Control*>(none->child(0));
     EXPECT_EQ(hex(flat(first, "normal")->bg_color), hex(UIKit::PANEL_2));
