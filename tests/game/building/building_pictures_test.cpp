@@ -12,6 +12,7 @@
 #include "game/building/base_piece.h"
 #include "game/building/laboratory.h"
 #include "tests/game/exploration_fixture.h"
+#include "tests/support/picture_view.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -35,21 +36,7 @@ class BuildingPictures : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!open_gl()) GTEST_SKIP() << "no GL context: " << SDL_GetError();
-        view = world.tree.root()->add_new_child<eng::SubViewport>("View");
-        view->size = {640, 480};
-        view->msaa = 4;
-        auto env = std::make_shared<eng::Environment>();
-        env->background = eng::Background::Color;
-        env->background_color = {0.3f, 0.38f, 0.5f, 1};
-        env->ambient_light_color = {0.5f, 0.55f, 0.65f, 1};
-        env->ambient_light_energy = 0.6f;
-        env->tonemap_mode = eng::ToneMapper::Aces;
-        env->glow_enabled = true;
-        view->add_new_child<eng::WorldEnvironment>(env);
-        auto* sun = view->add_new_child<eng::DirectionalLight3D>();
-        sun->light_energy = 2.2f;
-        sun->shadow_enabled = true;
-        sun->look_at({-0.5f, -1.0f, -0.35f});
+        view = tvtest::add_picture_view(world.tree.root(), 640, 480, {0.3f, 0.38f, 0.5f, 1}, {0.5f, 0.55f, 0.65f, 1});
         camera = view->add_new_child<eng::Camera3D>();
         camera->fov = 50;
         camera->make_current();

@@ -1,5 +1,7 @@
 #include "tests/game/world/world_test_support.h"
 
+#include "tests/support/picture_view.h"
+
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -128,22 +130,8 @@ void WorldView::SetUp() {
 }
 
 eng::SubViewport& WorldView::make_view(int width, int height, const Vec3& eye, const Vec3& target) {
-    auto* view = root->add_new_child<eng::SubViewport>("View");
-    view->size = {width, height};
-    view->msaa = 4;
-    auto env = std::make_shared<eng::Environment>();
-    env->background = eng::Background::Color;
-    env->background_color = {0.32f, 0.42f, 0.55f, 1};
-    env->ambient_light_color = {0.45f, 0.5f, 0.6f, 1};
-    env->ambient_light_energy = 0.6f;
-    env->tonemap_mode = eng::ToneMapper::Aces;
-    env->glow_enabled = true;
-    view->add_new_child<eng::WorldEnvironment>(env);
-    auto* sun = view->add_new_child<eng::DirectionalLight3D>();
-    sun->light_energy = 2.2f;
-    sun->light_color = {1.0f, 0.95f, 0.85f, 1};
-    sun->shadow_enabled = true;
-    sun->look_at({-0.5f, -1.0f, -0.35f});
+    auto* view = tvtest::add_picture_view(root.get(), width, height, {0.32f, 0.42f, 0.55f, 1}, {0.45f, 0.5f, 0.6f, 1});
+    if (auto* sun = view->find_child_of_type<eng::DirectionalLight3D>()) sun->light_color = {1.0f, 0.95f, 0.85f, 1};
     auto* cam = view->add_new_child<eng::Camera3D>();
     cam->set_position(eye);
     cam->look_at(target);
