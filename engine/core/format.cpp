@@ -13,7 +13,7 @@ namespace {
 
 using Kind = FormatArg::Kind;
 
-struct Spec {
+struct Directive {
     bool left = false, plus = false, space = false, zero = false, alt = false;
     size_t width = 0;
     std::optional<int> precision;
@@ -21,7 +21,7 @@ struct Spec {
 };
 
 // Reads one directive after its '%'; the position moves past it. False when it is not one.
-bool parse_spec(std::string_view fmt, size_t& pos, Spec& spec) {
+bool parse_directive(std::string_view fmt, size_t& pos, Directive& dir) {
     auto digits = [&]() {
         size_t n = 0;
         while (pos < fmt.size() && fmt[pos] >= '0' && fmt[pos] <= '9') {
@@ -32,30 +32,30 @@ bool parse_spec(std::string_view fmt, size_t& pos, Spec& spec) {
     };
     for (; pos < fmt.size(); ++pos) {
         char c = fmt[pos];
-        if (c == '-') spec.left = true;
-        else if (c == '+') spec.plus = true;
-        else if (c == ' ') spec.space = true;
-        else if (c == '0') spec.zero = true;
-        else if (c == '#') spec.alt = true;
+        if (c == '-') dir.left = true;
+        else if (c == '+') dir.plus = true;
+        else if (c == ' ') dir.space = true;
+        else if (c == '0') dir.zero = true;
+        else if (c == '#') dir.alt = true;
         else break;
     }
-    spec.width = digits();
+    dir.width = digits();
     if (pos < fmt.size() && fmt[pos] == '.') {
         ++pos;
-        spec.precision = int(digits());
+        dir.precision = int(digits());
     }
     while (pos < fmt.size() && (fmt[pos] == 'l' || fmt[pos] == 'h' || fmt[pos] == 'z')) ++pos;
     if (pos >= fmt.size()) return false;
-    spec.conv = fmt[pos++];
-    return std::string_view("sdiuxXocfFeEgG%").find(spec.conv) != std::string_view::npos;
+    dir.conv = fmt[pos++];
+    return std::string_view("sdiuxXocfFeEgG%").find(dir.conv) != std::string_view::npos;
 }
 
-void pad(std::string& out, const Spec& spec, std::string_view body) {
+void pad(std::string& out, const Directive& dir, std::string_view body) {
     size_t n = text::char_count(body);
-    size_t fill = spec.width > n ? spec.width - n : 0;
-    if (!spec.left) out.append(fill, ' ');
+    size_t fill = dir.width > n ? dir.width - n : 0;
+    if (!dir.left) out.append(fill, ' ');
     out += body;
-    if (spec.left) out.append(fill, ' ');
+    if (dir.left) out.append(fill, ' ');
 }
 
 std::string shortest(double d, bool is_float) {
@@ -78,16 +78,16 @@ std::string as_text(const FormatArg& a) {
 }
 
 // Sign, prefix and digits, padded: zeros go between the sign and the digits.
-void emit_number(std::string& out, const Spec& spec, bool negative, std::string_view prefix, std::string digits,
+void emit_number(std::string& out, const Directive& dir, bool negative, std::string_view prefix, std::string digits,
                  bool zero_allowed) {
-    std::string sign = negative ? "-" : spec.plus ? "+" : spec.space ? " " : "";
+    std::string sign = negative ? "-" : dir.plus ? "+" : dir.space ? " " : "";
     std::string head = sign + std::string(prefix);
     size_t len = head.size() + digits.size();
-    if (spec.zero && !spec.left && zero_allowed && spec.width > len) digits.insert(0, spec.width - len, '0');
-    pad(out, spec, head + digits);
+    if (dir.zero && !dir.left && zero_allowed && dir.width > len) digits.insert(0, dir.width - len, '0');
+    pad(out, dir, head + digits);
 }
 
-void format_integer(std::string& out, const Spec& spec, const FormatArg& a) {
+void format_integer(std::string& out, const Directive& dir, const FormatArg& a) {
     bool negative = false;
     uint64_t mag = 0;
     if (a.kind == Kind::Int) {
@@ -96,7 +96,7 @@ void format_integer(std::string& out, const Spec& spec, const FormatArg& a) {
     } else if (a.kind == Kind::Float || a.kind == Kind::Double) {
         double t = std::trunc(a.d);
         if (!std::isfinite(t) || std::fabs(t) >= 1.8e19) {
-            pad(out, spec, as_text(a));
+            pad(out, dir, as_text(a));
             return;
         }
         negative = t < 0;
@@ -104,32 +104,32 @@ void format_integer(std::string& out, const Spec& spec, const FormatArg& a) {
     } else {
         mag = a.u;
     }
-    int base = spec.conv == 'x' || spec.conv == 'X' ? 16 : spec.conv == 'o' ? 8 : 10;
+    int base = dir.conv == 'x' || dir.conv == 'X' ? 16 : dir.conv == 'o' ? 8 : 10;
     char buf[72];
     auto r = std::to_chars(buf, buf + sizeof buf, mag, base);
     std::string digits(buf, r.ptr);
-    if (spec.conv == 'X') {
+    if (dir.conv == 'X') {
         for (char& c : digits) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     }
-    if (spec.precision) {
-        if (*spec.precision == 0 && mag == 0) digits.clear();
-        if (digits.size() < size_t(*spec.precision)) digits.insert(0, size_t(*spec.precision) - digits.size(), '0');
+    if (dir.precision) {
+        if (*dir.precision == 0 && mag == 0) digits.clear();
+        if (digits.size() < size_t(*dir.precision)) digits.insert(0, size_t(*dir.precision) - digits.size(), '0');
     }
     std::string_view prefix;
-    if (spec.alt && mag != 0) prefix = spec.conv == 'x' ? "0x" : spec.conv == 'X' ? "0X" : spec.conv == 'o' ? "0" : "";
-    emit_number(out, spec, negative, prefix, digits, !spec.precision);
+    if (dir.alt && mag != 0) prefix = dir.conv == 'x' ? "0x" : dir.conv == 'X' ? "0X" : dir.conv == 'o' ? "0" : "";
+    emit_number(out, dir, negative, prefix, digits, !dir.precision);
 }
 
-void format_real(std::string& out, const Spec& spec, double d) {
-    char c = spec.conv;
+void format_real(std::string& out, const Directive& dir, double d) {
+    char c = dir.conv;
     bool upper = c == 'F' || c == 'E' || c == 'G';
     if (!std::isfinite(d)) {
         std::string s = std::isnan(d) ? "nan" : "inf";
         if (upper) s = text::to_upper(s);
-        emit_number(out, spec, std::signbit(d) && !std::isnan(d), "", s, false);
+        emit_number(out, dir, std::signbit(d) && !std::isnan(d), "", s, false);
         return;
     }
-    int precision = spec.precision.value_or(6);
+    int precision = dir.precision.value_or(6);
     std::chars_format f = (c == 'f' || c == 'F') ? std::chars_format::fixed
                           : (c == 'e' || c == 'E') ? std::chars_format::scientific
                                                    : std::chars_format::general;
@@ -140,12 +140,12 @@ void format_real(std::string& out, const Spec& spec, double d) {
     } else {
         buf.resize(size_t(r.ptr - buf.data()));
     }
-    if (spec.alt && precision == 0 && f == std::chars_format::fixed) buf += '.';
+    if (dir.alt && precision == 0 && f == std::chars_format::fixed) buf += '.';
     if (upper) buf = text::to_upper(buf);
-    emit_number(out, spec, std::signbit(d), "", buf, true);
+    emit_number(out, dir, std::signbit(d), "", buf, true);
 }
 
-void format_char(std::string& out, const Spec& spec, const FormatArg& a) {
+void format_char(std::string& out, const Directive& dir, const FormatArg& a) {
     std::string s;
     if (a.kind == Kind::Text) {
         size_t i = 0;
@@ -157,26 +157,26 @@ void format_char(std::string& out, const Spec& spec, const FormatArg& a) {
     } else {
         s = as_text(a);
     }
-    pad(out, spec, s);
+    pad(out, dir, s);
 }
 
-void format_one(std::string& out, const Spec& spec, const FormatArg& a) {
-    char c = spec.conv;
+void format_one(std::string& out, const Directive& dir, const FormatArg& a) {
+    char c = dir.conv;
     bool numeric = a.kind != Kind::Text;
     if (c == 's') {
         std::string s = as_text(a);
-        if (spec.precision) s = text::substr_chars(s, 0, size_t(*spec.precision));
-        pad(out, spec, s);
+        if (dir.precision) s = text::substr_chars(s, 0, size_t(*dir.precision));
+        pad(out, dir, s);
     } else if (c == 'c') {
-        format_char(out, spec, a);
+        format_char(out, dir, a);
     } else if (!numeric) {
         log_warning("format: text given for %" + std::string(1, c));
-        pad(out, spec, a.text);
+        pad(out, dir, a.text);
     } else if (std::string_view("diuxXo").find(c) != std::string_view::npos) {
-        format_integer(out, spec, a);
+        format_integer(out, dir, a);
     } else {
         double d = a.kind == Kind::Int ? double(a.i) : (a.kind == Kind::UInt || a.kind == Kind::Bool) ? double(a.u) : a.d;
-        format_real(out, spec, d);
+        format_real(out, dir, d);
     }
 }
 
@@ -192,15 +192,15 @@ std::string format_args(std::string_view fmt, const FormatArg* args, size_t coun
         out += fmt.substr(pos, pct == std::string_view::npos ? std::string_view::npos : pct - pos);
         if (pct == std::string_view::npos) break;
         pos = pct + 1;
-        Spec spec;
-        if (!parse_spec(fmt, pos, spec)) {
+        Directive dir;
+        if (!parse_directive(fmt, pos, dir)) {
             out += fmt.substr(pct, pos - pct);
             continue;
         }
-        if (spec.conv == '%') {
+        if (dir.conv == '%') {
             out += '%';
         } else if (used < count) {
-            format_one(out, spec, args[used++]);
+            format_one(out, dir, args[used++]);
         } else {
             missing = true;
             out += fmt.substr(pct, pos - pct);

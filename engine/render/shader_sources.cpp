@@ -218,9 +218,9 @@ vec3 light_contribution(vec3 N, vec3 V, vec3 L, vec3 radiance, vec3 albedo, floa
     float G = ndv / (ndv * (1.0 - k) + k) * ndl / (ndl * (1.0 - k) + k);
     vec3 F0 = mix(vec3(0.04), albedo, metal);
     vec3 F = F0 + (1.0 - F0) * pow(1.0 - vdh, 5.0);
-    vec3 spec = D * G * F / (4.0 * ndv * ndl + 1e-4);
+    vec3 specular = D * G * F / (4.0 * ndv * ndl + 1e-4);
     vec3 kd = (1.0 - F) * (1.0 - metal);
-    return (kd * albedo + spec * PI) * radiance * ndl;
+    return (kd * albedo + specular * PI) * radiance * ndl;
 }
 
 void main() {

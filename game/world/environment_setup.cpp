@@ -52,7 +52,7 @@ std::shared_ptr<eng::Environment> make_environment(std::shared_ptr<eng::ShaderMa
     return env;
 }
 
-struct LightSpec {
+struct LightSetting {
     const char* name;
     Vec3 color;
     float energy;
@@ -60,12 +60,12 @@ struct LightSpec {
     bool shadows;
 };
 
-eng::DirectionalLight3D* add_light(eng::Node& parent, const LightSpec& spec) {
-    auto* light = parent.add_new_child<eng::DirectionalLight3D>(spec.name);
-    light->light_color = Vec4(spec.color, 1.0f);
-    light->light_energy = spec.energy;
-    light->set_rotation(Vec3(deg_to_rad(spec.pitch_deg), deg_to_rad(spec.yaw_deg), 0.0f));
-    light->shadow_enabled = spec.shadows;
+eng::DirectionalLight3D* add_light(eng::Node& parent, const LightSetting& setting) {
+    auto* light = parent.add_new_child<eng::DirectionalLight3D>(setting.name);
+    light->light_color = Vec4(setting.color, 1.0f);
+    light->light_energy = setting.energy;
+    light->set_rotation(Vec3(deg_to_rad(setting.pitch_deg), deg_to_rad(setting.yaw_deg), 0.0f));
+    light->shadow_enabled = setting.shadows;
     light->shadow_max_distance = 70.0f;
     return light;
 }
