@@ -6,31 +6,17 @@
 
 #include "engine/render/gl_context.h"
 #include "engine/scene/world_renderer.h"
+#include "tests/support/headless_gl.h"
 #include "tests/support/test_support.h"
 
 namespace tvtest {
 
-namespace {
-SDL_Window* g_window = nullptr;
-SDL_GLContext g_context = nullptr;
-}  // namespace
-
-void GlTest::SetUpTestSuite() {
-    if (g_context) return;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
-    g_window = SDL_CreateWindow("test", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (g_window) g_context = SDL_GL_CreateContext(g_window);
-    if (g_context) eng::set_gl_context_alive(true);
-}
+void GlTest::SetUpTestSuite() { open_headless_gl(); }
 
 void GlTest::TearDownTestSuite() {}
 
 void GlTest::SetUp() {
-    if (!g_context) GTEST_SKIP() << "no GL context: " << SDL_GetError();
+    if (!open_headless_gl()) GTEST_SKIP() << "no GL context: " << SDL_GetError();
 }
 
 eng::SubViewport& GlTest::make_view(int width, int height) {

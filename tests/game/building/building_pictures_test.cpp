@@ -12,30 +12,17 @@
 #include "game/building/base_piece.h"
 #include "game/building/laboratory.h"
 #include "tests/game/exploration_fixture.h"
+#include "tests/support/headless_gl.h"
 #include "tests/support/picture_view.h"
 #include "tests/support/test_support.h"
 
 namespace {
 
-bool open_gl() {
-    static bool ok = [] {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-        SDL_Window* window = SDL_CreateWindow("building", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-        if (!window || !SDL_GL_CreateContext(window)) return false;
-        eng::set_gl_context_alive(true);
-        return true;
-    }();
-    return ok;
-}
 
 class BuildingPictures : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!open_gl()) GTEST_SKIP() << "no GL context: " << SDL_GetError();
+        if (!tvtest::open_headless_gl()) GTEST_SKIP() << "no GL context: " << SDL_GetError();
         view = tvtest::add_picture_view(world.tree.root(), 640, 480, {0.3f, 0.38f, 0.5f, 1}, {0.5f, 0.55f, 0.65f, 1});
         camera = view->add_new_child<eng::Camera3D>();
         camera->fov = 50;

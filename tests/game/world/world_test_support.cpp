@@ -1,5 +1,6 @@
 #include "tests/game/world/world_test_support.h"
 
+#include "tests/support/headless_gl.h"
 #include "tests/support/picture_view.h"
 
 #include <SDL2/SDL.h>
@@ -28,8 +29,6 @@ float smoothstep(float e0, float e1, float x) {
     float s = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
     return s * s * (3 - 2 * s);
 }
-
-bool g_gl = false;
 
 }  // namespace
 
@@ -111,22 +110,10 @@ ResRoot::~ResRoot() {
     clear_nature_caches();
 }
 
-void WorldView::SetUpTestSuite() {
-    if (g_gl) return;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
-    SDL_Window* window = SDL_CreateWindow("world", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (window && SDL_GL_CreateContext(window)) {
-        eng::set_gl_context_alive(true);
-        g_gl = true;
-    }
-}
+void WorldView::SetUpTestSuite() { tvtest::open_headless_gl(); }
 
 void WorldView::SetUp() {
-    if (!g_gl) GTEST_SKIP() << "no GL context: " << SDL_GetError();
+    if (!tvtest::open_headless_gl()) GTEST_SKIP() << "no GL context: " << SDL_GetError();
 }
 
 eng::SubViewport& WorldView::make_view(int width, int height, const Vec3& eye, const Vec3& target) {
