@@ -20,9 +20,10 @@ if [ -x "$BUILD_DIR/tests/service/tv_service" ]; then
 fi
 
 cd "$BUILD_DIR"
-status=0
-ctest --output-on-failure -j "${TV_JOBS:-$(nproc)}" --timeout 600 | tee ctest-output.log || true
+set +e
+ctest --output-on-failure -j "${TV_JOBS:-$(nproc)}" --timeout 600 | tee ctest-output.log
 status=${PIPESTATUS[0]}
+set -e
 
 # The self-check's report, printed whether it passed or not; ctest's summary is repeated after it
 # so that the run still ends on ctest's closing lines.

@@ -14,27 +14,29 @@ struct EntryRow {
     const char *code, *name, *category, *rarity, *summary;
 };
 
+// Categories use the game's keys. The pages of crafted things (MAT-, REC-, TEC-) carry the names of
+// the items they describe, as the game's content check expects of any service.
 const EntryRow ENTRY_ROWS[] = {
     {"FLO-0001", "Fougère lumineuse", "flora", "common", "Une fougère qui luit faiblement la nuit."},
     {"FLO-0002", "Cristalline", "flora", "uncommon", "Plante aux feuilles de verre."},
     {"FLO-0003", "Lys des saumures", "flora", "rare", "Fleur qui pousse dans l'eau salée."},
     {"FLO-0004", "Mousse d'ombre", "flora", "common", "Mousse sombre des sous-bois."},
-    {"MIN-0001", "Quartz brut", "mineral", "uncommon", "Un cristal commun des collines."},
-    {"MIN-0002", "Sel noir", "mineral", "rare", "Un dépôt salin des plaines de saumure."},
-    {"MIN-0003", "Opale vive", "mineral", "epic", "Une pierre qui change de couleur."},
-    {"MAT-0001", "Ferraille", "material", "uncommon", "Débris métalliques récupérables."},
-    {"REC-0901", "Plan de balise", "recipe", "common", "Un plan de fabrication oublié."},
-    {"TEC-0001", "Module ancien", "technology", "rare", "Une technologie d'origine inconnue."},
+    {"MIN-0001", "Quartz brut", "minerals", "uncommon", "Un cristal commun des collines."},
+    {"MIN-0002", "Sel noir", "minerals", "rare", "Un dépôt salin des plaines de saumure."},
+    {"MIN-0003", "Opale vive", "minerals", "epic", "Une pierre qui change de couleur."},
+    {"MAT-0001", "Fibre tressée", "materials", "uncommon", "Des fibres de fougère tressées serré."},
+    {"REC-0901", "Lampe de terrain", "recipes", "common", "Le plan d'une lampe portative."},
+    {"TEC-0001", "Résonateur", "technologies", "rare", "Un module qui amplifie les échos."},
     {"FAU-0001", "Glisseur des verres", "fauna", "common", "Petit animal qui glisse sur le verre."},
     {"FAU-0002", "Cerf de mousse", "fauna", "rare", "Grand herbivore des forêts."},
     {"FAU-0003", "Raie des saumures", "fauna", "epic", "Créature volante des côtes salées."},
     {"FAU-0004", "Scarabée cuivré", "fauna", "common", "Insecte aux reflets métalliques."},
-    {"STR-0001", "Monolithe", "structure", "rare", "Une pierre dressée au sommet d'une colline."},
-    {"ANO-0001", "Signal fantôme", "anomaly", "rare", "Une émission radio sans source visible."},
-    {"ANO-0002", "Épave dérivante", "anomaly", "epic", "Les restes d'un vaisseau en orbite."},
-    {"BIO-0001", "Forêt", "biome", "common", "Forêts tempérées et humides."},
-    {"BIO-0002", "Plaines de verre", "biome", "uncommon", "Étendues vitrifiées et brillantes."},
-    {"BIO-0003", "Côtes de saumure", "biome", "rare", "Rivages salés et brumeux."},
+    {"STR-0001", "Monolithe", "structures", "rare", "Une pierre dressée au sommet d'une colline."},
+    {"ANO-0001", "Signal fantôme", "anomalies", "rare", "Une émission radio sans source visible."},
+    {"ANO-0002", "Épave dérivante", "anomalies", "epic", "Les restes d'un vaisseau en orbite."},
+    {"BIO-0001", "Forêt", "biomes", "common", "Forêts tempérées et humides."},
+    {"BIO-0002", "Plaines de verre", "biomes", "uncommon", "Étendues vitrifiées et brillantes."},
+    {"BIO-0003", "Côtes de saumure", "biomes", "rare", "Rivages salés et brumeux."},
 };
 
 Json make_entry(const EntryRow& r) {
@@ -100,7 +102,7 @@ constexpr int64_t EXTRA_FIRST = 1000;
 Json extra_entry(int64_t i) {
     char code[32];
     std::snprintf(code, sizeof code, "ANO-%04lld", static_cast<long long>(EXTRA_FIRST + i));
-    EntryRow row{code, "Anomalie relevée", "anomaly", "common", "Une anomalie parmi d'autres."};
+    EntryRow row{code, "Anomalie relevée", "anomalies", "common", "Une anomalie parmi d'autres."};
     return make_entry(row);
 }
 }  // namespace
@@ -151,9 +153,9 @@ const std::vector<Json>& recipes() {
 
 Json categories() {
     Json list = Json::array();
-    const char* rows[][2] = {{"flora", "Flore"},       {"fauna", "Faune"},         {"mineral", "Minéraux"},
-                             {"material", "Matériaux"}, {"structure", "Structures"}, {"anomaly", "Anomalies"},
-                             {"biome", "Biomes"},       {"technology", "Technologie"}, {"recipe", "Plans"}};
+    const char* rows[][2] = {{"flora", "Flore"},           {"fauna", "Faune"},           {"minerals", "Minéraux"},
+                             {"materials", "Matériaux"},   {"structures", "Structures"}, {"anomalies", "Anomalies"},
+                             {"biomes", "Biomes"},         {"technologies", "Technologies"}, {"recipes", "Recettes"}};
     for (auto& r : rows) list.push_back({{"key", r[0]}, {"name", r[1]}});
     return Json{{"data", list}};
 }
