@@ -7,6 +7,7 @@
 #include "game/discovery/discovery_manager.h"
 #include "game/inventory/inventory_manager.h"
 #include "game/networking/network_manager.h"
+#include "game/player/appearance_manager.h"
 #include "game/quests/quest_manager.h"
 #include "game/universe/universe_manager.h"
 
@@ -26,7 +27,8 @@ const std::vector<ServiceSlot>& service_slots() {
         {"InventoryManager",
          [](eng::Node& root, const std::vector<std::string>&) { root.add_new_child<InventoryManager>(); }},
         {"QuestManager", [](eng::Node& root, const std::vector<std::string>&) { root.add_new_child<QuestManager>(); }},
-        {"AppearanceManager", {}},
+        {"AppearanceManager",
+         [](eng::Node& root, const std::vector<std::string>& args) { root.add_new_child<AppearanceManager>()->start(args); }},
         {"CharacterManager", {}},
         {"CodexImages", [](eng::Node& root, const std::vector<std::string>&) { root.add_new_child<CodexImages>(); }},
         {"NetworkManager",

@@ -5,17 +5,16 @@
 #include "engine/core/format.h"
 #include "engine/core/scene_tree.h"
 #include "engine/physics/shape.h"
-#include "engine/render/material.h"
-#include "engine/render/primitives.h"
-#include "engine/scene/mesh_instance_3d.h"
 #include "engine/scene/physics_collision_shape_3d.h"
 #include "game/core/game_manager.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/discovery/scannable_data.h"
 #include "game/inventory/inventory_manager.h"
+#include "game/player/appearance_manager.h"
 #include "game/player/camera_rig.h"
 #include "game/player/player_input.h"
 #include "game/player/player_state.h"
+#include "game/player/player_visual.h"
 #include "game/scanner/scannable_object.h"
 #include "game/scanner/scanner.h"
 #include "game/world/world.h"
@@ -36,28 +35,6 @@ float ease_angle(float from, float to, float weight) {
 
 void notify(const std::string& text, const std::string& kind) {
     if (auto* gm = GameManager::get()) gm->toast(text, kind);
-}
-
-// A stand-in figure until the player's own visual is built: a capsule with a visor.
-std::unique_ptr<eng::Node3D> make_stand_in_visual() {
-    auto root = std::make_unique<eng::Node3D>("Visual");
-    auto suit = std::make_shared<eng::StandardMaterial>();
-    suit->albedo = {0.86f, 0.9f, 0.92f, 1.0f};
-    suit->roughness = 0.6f;
-    auto body = eng::capsule_mesh(PlayerController::RADIUS, PlayerController::HEIGHT, 16, 6);
-    body->surfaces()[0].material = suit;
-    auto* b = root->add_new_child<eng::MeshInstance3D>("Body", body);
-    b->set_position({0.0f, PlayerController::HEIGHT * 0.5f, 0.0f});
-    auto visor = std::make_shared<eng::StandardMaterial>();
-    visor->albedo = {0.1f, 0.7f, 0.8f, 1.0f};
-    visor->emission_enabled = true;
-    visor->emission = {0.18f, 0.83f, 0.88f, 1.0f};
-    visor->emission_energy = 1.5f;
-    auto glass = eng::box_mesh({0.42f, 0.14f, 0.12f});
-    glass->surfaces()[0].material = visor;
-    auto* v = root->add_new_child<eng::MeshInstance3D>("Visor", glass);
-    v->set_position({0.0f, 1.45f, 0.3f});
-    return root;
 }
 
 template <class T>
@@ -81,10 +58,18 @@ void PlayerController::enter_tree() {
     auto shape = eng::Shape3D::capsule(RADIUS, HEIGHT);
     auto* collision = add_new_child<eng::CollisionShape3D>(shape);
     collision->set_position({0.0f, HEIGHT * 0.5f, 0.0f});
-    add_child(make_stand_in_visual());
+    auto figure = std::make_unique<PlayerVisual>();
+    figure->state = state;
+    visual = static_cast<PlayerVisual*>(add_child(std::move(figure)));
+    _dress();
+    if (auto* am = AppearanceManager::get()) am->changed.connect(this, [this] { _dress(); });
     scanner = add_new_child<Scanner>();
     scanner->player = this;
     _yaw = state->yaw;
+}
+
+void PlayerController::_dress() {
+    if (auto* am = AppearanceManager::get()) visual->set_look(am->look, am->companion);
 }
 
 eng::Vec3 PlayerController::facing() const { return {std::sin(_yaw), 0.0f, std::cos(_yaw)}; }
@@ -117,7 +102,6 @@ void PlayerController::physics_process(double dt) {
         _yaw = ease_angle(_yaw, std::atan2(scanner->aim_dir.x, scanner->aim_dir.z), TURN_AIMING * delta);
     else if (glm::length(dir) > 0.1f)
         _yaw = ease_angle(_yaw, std::atan2(dir.x, dir.z), TURN_WALKING * delta);
-    if (auto* visual = get_node_as<eng::Node3D>("Visual")) visual->set_rotation({0.0f, _yaw, 0.0f});
     state->update_motion(global_position(), _yaw, velocity);
 }
 

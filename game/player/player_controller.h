@@ -14,6 +14,7 @@ namespace tv {
 class CameraRig;
 class PlayerInput;
 class PlayerState;
+class PlayerVisual;
 class Scanner;
 
 class PlayerController : public eng::CharacterBody3D {
@@ -44,6 +45,8 @@ public:
     PlayerInput* input = nullptr;
     eng::Ref<CameraRig> camera_rig;
     Scanner* scanner = nullptr;
+    // The astronaut figure, child "Visual"; it turns with the motion record's yaw.
+    PlayerVisual* visual = nullptr;
     float _yaw = 0.0f;
 
     eng::Vec3 facing() const;
@@ -57,6 +60,8 @@ public:
 
 private:
     bool _door_in_reach() const;
+    // Puts the appearance service's look and companion on the figure.
+    void _dress();
     bool _built = false;
 };
 
