@@ -9,8 +9,8 @@
 #include "engine/core/scene_tree.h"
 #include "engine/input/input.h"
 #include "engine/ui/ui.h"
-#include "game/core/services.h"
 #include "game/diagnostics/self_test.h"
+#include "game/services.h"
 #include "game/world/world.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "engine/app/app.h"
 #include "engine/core/scene_tree.h"
-#include "game/core/services.h"
+#include "game/services.h"
 #include "game/world/chunk_manager.h"
 #include "game/world/day_night.h"
 #include "game/world/world.h"

@@ -16,11 +16,11 @@
 #include "engine/core/scene_tree.h"
 #include "engine/scene/physics_world_3d.h"
 #include "game/core/game_manager.h"
+#include "game/core/world_host.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/scanner/scannable_object.h"
 #include "game/world/chunk_manager.h"
 #include "game/world/terrain.h"
-#include "game/world/world_host.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/scene/mesh_instance_3d.h"
-#include "game/world/world_host.h"
+#include "game/core/world_host.h"
 
 namespace tv {
 

@@ -7,7 +7,7 @@
 #include "game/discovery/discovery_manager.h"
 #include "game/discovery/exploration_links.h"
 #include "game/inventory/inventory_manager.h"
-#include "game/ui/panels/inventory_panel.h"
+#include "game/inventory/item_classification.h"
 #include "game/world/chunk_content.h"
 
 namespace tv {
@@ -100,7 +100,7 @@ std::string CodexContent::item_category(const std::string& id) {
     if (auto* inv = InventoryManager::get())
         for (const auto& r : inv->recipes)
             if (r->output_item == id) {
-                auto it = CRAFT_TO_CODEX.find(InventoryPanel::recipe_category(*r));
+                auto it = CRAFT_TO_CODEX.find(ItemClassification::recipe_category(*r));
                 return it == CRAFT_TO_CODEX.end() ? "materials" : it->second;
             }
     return "materials";

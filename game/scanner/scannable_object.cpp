@@ -13,12 +13,12 @@
 #include "engine/scene/physics_body_3d.h"
 #include "engine/scene/physics_collision_shape_3d.h"
 #include "game/core/game_manager.h"
+#include "game/core/world_host.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/discovery/scannable_data.h"
 #include "game/inventory/inventory_manager.h"
 #include "game/world/proc_assets.h"
 #include "game/world/terrain.h"
-#include "game/world/world_host.h"
 
 namespace tv {
 

@@ -11,12 +11,12 @@
 #include "engine/scene/physics_body_3d.h"
 #include "engine/scene/physics_collision_shape_3d.h"
 #include "game/core/game_manager.h"
+#include "game/core/world_host.h"
 #include "game/discovery/exploration_links.h"
 #include "game/discovery/scannable_data.h"
 #include "game/scanner/scannable_object.h"
 #include "game/world/chunk_content.h"
 #include "game/world/terrain.h"
-#include "game/world/world_host.h"
 #include "game/world/world_links.h"
 
 namespace tv {

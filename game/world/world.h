@@ -13,8 +13,8 @@
 #include "engine/core/object.h"
 #include "engine/core/variant.h"
 #include "engine/scene/physics_world_3d.h"
+#include "game/core/world_host.h"
 #include "game/world/packaged_scenes.h"
-#include "game/world/world_host.h"
 
 namespace eng {
 class CPUParticles3D;
@@ -30,13 +30,6 @@ class PlayerController;
 class ScannableData;
 class ScannableObject;
 class Terrain;
-
-// A building scene that takes its record once instantiated.
-class BuildingSetup {
-public:
-    virtual ~BuildingSetup() = default;
-    virtual void setup(const BuildingData& record) = 0;
-};
 
 class World : public eng::PhysicsWorld3D, public WorldHost {
 public:

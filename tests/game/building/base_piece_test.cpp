@@ -7,7 +7,7 @@
 #include "engine/scene/mesh_instance_3d.h"
 #include "engine/scene/physics_world_3d.h"
 #include "game/core/input_actions.h"
-#include "game/world/world_host.h"
+#include "game/core/world_host.h"
 #include "tests/game/exploration_fixture.h"
 
 namespace {

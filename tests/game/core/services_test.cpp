@@ -7,7 +7,7 @@
 #include "engine/core/scene_tree.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
-#include "game/core/services.h"
+#include "game/services.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "engine/core/scene_tree.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
-#include "game/core/services.h"
 #include "game/diagnostics/self_test_files.h"
 #include "game/networking/network_manager.h"
+#include "game/services.h"
 #include "game/universe/universe_manager.h"
 #include "tests/support/test_support.h"
 

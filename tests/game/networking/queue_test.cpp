@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/config_file.h"
-#include "game/core/services.h"
+#include "game/services.h"
 #include "tests/game/networking/net_world.h"
 
 using namespace nettest;

@@ -6,7 +6,7 @@
 
 #include "engine/core/text.h"
 
-#include "game/core/services.h"
+#include "game/services.h"
 #include "game/universe/universe_manager.h"
 #include "tests/game/networking/net_world.h"
 

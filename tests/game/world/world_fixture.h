@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "engine/scene/physics_world_3d.h"
+#include "game/core/world_host.h"
 #include "game/discovery/discovery_manager.h"
+#include "game/networking/network_manager.h"
 #include "game/scanner/scannable_object.h"
 #include "game/world/chunk_content.h"
 #include "game/world/chunk_manager.h"
 #include "game/world/terrain.h"
-#include "game/world/world_host.h"
-#include "game/networking/network_manager.h"
 #include "tests/game/exploration_fixture.h"
 
 namespace tvtest {

@@ -1,11 +1,11 @@
-#include "game/ui/panels/inventory_panel.h"
+#include "game/inventory/item_classification.h"
 
 #include "game/discovery/discovery_manager.h"
 #include "game/inventory/inventory_manager.h"
 
 namespace tv {
 
-const std::map<std::string, std::string> InventoryPanel::CAT_NAMES = {
+const std::map<std::string, std::string> ItemClassification::CAT_NAMES = {
     {"materials", "Matériaux"}, {"equipment", "Équipement"}, {"technology", "Technologie"}};
 
 namespace {
@@ -18,7 +18,7 @@ std::string linked_field(const ItemData& d, const char* key, const std::string& 
 
 }  // namespace
 
-std::string InventoryPanel::item_rarity(const std::string& id) {
+std::string ItemClassification::item_rarity(const std::string& id) {
     const ItemData* d = InventoryManager::find_item(id);
     if (!d) return "common";
     if (!d->codex_code.empty()) {
@@ -28,7 +28,7 @@ std::string InventoryPanel::item_rarity(const std::string& id) {
     return d->rarity.empty() ? "common" : d->rarity;
 }
 
-std::string InventoryPanel::item_kind(const std::string& id) {
+std::string ItemClassification::item_kind(const std::string& id) {
     const ItemData* d = InventoryManager::find_item(id);
     if (!d) return "item";
     if (!d->codex_code.empty()) {
@@ -38,7 +38,7 @@ std::string InventoryPanel::item_kind(const std::string& id) {
     return d->icon.empty() ? "item" : d->icon;
 }
 
-std::string InventoryPanel::recipe_category(const RecipeData& recipe) {
+std::string ItemClassification::recipe_category(const RecipeData& recipe) {
     if (recipe.category == "materials" || recipe.category == "equipment" || recipe.category == "technology")
         return recipe.category;
     std::string kind = item_kind(recipe.output_item);

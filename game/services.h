@@ -1,6 +1,7 @@
 #pragma once
 // The twelve global services: nodes created under the tree root before the first screen, in
 // start-up order, each reached by its class (GameManager::get() and so on) for the whole run.
+// Start-up knows every service, so it sits beside main.cpp, above every folder.
 #include <functional>
 #include <string>
 #include <vector>

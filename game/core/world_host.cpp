@@ -1,4 +1,4 @@
-#include "game/world/world_host.h"
+#include "game/core/world_host.h"
 
 #include "game/core/game_manager.h"
 

@@ -1,4 +1,4 @@
-#include "game/core/services.h"
+#include "game/services.h"
 
 #include "game/building/building_scenes.h"
 #include "game/core/game_manager.h"
