@@ -10,6 +10,7 @@ namespace eng {
 
 using Vec2 = glm::vec2;
 using Vec3 = glm::vec3;
+using DVec3 = glm::dvec3;  // positions that must stay exact far from the origin
 using Vec4 = glm::vec4;
 using IVec2 = glm::ivec2;
 using IVec3 = glm::ivec3;

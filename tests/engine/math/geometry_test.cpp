@@ -122,4 +122,52 @@ TEST(VariantMath, Vec3ListsRoundTripAndBadListsAreRefused) {
     EXPECT_FALSE(variant_to_vec3(nan_list, out));
 }
 
+TEST(VariantMath, DoubleVectorsKeepTheirPrecision) {
+    DVec3 far(1234567.891011, -2345.678901, 9876543.210987);
+    DVec3 out;
+    ASSERT_TRUE(variant_to_dvec3(dvec3_to_variant(far), out));
+    EXPECT_EQ(out, far);  // a float would lose the centimetres at this distance
+    DVec3 keep(1, 2, 3);
+    for (const char* text : {"[1, 2]", "[1, \"2\", 3]", "{}", "[1, 2, 3, 4]"}) {
+        EXPECT_FALSE(variant_to_dvec3(parse_json(text), keep)) << text;
+        EXPECT_EQ(keep, DVec3(1, 2, 3));
+    }
+    EXPECT_FALSE(variant_to_dvec3(Variant::array({1.0, std::numeric_limits<double>::infinity(), 2.0}), keep));
+}
+
+TEST(VariantMath, QuaternionsTravelAsXyzwAndAreNormalisedOnRead) {
+    Quat turn = glm::angleAxis(0.7f, glm::normalize(Vec3(1, 2, 3)));
+    Variant v = quat_to_variant(turn);
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_FLOAT_EQ(v[3].get<float>(), turn.w);
+    Quat out;
+    ASSERT_TRUE(variant_to_quat(v, out));
+    EXPECT_NEAR(glm::dot(out, turn), 1.0f, 1e-6f);
+
+    struct Case {
+        const char* text;
+        Quat expect;
+    };
+    const Case good[] = {
+        {"[0, 0, 0, 2]", Quat(1, 0, 0, 0)},            // stretched identity
+        {"[0, 3, 0, 0]", Quat(0, 0, 1, 0)},            // half turn about y, scaled
+        {"[1e200, 0, 0, 1e200]", Quat(0.70710678f, 0.70710678f, 0, 0)},  // huge but usable
+        {"[0, 0, 1e-9, 0]", Quat(0, 0, 0, 1)},         // tiny but usable
+    };
+    for (const Case& c : good) {
+        ASSERT_TRUE(variant_to_quat(parse_json(c.text), out)) << c.text;
+        EXPECT_NEAR(std::abs(glm::dot(out, c.expect)), 1.0f, 1e-5f) << c.text;
+        EXPECT_NEAR(glm::length(out), 1.0f, 1e-6f) << c.text;
+    }
+    const char* bad[] = {"[0, 0, 0, 0]", "[0, 0, 0]", "[0, 0, 0, 1, 0]", "[0, 0, \"0\", 1]", "[null, 0, 0, 1]",
+                         "{\"w\": 1}", "1"};
+    for (const char* text : bad) {
+        Quat keep(0.5f, 0.5f, 0.5f, 0.5f);
+        EXPECT_FALSE(variant_to_quat(parse_json(text), keep)) << text;
+        EXPECT_EQ(keep, Quat(0.5f, 0.5f, 0.5f, 0.5f));
+    }
+    Variant nan_quat = Variant::array({0.0, 0.0, std::numeric_limits<double>::quiet_NaN(), 1.0});
+    EXPECT_FALSE(variant_to_quat(nan_quat, out));
+}
+
 }  // namespace
