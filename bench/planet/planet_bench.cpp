@@ -1,24 +1,46 @@
 // Frame time of the spawn view: the planet scene as the program opens it, drawn headless at the
 // window's 1280 x 720, after the disc of chunks around the spawn has streamed in. One iteration is
-// one whole frame (events, physics, process, 3D render, interface, end of frame).
+// one whole frame (events, physics, process, 3D render, interface, end of frame), waited for to
+// the end of its GL work.
+//
+// Besides the median frame it reports the main thread's CPU time, the draws, triangles and lights
+// per draw, the share of frames that redrew the shadow map, and the frame as a multiple of one flat
+// full-screen pass timed in the same run (so figures compare across machines and loads), then the
+// time of each pass over a few frames timed pass by pass.
+// TV_BENCH_PICTURE=<file.png> saves the last frame.
 #include <benchmark/benchmark.h>
 
+#include <epoxy/gl.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/app/app.h"
 #include "engine/core/scene_tree.h"
+#include "engine/render/gl_util.h"
+#include "engine/render/renderer.h"
+#include "engine/render/shader_program.h"
+#include "engine/render/shader_sources.h"
+#include "engine/ui/ui.h"
 #include "game/services.h"
 #include "game/world/chunk_manager.h"
 #include "game/world/day_night.h"
 #include "game/world/world.h"
 
 namespace {
+
+constexpr int WIDTH = 1280, HEIGHT = 720;
+constexpr int PROFILED_FRAMES = 8;
 
 void point_at_packaged_root() {
     if (!std::getenv("TV_RES_DIR")) {
@@ -34,15 +56,76 @@ void point_at_packaged_root() {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
 }
 
-void spawn_view(benchmark::State& state, double time_of_day) {
+double now_ms() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// One full-screen triangle of a constant colour into a window-sized HDR picture: the unit the
+// frame is counted in. Timed between the frames, so both see the same load on the machine.
+class FlatPass {
+public:
+    FlatPass() {
+        _tex = eng::make_texture_2d(GL_RGBA16F, GL_RGBA, GL_FLOAT, WIDTH, HEIGHT, GL_LINEAR);
+        _fbo = eng::make_framebuffer(_tex, 0);
+        const char* fragment = "in vec2 v_uv;\nout vec4 frag_color;\nvoid main() { frag_color = vec4(v_uv, 0.5, 1.0); }\n";
+        std::string error;
+        _ok = _program.build(eng::glsl::compose("", "", eng::glsl::FULLSCREEN_VERTEX),
+                             eng::glsl::compose("", "", fragment), error);
+        glGenVertexArrays(1, &_vao);
+    }
+    ~FlatPass() {
+        glDeleteVertexArrays(1, &_vao);
+        glDeleteFramebuffers(1, &_fbo);
+        glDeleteTextures(1, &_tex);
+    }
+    void time_once() {
+        if (!_ok) return;
+        glBindVertexArray(_vao);
+        glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+        glViewport(0, 0, WIDTH, HEIGHT);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        _program.use();
+        glFinish();
+        double t0 = now_ms();
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glFinish();
+        times.push_back(now_ms() - t0);
+        glBindVertexArray(0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    std::vector<double> times;
+
+private:
+    unsigned _tex = 0, _fbo = 0, _vao = 0;
+    eng::ShaderProgram _program;
+    bool _ok = false;
+};
+
+void spawn_view(benchmark::State& state, const char* view, double time_of_day) {
     point_at_packaged_root();
     eng::App::Options options;
     options.display = eng::App::Display::Headless;
+    options.width = WIDTH;
+    options.height = HEIGHT;
     eng::App app(options);
     if (!app.init()) {
         state.SkipWithError("no GL context");
         return;
     }
+    app.draw_ui = [](eng::SceneTree& tree, int width, int height) { eng::ui::draw_canvas(tree, width, height); };
     eng::SceneTree tree;
     tv::start_services(tree, {"--tv-fresh", "--tv-no-net"});
     auto* world = static_cast<tv::World*>(tree.set_current_scene(std::make_unique<tv::World>()));
@@ -52,15 +135,63 @@ void spawn_view(benchmark::State& state, double time_of_day) {
     world->day_night->time = time_of_day;
     world->day_night->apply(true);
     for (int i = 0; i < 10; ++i) app.step_frame(tree, dt);
-    for (auto _ : state) app.step_frame(tree, dt);
+
+    eng::Renderer& renderer = eng::Renderer::get();
+    FlatPass flat_pass;
+    std::vector<double> wall, cpu;
+    double draws = 0, triangles = 0, shadow_triangles = 0, light_refs = 0, redraws = 0;
+    for (auto _ : state) {
+        glFinish();
+        double t0 = now_ms(), c0 = thread_cpu_ms();
+        app.step_frame(tree, dt);
+        glFinish();
+        wall.push_back(now_ms() - t0);
+        cpu.push_back(thread_cpu_ms() - c0);
+        const eng::RenderStats& s = renderer.stats();
+        draws += s.draw_calls + s.shadow_draw_calls;
+        triangles += s.triangles;
+        shadow_triangles += s.shadow_triangles;
+        light_refs += s.draw_calls ? double(s.light_refs) / s.draw_calls : 0;
+        redraws += s.shadow_redraws > 0;
+        flat_pass.time_once();
+    }
+    double n = std::max<double>(wall.size(), 1);
+    double frame = median(wall), flat = median(flat_pass.times);
+
+    // A few frames again, pass by pass.
+    std::map<std::string, double> passes;
+    std::vector<std::string> order;
+    renderer.profile_passes = true;
+    for (int i = 0; i < PROFILED_FRAMES; ++i) {
+        app.step_frame(tree, dt);
+        for (auto& [name, ms] : renderer.stats().pass_ms) {
+            if (!passes.count(name)) order.push_back(name);
+            passes[name] += ms / PROFILED_FRAMES;
+        }
+    }
+    renderer.profile_passes = false;
+    if (const char* picture = std::getenv("TV_BENCH_PICTURE")) app.capture_frame().save_png(picture);
+
+    state.counters["frame_ms"] = frame;
+    state.counters["main_cpu_ms"] = median(cpu);
+    state.counters["draws"] = draws / n;
+    state.counters["tris_k"] = triangles / n / 1000;
+    state.counters["shadow_tris_k"] = shadow_triangles / n / 1000;
+    state.counters["lights_per_draw"] = light_refs / n;
+    state.counters["shadow_redraw"] = redraws / n;
+    state.counters["flat_pass_ms"] = flat;
+    state.counters["flat_passes"] = flat > 0 ? frame / flat : 0;
     state.counters["chunks"] = world->chunks->loaded_count();
+    std::printf("%s: passes (ms, GL finished around each):", view);
+    for (auto& name : order) std::printf(" %s %.1f;", name.c_str(), passes[name]);
+    std::printf("\n");
     tree.set_current_scene(nullptr);
 }
 
-void BM_SpawnViewNoon(benchmark::State& state) { spawn_view(state, 0.25); }
-void BM_SpawnViewNight(benchmark::State& state) { spawn_view(state, 0.75); }
+void BM_SpawnViewNoon(benchmark::State& state) { spawn_view(state, "noon", 0.25); }
+void BM_SpawnViewNight(benchmark::State& state) { spawn_view(state, "night", 0.75); }
 
-BENCHMARK(BM_SpawnViewNoon)->Unit(benchmark::kMillisecond)->Iterations(120);
-BENCHMARK(BM_SpawnViewNight)->Unit(benchmark::kMillisecond)->Iterations(120);
+BENCHMARK(BM_SpawnViewNoon)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_SpawnViewNight)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <glm/gtc/matrix_transform.hpp>
@@ -73,6 +74,14 @@ void Renderer::shutdown() {
 }
 
 Renderer::Renderer() {}
+
+void Renderer::_pass_done(const char* name) {
+    if (!profile_passes) return;
+    glFinish();
+    double now = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (name) _stats.pass_ms.emplace_back(name, now - _pass_start);
+    _pass_start = now;
+}
 
 Renderer::~Renderer() = default;
 
@@ -324,6 +333,9 @@ void Renderer::_draw_one(Frame& f, const DrawEntry& e, ShaderProgram* p, bool de
     }
     glBindVertexArray(e.gpu->vao);
     GLenum prim = gl_primitive(e.primitive);
+    long vertices = long(e.gpu->ibo ? e.gpu->index_count : e.gpu->vertex_count) * e.instances;
+    if (e.primitive == PrimitiveType::Triangles) (depth_only ? _stats.shadow_triangles : _stats.triangles) += vertices / 3;
+    if (!depth_only) _stats.light_refs += __builtin_popcount(e.light_mask);
     if (e.gpu->ibo)
         glDrawElementsInstanced(prim, e.gpu->index_count, GL_UNSIGNED_INT, nullptr, e.instances);
     else
@@ -348,6 +360,7 @@ void Renderer::render(const RenderScene& scene, RenderTarget& target, unsigned o
     _reversed = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
     if (!_empty_vao) glGenVertexArrays(1, &_empty_vao);
     _stats = {};
+    _pass_done(nullptr);
     Frame f;
     f.id = ++_frame_id;
     f.width = target.width;
@@ -370,6 +383,7 @@ void Renderer::render(const RenderScene& scene, RenderTarget& target, unsigned o
     if (_reversed) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     glFrontFace(GL_CW);
     _collect(scene, f);
+    _pass_done("collect");
     if (f.env && f.env->background == Background::Sky && (f.env->sky_reflections || f.fog_aerial > 0)) {
         _sky_cube(scene, f);
         f.sky_reflections = f.env->sky_reflections ? 1.0f : 0.0f;
@@ -379,7 +393,9 @@ void Renderer::render(const RenderScene& scene, RenderTarget& target, unsigned o
     glActiveTexture(GL_TEXTURE0 + SKY_CUBE_UNIT);
     glBindTexture(GL_TEXTURE_CUBE_MAP, _cube_tex);
     glActiveTexture(GL_TEXTURE0);
+    _pass_done("sky cube");
     _shadow_pass(scene, f);
+    _pass_done("shadow");
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, _shadow_tex);
     glActiveTexture(GL_TEXTURE0);
@@ -397,7 +413,9 @@ void Renderer::render(const RenderScene& scene, RenderTarget& target, unsigned o
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDepthFunc(_reversed ? GL_GEQUAL : GL_LEQUAL);
     _draw_entries(f, false);
+    _pass_done("opaque");
     _sky(scene, f);
+    _pass_done("sky");
     glDepthFunc(_reversed ? GL_GEQUAL : GL_LEQUAL);
     if (!scene.decals.empty()) {
         target.resolve();
@@ -408,14 +426,17 @@ void Renderer::render(const RenderScene& scene, RenderTarget& target, unsigned o
         _draw_entries(f, true);
         target.resolve();
     }
+    _pass_done("decals, transparent");
     glDepthMask(GL_TRUE);
     if (f.env && f.env->glow_enabled) _glow(*f.env, target);
+    _pass_done("glow");
     if (scene.screen_space_aa) {
         _tonemap(f.env, target, target.ldr_fbo);
         _fxaa(target, output_fbo);
     } else {
         _tonemap(f.env, target, output_fbo);
     }
+    _pass_done("tone map");
 
     // Leave the state the interface expects.
     if (_reversed) glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);

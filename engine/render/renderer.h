@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/render/render_scene.h"
 #include "engine/render/render_target.h"
@@ -16,6 +18,10 @@ struct RenderStats {
     int objects_culled = 0;
     int shadow_draw_calls = 0;
     int shadow_redraws = 0;  // 0 when the sun's shadow map of the last frame still held
+    long triangles = 0, shadow_triangles = 0;
+    int light_refs = 0;  // lights summed over the draws (over draw_calls: lights per draw)
+    // With Renderer::profile_passes: milliseconds of each pass, the GL work finished around it.
+    std::vector<std::pair<const char*, double>> pass_ms;
 };
 
 class Renderer {
@@ -30,6 +36,8 @@ public:
     bool reversed_depth() const { return _reversed; }
     const RenderStats& stats() const { return _stats; }
     int shadow_map_size = 2048;
+    // Waits for the GL around each pass to time it (slower: for benchmarks only).
+    bool profile_passes = false;
 
     ~Renderer();
 
@@ -55,6 +63,8 @@ private:
     void _glow(const Environment& env, RenderTarget& target);
     void _tonemap(const Environment* env, RenderTarget& target, unsigned output_fbo);
     void _fxaa(RenderTarget& target, unsigned output_fbo);
+    // Ends the pass named (with profile_passes on).
+    void _pass_done(const char* name);
 
     bool _reversed = false;
     std::map<std::string, std::unique_ptr<ShaderProgram>> _programs;
@@ -70,6 +80,7 @@ private:
     } _shadow_cache;
     std::shared_ptr<Mesh> _decal_cube;
     uint64_t _frame_id = 0;
+    double _pass_start = 0;
     RenderStats _stats;
 };
 
