@@ -5,7 +5,8 @@
 //
 // Besides the median frame it reports the main thread's CPU time, the draws, triangles and lights
 // per draw, the share of frames that redrew the shadow map, and the frame as a multiple of one flat
-// full-screen pass timed in the same run (so figures compare across machines and loads), then the
+// full-screen pass timed in the same run (so figures compare across machines and loads), the same
+// in CPU time of all threads ("work", which other programs on the machine stretch less), then the
 // time of each pass over a few frames timed pass by pass.
 // TV_BENCH_PICTURE=<file.png> saves the last frame.
 #include <benchmark/benchmark.h>
@@ -66,6 +67,14 @@ double thread_cpu_ms() {
     return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
 }
 
+// Every thread of the process, the rasteriser's included: the work of a frame, which a busy
+// machine stretches less than the wall time.
+double process_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
+}
+
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -99,14 +108,15 @@ public:
         glDisable(GL_BLEND);
         _program.use();
         glFinish();
-        double t0 = now_ms();
+        double t0 = now_ms(), w0 = process_cpu_ms();
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glFinish();
         times.push_back(now_ms() - t0);
+        work.push_back(process_cpu_ms() - w0);
         glBindVertexArray(0);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
-    std::vector<double> times;
+    std::vector<double> times, work;
 
 private:
     unsigned _tex = 0, _fbo = 0, _vao = 0;
@@ -138,15 +148,16 @@ void spawn_view(benchmark::State& state, const char* view, double time_of_day) {
 
     eng::Renderer& renderer = eng::Renderer::get();
     FlatPass flat_pass;
-    std::vector<double> wall, cpu;
+    std::vector<double> wall, cpu, work;
     double draws = 0, triangles = 0, shadow_triangles = 0, light_refs = 0, redraws = 0;
     for (auto _ : state) {
         glFinish();
-        double t0 = now_ms(), c0 = thread_cpu_ms();
+        double t0 = now_ms(), c0 = thread_cpu_ms(), w0 = process_cpu_ms();
         app.step_frame(tree, dt);
         glFinish();
         wall.push_back(now_ms() - t0);
         cpu.push_back(thread_cpu_ms() - c0);
+        work.push_back(process_cpu_ms() - w0);
         const eng::RenderStats& s = renderer.stats();
         draws += s.draw_calls + s.shadow_draw_calls;
         triangles += s.triangles;
@@ -157,6 +168,7 @@ void spawn_view(benchmark::State& state, const char* view, double time_of_day) {
     }
     double n = std::max<double>(wall.size(), 1);
     double frame = median(wall), flat = median(flat_pass.times);
+    double frame_work = median(work), flat_work = median(flat_pass.work);
 
     // A few frames again, pass by pass.
     std::map<std::string, double> passes;
@@ -181,6 +193,9 @@ void spawn_view(benchmark::State& state, const char* view, double time_of_day) {
     state.counters["shadow_redraw"] = redraws / n;
     state.counters["flat_pass_ms"] = flat;
     state.counters["flat_passes"] = flat > 0 ? frame / flat : 0;
+    state.counters["work_ms"] = frame_work;
+    state.counters["flat_work_ms"] = flat_work;
+    state.counters["flat_passes_of_work"] = flat_work > 0 ? frame_work / flat_work : 0;
     state.counters["chunks"] = world->chunks->loaded_count();
     std::printf("%s: passes (ms, GL finished around each):", view);
     for (auto& name : order) std::printf(" %s %.1f;", name.c_str(), passes[name]);

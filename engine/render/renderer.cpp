@@ -135,26 +135,64 @@ ShaderProgram* Renderer::_program(const Material& m, bool, bool depth_only) {
     return _build("S" + defines, defines, "", glsl::SCENE_VERTEX, glsl::SCENE_FRAGMENT, nullptr);
 }
 
+void Renderer::_pack_lights(const RenderScene& scene, Frame& f) {
+    for (auto& l : scene.lights) {
+        Vec3 forward = safe_normalize(-l.transform.basis[2]);
+        bool directional = l.type == LightType::Directional;
+        Vec3 radiance = srgb_to_linear(Vec3(l.color)) * l.energy;
+        if (directional && l.shadow && !f.sun) {
+            f.sun = &l;
+            f.sun_direction = -forward;
+            f.sun_radiance = radiance;
+            continue;
+        }
+        float type = directional ? 0.0f : l.type == LightType::Omni ? 1.0f : 2.0f;
+        f.lights.push_back(&l);
+        f.la.push_back(Vec4(directional ? -forward : l.transform.origin - f.cam_pos, type));
+        f.lb.push_back(Vec4(radiance, l.range));
+        f.lc.push_back(Vec4(forward, std::cos(glm::radians(std::clamp(l.spot_angle, 0.0f, 89.9f)))));
+        f.ld.push_back(Vec4(l.attenuation, l.spot_attenuation, 0, 0));
+    }
+}
+
+LightList Renderer::_light_list(const Frame& f, const DrawItem& item, const Vec3& lo, const Vec3& hi) {
+    LightList list;
+    list.sun = f.sun && (f.sun->cull_mask & item.layers);
+    // Local lights ranked by their distance to the part of the bounds nearest the camera, so a large
+    // draw (a terrain chunk) takes the lamps around the viewer rather than those at its middle.
+    Vec3 focus = glm::clamp(Vec3(0), lo, hi);
+    Vec3 centre = (lo + hi) * 0.5f;
+    float radius = glm::length(hi - lo) * 0.5f;
+    std::pair<float, uint16_t> local[MAX_DRAW_LOCAL];
+    int local_count = 0, directional = 0;
+    for (size_t i = 0; i < f.lights.size() && i < 0xFFFF; ++i) {
+        const LightItem& l = *f.lights[i];
+        if (!(l.cull_mask & item.layers)) continue;
+        if (l.type == LightType::Directional) {
+            if (directional < MAX_DRAW_DIRECTIONAL) list.index[list.count++] = uint16_t(i), ++directional;
+            continue;
+        }
+        Vec3 pos = Vec3(f.la[i]);
+        if (glm::length(pos - centre) > l.range + radius) continue;
+        float d = glm::length(pos - focus);
+        if (local_count == MAX_DRAW_LOCAL && d >= local[local_count - 1].first) continue;
+        int at = std::min(local_count, MAX_DRAW_LOCAL - 1);
+        while (at > 0 && local[at - 1].first > d) {
+            local[at] = local[at - 1];
+            --at;
+        }
+        local[at] = {d, uint16_t(i)};
+        local_count = std::min(local_count + 1, MAX_DRAW_LOCAL);
+    }
+    for (int i = 0; i < local_count; ++i) list.index[list.count++] = local[i].second;
+    return list;
+}
+
 void Renderer::_collect(const RenderScene& scene, Frame& f) {
     const CameraParams& cam = scene.camera;
     float aspect = float(f.width) / float(std::max(f.height, 1));
     Frustum frustum = camera_frustum(cam, aspect, cam.transform.origin);
-    // Lights first: each object learns which of them reach it.
-    f.light_count = 0;
-    for (auto& l : scene.lights) {
-        if (f.light_count == MAX_LIGHTS) break;
-        int i = f.light_count++;
-        f.lights[i] = &l;
-        Vec3 forward = safe_normalize(-l.transform.basis[2]);
-        float type = l.type == LightType::Directional ? 0.0f : l.type == LightType::Omni ? 1.0f : 2.0f;
-        Vec3 a = l.type == LightType::Directional ? -forward : l.transform.origin - f.cam_pos;
-        f.la[i] = Vec4(a, type);
-        f.lb[i] = Vec4(srgb_to_linear(Vec3(l.color)) * l.energy, l.range);
-        f.lc[i] = Vec4(forward, std::cos(glm::radians(std::clamp(l.spot_angle, 0.0f, 89.9f))));
-        bool shadowed = l.type == LightType::Directional && l.shadow && !f.sun;
-        if (shadowed) f.sun = &l;
-        f.ld[i] = Vec4(l.attenuation, l.spot_attenuation, shadowed ? 1.0f : 0.0f, 0);
-    }
+    _pack_lights(scene, f);
     auto add_surface = [&](const DrawItem& item, const GpuMeshBuffers* gpu, const Surface& s, int instances,
                            const DrawEntry& base, bool in_view) {
         const Material* m = item.material_override ? item.material_override.get() : s.material.get();
@@ -195,14 +233,7 @@ void Renderer::_collect(const RenderScene& scene, Frame& f) {
         base.centre = (wlo + whi) * 0.5f;
         base.radius = glm::length(whi - wlo) * 0.5f;
         base.distance = glm::length(base.centre);
-        for (int i = 0; i < f.light_count; ++i) {
-            const LightItem& l = *f.lights[i];
-            if (!(l.cull_mask & item.layers)) continue;
-            if (l.type != LightType::Directional &&
-                glm::length(Vec3(f.la[i]) - base.centre) > l.range + base.radius)
-                continue;
-            base.light_mask |= 1u << i;
-        }
+        base.lights = _light_list(f, item, wlo, whi);
         if (item.multimesh) {
             MultiMesh& mm = *item.multimesh;
             int n = mm.draw_count();
@@ -246,13 +277,9 @@ void Renderer::_set_frame_uniforms(Frame& f, ShaderProgram* p) {
     p->set("u_camera_position", f.cam_pos);
     p->set("u_viewport_size", Vec2(f.width, f.height));
     p->set("TIME", f.time);
-    p->set("u_light_count", f.light_count);
-    if (f.light_count) {
-        p->set_array("u_light_a", f.la, f.light_count);
-        p->set_array("u_light_b", f.lb, f.light_count);
-        p->set_array("u_light_c", f.lc, f.light_count);
-        p->set_array("u_light_d", f.ld, f.light_count);
-    }
+    p->set("u_sun_direction", f.sun_direction);
+    p->set("u_sun_radiance", f.sun_radiance);
+    f.uploaded_lights.erase(p);
     p->set("u_shadow_map", 1);
     p->set("u_shadow_matrix", f.shadow_tex);
     p->set("u_shadow_texel", f.shadow_texel);
@@ -323,11 +350,29 @@ void Renderer::_set_material(Frame& f, ShaderProgram* p, const Material& m) {
     }
 }
 
+void Renderer::_set_lights(Frame& f, ShaderProgram* p, const LightList& list) {
+    auto held = f.uploaded_lights.find(p);
+    if (held != f.uploaded_lights.end() && held->second == list) return;
+    f.uploaded_lights[p] = list;
+    p->set("u_sun_on", list.sun ? 1 : 0);
+    p->set("u_light_count", int(list.count));
+    if (!list.count) return;
+    Vec4 a[MAX_DRAW_LIGHTS], b[MAX_DRAW_LIGHTS], c[MAX_DRAW_LIGHTS], d[MAX_DRAW_LIGHTS];
+    for (int i = 0; i < list.count; ++i) {
+        int at = list.index[i];
+        a[i] = f.la[at], b[i] = f.lb[at], c[i] = f.lc[at], d[i] = f.ld[at];
+    }
+    p->set_array("u_light_a", a, list.count);
+    p->set_array("u_light_b", b, list.count);
+    p->set_array("u_light_c", c, list.count);
+    p->set_array("u_light_d", d, list.count);
+}
+
 void Renderer::_draw_one(Frame& f, const DrawEntry& e, ShaderProgram* p, bool depth_only) {
     p->set("u_model", e.model);
     if (!depth_only) {
         p->set("u_normal_matrix", e.normal_matrix);
-        p->set("u_light_enabled", int(e.light_mask));
+        _set_lights(f, p, e.lights);
         Vec4 mod = e.item->modulate;
         p->set("u_modulate", Vec4(srgb_to_linear(Vec3(mod)), mod.a));
     }
@@ -335,7 +380,7 @@ void Renderer::_draw_one(Frame& f, const DrawEntry& e, ShaderProgram* p, bool de
     GLenum prim = gl_primitive(e.primitive);
     long vertices = long(e.gpu->ibo ? e.gpu->index_count : e.gpu->vertex_count) * e.instances;
     if (e.primitive == PrimitiveType::Triangles) (depth_only ? _stats.shadow_triangles : _stats.triangles) += vertices / 3;
-    if (!depth_only) _stats.light_refs += __builtin_popcount(e.light_mask);
+    if (!depth_only) _stats.light_refs += e.lights.count + e.lights.sun;
     if (e.gpu->ibo)
         glDrawElementsInstanced(prim, e.gpu->index_count, GL_UNSIGNED_INT, nullptr, e.instances);
     else

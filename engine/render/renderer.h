@@ -13,6 +13,8 @@
 
 namespace eng {
 
+struct LightList;
+
 struct RenderStats {
     int draw_calls = 0;
     int objects_culled = 0;
@@ -45,6 +47,9 @@ private:
     Renderer();
     struct Frame;
     struct DrawEntry;
+    void _pack_lights(const RenderScene& scene, Frame& f);
+    static LightList _light_list(const Frame& f, const DrawItem& item, const Vec3& lo, const Vec3& hi);
+    void _set_lights(Frame& f, ShaderProgram* p, const LightList& list);
     ShaderProgram* _program(const Material& m, bool instanced_unused, bool depth_only);
     ShaderProgram* _build(const std::string& key, const std::string& defines, const std::string& user_code,
                           const char* vs, const char* fs, std::string* error_out);

@@ -1,16 +1,34 @@
 #pragma once
 // What one frame of the renderer works from: the draws in order, the lights packed for the
 // shaders, the sun's shadow and the camera. Shared by the renderer's passes (renderer*.cpp).
+#include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/renderer.h"
 
 namespace eng {
 
-constexpr int MAX_LIGHTS = 16;
+// What one draw is lit by besides the sun: other directional lights, then the nearest omni and
+// spot lights whose range reaches its bounds. The shaders loop over these alone.
+constexpr int MAX_DRAW_DIRECTIONAL = 4;
+constexpr int MAX_DRAW_LOCAL = 4;
+constexpr int MAX_DRAW_LIGHTS = MAX_DRAW_DIRECTIONAL + MAX_DRAW_LOCAL;
 constexpr int SHADER_TEXTURE_UNIT = 2;
 constexpr int SKY_CUBE_UNIT = 15;
+
+struct LightList {
+    uint8_t count = 0;
+    bool sun = false;  // the shadowed sun lights it (drawn outside the list)
+    uint16_t index[MAX_DRAW_LIGHTS] = {};
+    bool operator==(const LightList& o) const {
+        if (count != o.count || sun != o.sun) return false;
+        for (int i = 0; i < count; ++i)
+            if (index[i] != o.index[i]) return false;
+        return true;
+    }
+};
 
 struct Renderer::DrawEntry {
     const DrawItem* item = nullptr;
@@ -19,7 +37,7 @@ struct Renderer::DrawEntry {
     PrimitiveType primitive = PrimitiveType::Triangles;
     int instances = 1;
     float distance = 0;
-    unsigned light_mask = 0;
+    LightList lights;
     Mat4 model{1};
     Mat3 normal_matrix{1};
     Vec3 centre{0};
@@ -35,10 +53,15 @@ struct Renderer::Frame {
     const Environment* env = nullptr;
     std::vector<DrawEntry> opaque, transparent;
     std::vector<DrawEntry> shadow_only;  // outside the view, but their shadows may fall in it
-    int light_count = 0;
-    Vec4 la[MAX_LIGHTS], lb[MAX_LIGHTS], lc[MAX_LIGHTS], ld[MAX_LIGHTS];
-    const LightItem* lights[MAX_LIGHTS] = {};
+    // Every light of the scene packed for the shaders (a: position relative to the camera or
+    // direction to the light, type; b: colour times energy, range; c: spot direction, cos of its
+    // angle; d: attenuation, spot attenuation).
+    std::vector<const LightItem*> lights;
+    std::vector<Vec4> la, lb, lc, ld;
     const LightItem* sun = nullptr;
+    Vec3 sun_direction{0, 1, 0}, sun_radiance{0};
+    // The light list each program holds now (its uniforms outlive the draw).
+    std::unordered_map<ShaderProgram*, LightList> uploaded_lights;
     bool shadow = false;
     Mat4 shadow_clip{1}, shadow_tex{1};
     float shadow_radius = 0, shadow_texel = 0, shadow_fade_from = 0;

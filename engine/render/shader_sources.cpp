@@ -160,7 +160,7 @@ in vec4 v_color;
 in vec2 v_uv;
 out vec4 frag_color;
 
-#define MAX_LIGHTS 16
+#define MAX_LIGHTS 8
 uniform vec4 u_albedo;        // linear
 uniform vec4 u_modulate;      // linear
 uniform sampler2D u_albedo_tex;
@@ -171,12 +171,14 @@ uniform float u_alpha_scissor;
 uniform vec3 u_camera_position;
 uniform vec2 u_viewport_size;
 uniform float TIME;
-uniform int u_light_count;
-uniform int u_light_enabled;  // bit i: light i reaches this object
+uniform int u_sun_on;         // the shadowed sun lights this object
+uniform vec3 u_sun_direction; // toward the sun
+uniform vec3 u_sun_radiance;
+uniform int u_light_count;    // the other lights that reach this object
 uniform vec4 u_light_a[MAX_LIGHTS];  // xyz: position relative to the camera, or direction to the light; w: type
 uniform vec4 u_light_b[MAX_LIGHTS];  // rgb: colour times energy; w: range
 uniform vec4 u_light_c[MAX_LIGHTS];  // xyz: spot direction; w: cos of the spot angle
-uniform vec4 u_light_d[MAX_LIGHTS];  // x: attenuation; y: spot attenuation; z: uses the shadow map
+uniform vec4 u_light_d[MAX_LIGHTS];  // x: attenuation; y: spot attenuation
 uniform sampler2DShadow u_shadow_map;
 uniform mat4 u_shadow_matrix;
 uniform float u_shadow_texel;
@@ -268,13 +270,14 @@ void main() {
         vec3 sky = textureLod(u_sky_cube, reflect(-V, NORMAL), ROUGHNESS * 5.0).rgb;
         color += sky * F * u_sky_reflections;
     }
+    if (u_sun_on == 1 && dot(NORMAL, u_sun_direction) > 0.0)
+        color += light_contribution(NORMAL, V, u_sun_direction, u_sun_radiance * shadow_factor(v_rel, NORMAL, u_sun_direction),
+                                    ALBEDO, ROUGHNESS, METALLIC);
     for (int i = 0; i < u_light_count; ++i) {
-        if ((u_light_enabled & (1 << i)) == 0) continue;
         vec3 L;
         vec3 radiance = u_light_b[i].rgb;
         if (u_light_a[i].w < 0.5) {
             L = u_light_a[i].xyz;
-            if (u_light_d[i].z > 0.5) radiance *= shadow_factor(v_rel, NORMAL, L);
         } else {
             vec3 to_light = u_light_a[i].xyz - v_rel;
             float dist = length(to_light);

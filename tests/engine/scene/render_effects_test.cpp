@@ -167,6 +167,56 @@ TEST_F(RenderEffects, OmniLightReachesOnlyItsRangeAndLightsRespectTheirCullMask)
     EXPECT_EQ(px({0, 0, 0}), (Rgba8{0, 0, 0, 255})) << "the layer-2 plane is not lit by a mask-1 light";
 }
 
+TEST_F(RenderEffects, EachObjectTakesTheLampsThatReachItWhereverTheyStandInTheTree) {
+    // Many lamps elsewhere come first in the tree; the object's own lamp lights it only while its
+    // range reaches it.
+    struct Case { int lamps_elsewhere; float lamp_height, range; bool lit; };
+    for (Case c : {Case{0, 1.5f, 3, true}, Case{30, 1.5f, 3, true}, Case{30, 4.0f, 3, false}, Case{0, 4.0f, 3, false}}) {
+        root = std::make_unique<Node>("root");
+        SubViewport& view = make_view(32, 32);
+        for (int i = 0; i < c.lamps_elsewhere; ++i) {
+            auto* far_lamp = view.add_new_child<OmniLight3D>();
+            far_lamp->range = 2;
+            far_lamp->set_position({40.0f + 5.0f * i, 1, 0});
+        }
+        auto* box = view.add_new_child<MeshInstance3D>("Box", plane_mesh(Vec2(2)));
+        box->material_override = std::make_shared<StandardMaterial>();
+        auto* lamp = view.add_new_child<OmniLight3D>();
+        lamp->range = c.range;
+        lamp->light_energy = 3;
+        lamp->set_position({0, c.lamp_height, 0});
+        Camera3D* cam = add_camera(&view, {0, 10, 0.01f}, {0, 0, 0});
+        cam->projection = Camera3D::Projection::Orthogonal;
+        cam->size = 4;
+        Image img = render(view, "lamp_" + std::to_string(c.lamps_elsewhere) + "_at_" + std::to_string(int(c.lamp_height)));
+        Rgba8 centre = img.get_pixel(16, 16);
+        if (c.lit) EXPECT_GT(centre.r, 60) << c.lamps_elsewhere << " lamps elsewhere: " << describe(centre);
+        else EXPECT_EQ(centre, (Rgba8{0, 0, 0, 255})) << c.lamps_elsewhere << " lamps elsewhere: " << describe(centre);
+    }
+}
+
+TEST_F(RenderEffects, AnObjectTakesItsNearestLampsWhenMoreReachIt) {
+    // Five lamps of one colour reach the plane; a sixth, farther, of another colour is left out.
+    SubViewport& view = make_view(32, 32);
+    auto* plane = view.add_new_child<MeshInstance3D>("Plane", plane_mesh(Vec2(2)));
+    plane->material_override = std::make_shared<StandardMaterial>();
+    auto add_lamp = [&](Vec3 pos, Vec4 color) {
+        auto* lamp = view.add_new_child<OmniLight3D>();
+        lamp->range = 12;
+        lamp->light_color = color;
+        lamp->set_position(pos);
+    };
+    add_lamp({0, 9, 0}, {0, 0, 1, 1});  // first in the tree, but the farthest
+    for (int i = 0; i < 4; ++i) add_lamp({0, 1.0f + 0.2f * i, 0}, {1, 0, 0, 1});
+    Camera3D* cam = add_camera(&view, {0, 10, 0.01f}, {0, 0, 0});
+    cam->projection = Camera3D::Projection::Orthogonal;
+    cam->size = 4;
+    Image img = render(view, "nearest_lamps");
+    Rgba8 centre = img.get_pixel(16, 16);
+    EXPECT_GT(centre.r, 100) << describe(centre);
+    EXPECT_EQ(centre.b, 0) << describe(centre);
+}
+
 TEST_F(RenderEffects, SpotLightLightsInsideItsCone) {
     SubViewport& view = make_view(64, 64);
     auto* ground = view.add_new_child<MeshInstance3D>("Ground", plane_mesh(Vec2(20)));
