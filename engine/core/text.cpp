@@ -177,4 +177,66 @@ std::string pad_left(std::string_view s, size_t width, char fill) {
     return out;
 }
 
+namespace {
+
+// Base letters of U+00E0..U+00FF and of U+0100..U+017F ('?' for the letters written with two).
+constexpr std::string_view LATIN1_BASE = "aaaaaa?ceeeeiiiidnooooo\xF7ouuuuy\xFEy";
+constexpr std::string_view EXTENDED_A_BASE =
+    "aaaaaaccccccccddddeeeeeeeeeegggggggghhhhiiiiiiiiii??jjkkkllllllllllnnnnnnnnnoooooo??rrrrrrssssssss"
+    "ttttttuuuuuuuuuuuuwwyyyzzzzzzs";
+
+void append_folded(std::string& out, char32_t c) {
+    switch (c) {
+        case U'\u00E6': out += "ae"; return;
+        case U'\u0153': out += "oe"; return;
+        case U'\u0133': out += "ij"; return;
+        case U'\u00DF': out += "ss"; return;
+        default: break;
+    }
+    char base = 0;
+    if (c >= 0xE0 && c <= 0xFF) base = LATIN1_BASE[c - 0xE0];
+    if (c >= 0x100 && c <= 0x17F) base = EXTENDED_A_BASE[c - 0x100];
+    if (base >= 'a' && base <= 'z')
+        out += base;
+    else
+        append_char(out, c);
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::string fold_for_sort(std::string_view s) {
+    const std::string lower = to_lower(s);
+    std::string out;
+    out.reserve(lower.size());
+    for (size_t i = 0; i < lower.size();) append_folded(out, next_char(lower, i));
+    return out;
+}
+
+int natural_compare(std::string_view a, std::string_view b) {
+    const std::string x = fold_for_sort(a), y = fold_for_sort(b);
+    size_t i = 0, j = 0;
+    while (i < x.size() && j < y.size()) {
+        if (is_digit(x[i]) && is_digit(y[j])) {
+            size_t ie = i, je = j;
+            while (ie < x.size() && is_digit(x[ie])) ++ie;
+            while (je < y.size() && is_digit(y[je])) ++je;
+            size_t iz = i, jz = j;  // leading zeros do not change the number
+            while (iz + 1 < ie && x[iz] == '0') ++iz;
+            while (jz + 1 < je && y[jz] == '0') ++jz;
+            if (ie - iz != je - jz) return ie - iz < je - jz ? -1 : 1;
+            if (int c = x.compare(iz, ie - iz, y, jz, je - jz)) return c < 0 ? -1 : 1;
+            i = ie;
+            j = je;
+            continue;
+        }
+        if (x[i] != y[j]) return static_cast<unsigned char>(x[i]) < static_cast<unsigned char>(y[j]) ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < x.size() || j < y.size()) return i < x.size() ? 1 : -1;
+    return 0;
+}
+
 }  // namespace eng::text

@@ -28,6 +28,13 @@ bool ends_with(std::string_view s, std::string_view suffix);
 // Prefixed with `fill` until it is `width` characters long.
 std::string pad_left(std::string_view s, size_t width, char fill = ' ');
 
+// Lower case with the accents of Latin-1 and Latin Extended-A letters taken off (é -> e,
+// ç -> c, œ -> oe, ß -> ss): the text as an alphabetical order reads it.
+std::string fold_for_sort(std::string_view s);
+// Natural, case-insensitive order: runs of digits compare as numbers ("Spore 2" < "Spore 10"),
+// accented letters sort with their base letter. Negative, zero or positive like strcmp.
+int natural_compare(std::string_view a, std::string_view b);
+
 // Decodes the character at s[i] and moves i past it; an invalid byte gives INVALID and moves one.
 constexpr char32_t INVALID = 0xFFFD;
 char32_t next_char(std::string_view s, size_t& i);

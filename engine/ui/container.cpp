@@ -1,6 +1,7 @@
 #include "engine/ui/container.h"
 
 #include <cmath>
+#include <limits>
 
 namespace eng {
 
@@ -182,7 +183,8 @@ Vec2 FlowContainer::get_minimum_size() const {
     float sep_across = float(get_theme_constant(_vertical ? "h_separation" : "v_separation"));
     float widest = 0;
     for (Control* c : kids) widest = std::max(widest, axis(c->get_combined_minimum_size(), _vertical));
-    float limit = std::max(axis(size(), _vertical), widest);
+    // Until a layout has given it a width, a flow lays everything on one line.
+    float limit = _sorted_length > 0 ? std::max(_sorted_length, widest) : std::numeric_limits<float>::infinity();
     float across = 0;
     auto lines = flow_lines(kids, _vertical, limit, sep_along);
     for (size_t i = 0; i < lines.size(); ++i) across += lines[i].thickness + (i > 0 ? sep_across : 0);
@@ -196,6 +198,10 @@ void FlowContainer::sort_children() {
     float limit = axis(size(), _vertical);
     auto lines = flow_lines(kids, _vertical, limit, sep_along);
     _lines = int(lines.size());
+    if (limit != _sorted_length) {
+        _sorted_length = limit;
+        update_minimum_size();
+    }
     float across_ofs = 0;
     for (const FlowLine& line : lines) {
         std::vector<float> mins, ratios;

@@ -53,7 +53,8 @@ public:
 };
 
 // Children in lines that wrap ("h_separation" and "v_separation" apart); a child wider than the
-// line stands alone on its line. Vertical flows fill columns instead.
+// line stands alone on its line. Vertical flows fill columns instead. The minimum size is the
+// widest child by the lines at the width of the last layout: one line until a layout gives it one.
 class FlowContainer : public Container {
 public:
     enum class Alignment { Begin, Center, End };
@@ -66,13 +67,13 @@ public:
     int line_count() const { return _lines; }
 
 protected:
+    // The height needed follows the width of the last layout.
     void sort_children() override;
-    // The height needed follows the width.
-    void on_resized() override { update_minimum_size(); }
 
 private:
     bool _vertical;
     int _lines = 0;
+    float _sorted_length = 0;  // the line length of the last layout; 0 before any
 };
 
 class HFlowContainer : public FlowContainer {

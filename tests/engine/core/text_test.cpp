@@ -81,4 +81,31 @@ TEST(Text, TrimSplitJoinReplace) {
     EXPECT_FALSE(text::ends_with("json", ".json"));
 }
 
+TEST(Text, NaturalOrderReadsNumbersAndIgnoresCaseAndAccents) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+    } cases[] = {
+        {"Spore 2", "Spore 10", -1},
+        {"spore 10", "Spore 2", 1},
+        {"SPORE 2", "spore 2", 0},
+        {"Spore 02", "Spore 2", 0},
+        {"Éclat", "Ecorce", -1},   // é sorts as e: "ecla" < "ecor"
+        {"Écorce", "Fougère", -1},
+        {"Zinc", "émeraude", 1},
+        {"Œil", "Oeil", 0},
+        {"Çà", "Ca", 0},
+        {"a9", "a10b", -1},
+        {"Lot 1", "Lot", 1},
+        {"", "a", -1},
+        {"99999999999999999999999", "100000000000000000000000", -1},  // longer than any integer type
+    };
+    for (const Case& c : cases) {
+        const int got = text::natural_compare(c.a, c.b);
+        EXPECT_EQ((got > 0) - (got < 0), c.sign) << c.a << " / " << c.b;
+    }
+    EXPECT_EQ(text::fold_for_sort("Élégant Noël ŒUVRE"), "elegant noel oeuvre");
+}
+
 }  // namespace

@@ -200,6 +200,26 @@ TEST(MinimumSize, PropagatesThroughNestedContainersAndFollowsChanges) {
     EXPECT_EQ(outer->get_combined_minimum_size(), Vec2(200, 38));
 }
 
+TEST(MinimumSize, FlowReportsOneLineUntilItHasAWidth) {
+    // Three children of widths 40, 30 and 50, 10 and 20 high, 4 px apart.
+    struct Case {
+        const char* name;
+        float width;  // 0: never laid out
+        Vec2 expected;
+    } cases[] = {
+        {"no width yet: one line", 0, {50, 20}},
+        {"room for all", 200, {50, 20}},
+        {"wraps after two", 80, {50, 44}},
+        {"one per line", 50, {50, 58}},
+    };
+    for (const Case& c : cases) {
+        auto f = flow(4);
+        for (Vec2 m : {Vec2(40, 10), Vec2(30, 20), Vec2(50, 20)}) f->add_new_child<Control>()->set_custom_minimum_size(m);
+        if (c.width > 0) lay(*f, {c.width, 10});
+        EXPECT_EQ(f->get_combined_minimum_size(), c.expected) << c.name;
+    }
+}
+
 struct AnchorCase {
     const char* name;
     LayoutPreset preset;
