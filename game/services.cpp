@@ -7,6 +7,7 @@
 #include "game/discovery/discovery_manager.h"
 #include "game/inventory/inventory_manager.h"
 #include "game/networking/network_manager.h"
+#include "game/networking/update_manager.h"
 #include "game/player/appearance_manager.h"
 #include "game/quests/quest_manager.h"
 #include "game/universe/universe_manager.h"
@@ -16,7 +17,8 @@ namespace tv {
 const std::vector<ServiceSlot>& service_slots() {
     static const std::vector<ServiceSlot> slots = {
         // First, so that a stored content patch replaces packaged files for the whole run.
-        {"UpdateManager", {}},
+        {"UpdateManager",
+         [](eng::Node& root, const std::vector<std::string>& args) { root.add_new_child<UpdateManager>(args); }},
         {"GameManager",
          [](eng::Node& root, const std::vector<std::string>& args) {
              root.add_new_child<GameManager>()->start(args);

@@ -37,9 +37,18 @@ SDL_GLContext create_core_context(SDL_Window* window) {
 
 }  // namespace
 
-App::App(Options options) : _options(std::move(options)) {}
+namespace {
+App* g_current_app = nullptr;
+}
 
-App::~App() { _shutdown(); }
+App::App(Options options) : _options(std::move(options)) { g_current_app = this; }
+
+App::~App() {
+    _shutdown();
+    if (g_current_app == this) g_current_app = nullptr;
+}
+
+App* App::current() { return g_current_app; }
 
 bool App::init() {
     if (_options.display == Display::None) {

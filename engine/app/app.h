@@ -37,6 +37,8 @@ public:
 
     explicit App(Options options);
     ~App();
+    // The App that exists now (the program has one), null when none.
+    static App* current();
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 

@@ -28,6 +28,7 @@ HttpResult result_of(CURLcode code) {
         case CURLE_COULDNT_CONNECT:
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY: return HttpResult::ConnectionFailed;
+        case CURLE_FILESIZE_EXCEEDED: return HttpResult::TooLarge;
         default: return HttpResult::TransportError;
     }
 }
@@ -54,6 +55,8 @@ struct HttpRequest::Transfer {
     std::string response_body;
     FILE* file = nullptr;
     std::atomic<bool> cancelled{false};
+    int64_t max_bytes = 0;
+    bool too_large = false;
     std::atomic<bool> worker_done{false};
     CURLcode worker_code = CURLE_OK;
     std::shared_ptr<std::atomic<int64_t>> received;
@@ -70,6 +73,10 @@ struct HttpRequest::Transfer {
     static size_t on_body(char* data, size_t size, size_t count, void* user) {
         auto* t = static_cast<Transfer*>(user);
         size_t n = size * count;
+        if (t->max_bytes > 0 && t->received->load() + int64_t(n) > t->max_bytes) {
+            t->too_large = true;
+            return 0;
+        }
         if (t->file) {
             if (std::fwrite(data, 1, n, t->file) != n) return 0;  // disk full: abort the transfer
         } else {
@@ -108,6 +115,7 @@ struct HttpRequest::Transfer {
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         r.status = int(status);
         if (r.result == HttpResult::Success && r.status == 0) r.result = HttpResult::TransportError;
+        if (too_large) r.result = HttpResult::TooLarge;
         r.headers = response_headers;
         r.body = response_body;
         r.error_code = int(code);
@@ -129,6 +137,7 @@ int HttpRequest::request(const std::string& url, const std::vector<std::string>&
     auto t = std::make_unique<Transfer>();
     t->received = _received;
     t->announced = _announced;
+    t->max_bytes = _max_bytes;
     _received->store(0);
     _announced->store(-1);
     t->easy = curl_easy_init();
@@ -137,7 +146,7 @@ int HttpRequest::request(const std::string& url, const std::vector<std::string>&
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, _follow_redirects ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 8L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::on_body);
@@ -148,6 +157,8 @@ int HttpRequest::request(const std::string& url, const std::vector<std::string>&
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::on_progress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
     if (_timeout > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(_timeout * 1000.0));
+    // A body announced larger than the limit is refused before it is read.
+    if (_max_bytes > 0) curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(_max_bytes));
 
     // An empty Expect header keeps curl from waiting for "100 Continue" on bodies.
     t->header_list = curl_slist_append(t->header_list, "Expect:");

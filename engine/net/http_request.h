@@ -20,7 +20,8 @@ const char* http_method_name(HttpMethod method);
 
 // How a started transfer ended. Success means an HTTP status came back (any status, 404 and 500
 // included). A transfer that cannot start is refused by request() itself, with no completion.
-enum class HttpResult { Success, ConnectionFailed, Timeout, TransportError };
+// TooLarge: the body grew past the limit of set_max_bytes and the transfer was stopped there.
+enum class HttpResult { Success, ConnectionFailed, Timeout, TransportError, TooLarge };
 
 struct HttpResponse {
     HttpResult result = HttpResult::TransportError;
@@ -42,6 +43,13 @@ public:
     // When set (non-empty), the next transfers write their body to this file instead of memory.
     void set_download_file(std::string path) { _download_file = std::move(path); }
     const std::string& download_file() const { return _download_file; }
+    // Whether the next transfers follow redirects (to http or https only); on by default. Off, a
+    // redirect ends the transfer with its own 3xx status.
+    void set_follow_redirects(bool follow) { _follow_redirects = follow; }
+    // The most body bytes the next transfers accept (0: no limit); one byte more ends the
+    // transfer as TooLarge.
+    void set_max_bytes(int64_t bytes) { _max_bytes = bytes; }
+    int64_t max_bytes() const { return _max_bytes; }
 
     // Starts a transfer. Returns 0 when started, else a non-zero error number (the node is busy,
     // the address is not http(s), or the client library refused): no completion follows then.
@@ -74,6 +82,8 @@ private:
     void join_worker();
 
     double _timeout = 0;
+    int64_t _max_bytes = 0;
+    bool _follow_redirects = true;
     std::string _download_file;
     bool _busy = false;
     std::unique_ptr<Transfer> _transfer;
