@@ -1,10 +1,15 @@
 // Codex, items, recipes, categories, events and the downloadable update of the stand-in.
 #include <zlib.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "tests/service/service.h"
+#include "tests/support/zip_writer.h"
 
 namespace tvs {
 
@@ -173,17 +178,51 @@ Json content_manifest() {
     return m;
 }
 
-// The update file: 2 MiB of bytes from a fixed generator.
+// The data file the content patch replaces, as the patch holds it.
+const std::string& patched_file_name() {
+    static const std::string name = "resources/items/corail.json";
+    return name;
+}
+
+const std::string& patched_file_text() {
+    static const std::string text = R"({
+  "id": "corail",
+  "display_name": "Corail",
+  "description": "Branches de corail de verre, plus solides depuis le contenu 9.9.9.",
+  "codex_code": "",
+  "category": "resource",
+  "rarity": "uncommon",
+  "icon": "flora",
+  "stack_max": 0,
+  "effect": "",
+  "color": [0.55, 0.85, 0.95]
+}
+)";
+    return text;
+}
+
+// The update file: a content patch (a zip) replacing one data file, with 2 MiB of generated
+// bytes stored beside it so that a client sees the download progress.
 const std::string& download_bytes() {
     static const std::string bytes = [] {
-        std::string out(2 * 1024 * 1024, '\0');
+        std::string bulk(2 * 1024 * 1024, '\0');
         uint64_t x = 0x9E3779B97F4A7C15ull;
-        for (auto& c : out) {
+        for (auto& c : bulk) {
             x ^= x << 13;
             x ^= x >> 7;
             x ^= x << 17;
             c = char(x & 0xFF);
         }
+        char path[] = "/tmp/tv_service_patch_XXXXXX";
+        int fd = mkstemp(path);
+        if (fd < 0) return std::string();
+        close(fd);
+        std::string out;
+        if (tvtest::write_zip(path, {{patched_file_name(), patched_file_text()}, {"assets/contenu.bin", bulk}}, false)) {
+            std::ifstream in(path, std::ios::binary);
+            out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        std::remove(path);
         return out;
     }();
     return bytes;

@@ -9,6 +9,12 @@
 //   "slow" / "slow:S"  the real reply after 9 s (or S seconds, at most 30)
 //   "empty"            200 with an empty body
 //   "array"            200 with a JSON array as body
+// and, for GET game/version, the real reply with one thing wrong:
+//   "update-wrong-sha"    a "sha256" of 64 zeros       "update-null-sha"   a null "sha256"
+//   "update-short-size"   a "size" one byte short of the body
+//   "update-empty-name"   a "download_url" whose last segment is empty
+//   "update-dot-name"     a "download_url" whose last segment begins with "."
+//   "update-slash-latest" a "latest" of "../../x" with the empty last segment
 #include <algorithm>
 #include <thread>
 
@@ -20,8 +26,27 @@ namespace {
 
 const std::string CONTROL = std::string(API) + "/_test/";
 
+// The version reply with the fault's one change; false for a kind that is not a version fault.
+bool version_fault(const std::string& kind, State& s, const httplib::Request& req, httplib::Response& res) {
+    if (kind.rfind("update-", 0) != 0) return false;
+    std::lock_guard lock(s.mutex);
+    std::string current = req.has_param("current") ? req.get_param_value("current") : "0.0.0";
+    Json v = version_reply(s, req.get_param_value("platform"), current);
+    const std::string download = s.public_base + API + "/game/download/";
+    if (kind == "update-wrong-sha") v["sha256"] = std::string(64, '0');
+    else if (kind == "update-null-sha") v["sha256"] = nullptr;
+    else if (kind == "update-short-size") v["size"] = download_bytes().size() - 1;
+    else if (kind == "update-empty-name") v["download_url"] = download;
+    else if (kind == "update-dot-name") v["download_url"] = download + ".tessaroven.pck";
+    else if (kind == "update-slash-latest") v["latest"] = "../../x", v["download_url"] = download;
+    else return false;
+    reply(res, 200, v);
+    return true;
+}
+
 // Applies a fault; true when the reply is complete (false: route the request normally).
-bool apply_fault(const std::string& kind, httplib::Response& res) {
+bool apply_fault(const std::string& kind, State& s, const httplib::Request& req, httplib::Response& res) {
+    if (version_fault(kind, s, req, res)) return true;
     if (kind == "429") {
         reply(res, 429, Json{{"message", "Trop de requêtes."}, {"retry_after", 45}});
     } else if (kind == "429-retry-after") {
@@ -88,7 +113,7 @@ void add_fault_switches(httplib::Server& server, State& s) {
             }
         }
         if (kind.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        return apply_fault(kind, res) ? httplib::Server::HandlerResponse::Handled
+        return apply_fault(kind, s, req, res) ? httplib::Server::HandlerResponse::Handled
                                       : httplib::Server::HandlerResponse::Unhandled;
     });
 
@@ -130,6 +155,11 @@ void add_fault_switches(httplib::Server& server, State& s) {
     server.Get(CONTROL + "requests", [&s](const httplib::Request&, httplib::Response& res) {
         std::lock_guard lock(s.mutex);
         reply(res, 200, Json{{"requests", s.request_log}});
+    });
+
+    // A redirect to the address in "to", whatever its scheme.
+    server.Get(CONTROL + "redirect", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_redirect(req.get_param_value("to"), 302);
     });
 
     // Ends the journey under way at once, as if its time were up.

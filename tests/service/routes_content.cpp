@@ -37,6 +37,19 @@ int compare_versions(std::string a, std::string b) {
 
 }  // namespace
 
+Json version_reply(const State& s, const std::string& platform, const std::string& current) {
+    bool known_platform = platform == "linux" || platform == "windows" || platform == "android";
+    bool newer = known_platform && compare_versions(current, s.latest_version) < 0;
+    const std::string& bytes = download_bytes();
+    return Json{{"update_available", newer},
+                {"latest", s.latest_version},
+                {"download_url", s.public_base + API + "/game/download/tessaroven-" + s.latest_version + ".pck"},
+                {"size", bytes.size()},
+                {"sha256", sha256_hex(bytes)},
+                {"mandatory", false},
+                {"notes", "Nouvelles anomalies et corrections de stabilité."}};
+}
+
 void add_content_routes(httplib::Server& server, State& s) {
     const std::string api = API;
 
@@ -81,22 +94,12 @@ void add_content_routes(httplib::Server& server, State& s) {
 
     server.Get(api + "/game/version", [&s](const httplib::Request& req, httplib::Response& res) {
         std::lock_guard lock(s.mutex);
-        std::string platform = req.get_param_value("platform");
         std::string current = req.has_param("current") ? req.get_param_value("current") : "0.0.0";
-        bool known_platform = platform == "linux" || platform == "windows" || platform == "android";
-        bool newer = known_platform && compare_versions(current, s.latest_version) < 0;
-        const std::string& bytes = download_bytes();
-        reply(res, 200, Json{{"update_available", newer},
-                             {"latest", s.latest_version},
-                             {"download_url", s.public_base + API + "/game/download/tessaroven-" + s.latest_version + ".pck"},
-                             {"size", bytes.size()},
-                             {"sha256", sha256_hex(bytes)},
-                             {"mandatory", false},
-                             {"notes", "Nouvelles anomalies et corrections de stabilité."}});
+        reply(res, 200, version_reply(s, req.get_param_value("platform"), current));
     });
 
     // Sent in slices with a short pause, so that a client sees the download progress.
-    server.Get(api + R"(/game/download/([A-Za-z0-9._-]{1,64}))", [](const httplib::Request&, httplib::Response& res) {
+    server.Get(api + R"(/game/download/([A-Za-z0-9._-]{0,64}))", [](const httplib::Request&, httplib::Response& res) {
         const std::string& bytes = download_bytes();
         res.set_content_provider(bytes.size(), "application/octet-stream",
                                  [&bytes](size_t offset, size_t length, httplib::DataSink& sink) {

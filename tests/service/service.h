@@ -98,7 +98,12 @@ Json chunk_items(int64_t planet_id, int64_t cx, int64_t cz);
 std::optional<int64_t> planet_for_galaxy_key(State& s, const std::string& key);
 // Seconds a journey between two planets takes.
 int64_t journey_seconds(int64_t from_planet, int64_t to_planet);
+// The update file (a content patch) and the one data file it replaces.
 const std::string& download_bytes();
+const std::string& patched_file_name();
+const std::string& patched_file_text();
+// The reply of GET game/version for a platform and a current version. Needs `s.mutex` held.
+Json version_reply(const State& s, const std::string& platform, const std::string& current);
 std::string codex_image_png(const std::string& code);
 std::string sha256_hex(const std::string& data);
 uint64_t hash64(const std::string& text);

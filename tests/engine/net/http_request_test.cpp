@@ -253,3 +253,62 @@ TEST_F(HttpRequestTest, SeveralRequestsRunAtOnceInATree) {
 }
 
 }  // namespace
+
+TEST_F(HttpRequestTest, ABodyPastTheLimitStopsTheTransfer) {
+    HttpRequest check;
+    auto version = run(check, service.url("game/version?platform=linux&current=0.1.0"));
+    ASSERT_TRUE(version);
+    Variant info = parse_json(version->body);
+    const int64_t size = get_int(info, "size");
+    const std::string url = get_string(info, "download_url");
+    struct Case {
+        const char* what;
+        int64_t limit;
+        bool to_file;
+        HttpResult result;
+    };
+    const Case cases[] = {
+        {"download within the limit", size, true, HttpResult::Success},
+        {"download one byte over", size - 1, true, HttpResult::TooLarge},
+        {"memory body over", 100, false, HttpResult::TooLarge},
+        {"no limit", 0, false, HttpResult::Success},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HttpRequest http;
+        if (c.to_file) http.set_download_file(tvtest::make_temp_dir("dl") + "/f.part");
+        http.set_max_bytes(c.limit);
+        auto r = run(http, url, HttpMethod::Get, "", {});
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->result, c.result);
+        EXPECT_LE(http.downloaded_bytes(), size);
+    }
+}
+
+TEST_F(HttpRequestTest, RedirectsStayOnHttpAndCanBeRefused) {
+    struct Case {
+        const char* what;
+        std::string to;
+        bool follow;
+        int status;  // -1: the transfer fails
+    };
+    const Case cases[] = {
+        {"followed to http", service.url("events"), true, 200},
+        {"not followed", service.url("events"), false, 302},
+        {"never to a local file", "file:///etc/hostname", true, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HttpRequest http;
+        http.set_follow_redirects(c.follow);
+        auto r = run(http, service.url("_test/redirect?to=" + c.to));
+        ASSERT_TRUE(r);
+        if (c.status < 0) {
+            EXPECT_NE(r->result, HttpResult::Success);
+            EXPECT_TRUE(r->body.empty());
+        } else {
+            EXPECT_EQ(r->result, HttpResult::Success);
+            EXPECT_EQ(r->status, c.status);
+        }
+    }
+}
