@@ -18,6 +18,12 @@ eng::Task<void> run_snapshot_coherence_group(SelfTest& t);
 eng::Task<void> run_chunk_group(SelfTest& t);
 // The galaxy cache on a cache object and file of its own.
 eng::Task<void> run_galaxy_group(SelfTest& t);
+// The web service client against the local service; SKIP when none answers.
+eng::Task<void> run_network_group(SelfTest& t);
+// The local service's address for the network group: TV_SERVICE_URL, else the default local one.
+std::string local_service_url();
+// Versions, digests and the update offer; the version check and download only when online.
+eng::Task<void> run_update_group(SelfTest& t);
 // Built-in catalogues, the content cache, service content laid over them, effects and locks.
 eng::Task<void> run_content_group(SelfTest& t);
 
