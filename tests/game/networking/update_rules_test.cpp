@@ -6,7 +6,7 @@
 #include "engine/core/sha256.h"
 #include "engine/core/text.h"
 #include "game/core/app_version.h"
-#include "game/core/services.h"
+#include "game/services.h"
 #include "tests/game/networking/update_world.h"
 #include "tests/support/test_support.h"
 #include "tests/support/zip_writer.h"
