@@ -67,6 +67,9 @@ public:
 
     std::string code;
     std::map<std::string, UniformValue> uniforms;
+    // Its vertex() leaves the vertices where they are with these parameters (a switched-off sway):
+    // its shadow is then kept from frame to frame like that of a plain mesh.
+    bool still_vertices = false;
 
     void set_shader_parameter(const std::string& name, UniformValue value) { uniforms[name] = std::move(value); }
     const UniformValue* get_shader_parameter(const std::string& name) const;

@@ -14,6 +14,8 @@
 namespace eng {
 
 struct DrawItem {
+    // What drew it (its node), so the renderer knows it again from frame to frame; may be null.
+    const void* source = nullptr;
     std::shared_ptr<Mesh> mesh;            // or
     std::shared_ptr<MultiMesh> multimesh;
     Transform3D transform;

@@ -63,12 +63,14 @@ void Renderer::shutdown() {
     r._decal_cube.reset();
     if (gl_context_alive()) {
         if (r._empty_vao) glDeleteVertexArrays(1, &r._empty_vao);
-        if (r._shadow_fbo) glDeleteFramebuffers(1, &r._shadow_fbo);
-        if (r._shadow_tex) glDeleteTextures(1, &r._shadow_tex);
+        unsigned fbos[] = {r._shadow_fbo, r._shadow_kept_fbo}, texs[] = {r._shadow_tex, r._shadow_kept_tex};
+        glDeleteFramebuffers(2, fbos);
+        glDeleteTextures(2, texs);
         if (r._cube_fbo) glDeleteFramebuffers(1, &r._cube_fbo);
         if (r._cube_tex) glDeleteTextures(1, &r._cube_tex);
     }
     r._empty_vao = r._shadow_fbo = r._shadow_tex = r._cube_fbo = r._cube_tex = 0;
+    r._shadow_kept_fbo = r._shadow_kept_tex = r._shadow_sampled = 0;
     r._shadow_tex_size = 0;
     r._shadow_cache = {};
 }
@@ -442,7 +444,7 @@ void Renderer::render(const RenderScene& scene, RenderTarget& target, unsigned o
     _shadow_pass(scene, f);
     _pass_done("shadow");
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, _shadow_tex);
+    glBindTexture(GL_TEXTURE_2D, _shadow_sampled);
     glActiveTexture(GL_TEXTURE0);
 
     glBindFramebuffer(GL_FRAMEBUFFER, target.scene_fbo());

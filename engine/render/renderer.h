@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,7 +20,8 @@ struct RenderStats {
     int draw_calls = 0;
     int objects_culled = 0;
     int shadow_draw_calls = 0;
-    int shadow_redraws = 0;  // 0 when the sun's shadow map of the last frame still held
+    int shadow_redraws = 0;  // 1 when the sun's kept shadow map of still casters was drawn anew
+    int shadow_moving_draws = 0;  // casters that move, drawn over the kept map
     long triangles = 0, shadow_triangles = 0;
     int light_refs = 0;  // lights summed over the draws (over draw_calls: lights per draw)
     // With Renderer::profile_passes: milliseconds of each pass, the GL work finished around it.
@@ -75,14 +77,26 @@ private:
     std::map<std::string, std::unique_ptr<ShaderProgram>> _programs;
     std::map<std::string, std::string> _failed;
     unsigned _empty_vao = 0;
+    // The kept map of the still casters, and the map sampled when moving casters are drawn over a copy.
+    unsigned _shadow_kept_fbo = 0, _shadow_kept_tex = 0;
     unsigned _shadow_fbo = 0, _shadow_tex = 0;
+    unsigned _shadow_sampled = 0;
     unsigned _cube_fbo = 0, _cube_tex = 0;
     int _shadow_tex_size = 0;
     struct ShadowCache {
         Vec3 sun_dir{0};
-        uint64_t key = 0;
+        uint64_t frame_key = 0;
         bool valid = false;
+        // Each caster seen lately: the state of its placement and for how many frames it has held.
+        struct Track {
+            uint64_t state = 0;
+            int still_frames = 0;
+            uint64_t seen = 0;
+        };
+        std::unordered_map<uint64_t, Track> tracks;
+        std::unordered_map<uint64_t, uint64_t> kept;  // the casters in the kept map, with their state
     } _shadow_cache;
+    void _draw_casters(Frame& f, const std::vector<const DrawEntry*>& casters, unsigned fbo, bool clear);
     std::shared_ptr<Mesh> _decal_cube;
     uint64_t _frame_id = 0;
     double _pass_start = 0;

@@ -22,40 +22,65 @@ namespace {
 constexpr float SHADOW_STEPS = 32.0f;
 constexpr float SHADOW_SUN_TURN_COS = 0.99999048f;
 
-// What the shadow map's content depends on: its frame and every caster drawn into it, in any
-// order (the draws are sorted by distance, which changes as the camera moves).
-struct ShadowKey {
-    uint64_t frame = 0, casters = 0;
-    uint64_t value() const { return frame ^ casters; }
-    ShadowKey(const Mat3& basis, const Vec3& centre, float radius, unsigned texture, bool reversed) {
-        Hash h;
-        h.add(basis), h.add(centre), h.add(radius), h.add(texture), h.add(reversed);
-        frame = h.value;
-    }
-    template <class Entry>
-    void add_caster(const Entry& e) {
-        Hash h;
-        const DrawItem& item = *e.item;
-        h.add(item.transform.basis), h.add(item.transform.origin), h.add(e.gpu), h.add(e.material), h.add(e.instances);
-        if (item.mesh) h.add(item.mesh->version());
-        if (item.multimesh) h.add(item.multimesh->placement_version()), h.add(item.multimesh->draw_count());
-        casters += h.value * 0x9E3779B97F4A7C15ull + 1;
-    }
+// A caster's placement needs this many unchanged frames before it joins the kept map (until then it
+// is drawn over a copy of the map each frame).
+constexpr int SETTLE_FRAMES = 4;
+// Casters unseen for this many frames are forgotten.
+constexpr uint64_t FORGET_FRAMES = 120;
 
-private:
-    struct Hash {  // FNV-1a
-        uint64_t value = 1469598103934665603ull;
-        template <class T>
-        void add(const T& v) {
-            auto* bytes = reinterpret_cast<const unsigned char*>(&v);
-            for (size_t i = 0; i < sizeof(T); ++i) value = (value ^ bytes[i]) * 1099511628211ull;
-        }
-    };
+struct Hash {  // FNV-1a
+    uint64_t value = 1469598103934665603ull;
+    template <class T>
+    Hash& add(const T& v) {
+        auto* bytes = reinterpret_cast<const unsigned char*>(&v);
+        for (size_t i = 0; i < sizeof(T); ++i) value = (value ^ bytes[i]) * 1099511628211ull;
+        return *this;
+    }
 };
+
+// Which caster a draw is (its node, surface and material) and where it stands now.
+template <class Entry>
+std::pair<uint64_t, uint64_t> caster_identity_and_state(const Entry& e) {
+    const DrawItem& item = *e.item;
+    Hash state;
+    state.add(item.transform.basis).add(item.transform.origin).add(e.instances);
+    if (item.mesh) state.add(item.mesh->version());
+    if (item.multimesh) state.add(item.multimesh->placement_version()).add(item.multimesh->draw_count());
+    Hash id;
+    id.add(e.gpu).add(e.material);
+    if (item.source) id.add(item.source);
+    else id.add(state.value);
+    return {id.value, state.value};
+}
+
+GLuint make_shadow_texture(int size) {
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    return tex;
+}
+
+GLuint make_depth_framebuffer(GLuint tex) {
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    return fbo;
+}
 
 // Vertices that follow the time or the camera: such a caster's shadow is drawn every frame.
 bool moves_with_time_or_view(const Material& m) {
-    if (auto* sm = dynamic_cast<const ShaderMaterial*>(&m)) return has_glsl_function(sm->code, "vertex");
+    if (auto* sm = dynamic_cast<const ShaderMaterial*>(&m))
+        return !sm->still_vertices && has_glsl_function(sm->code, "vertex");
     auto& s = static_cast<const StandardMaterial&>(m);
     return s.billboard || s.fixed_size;
 }
@@ -66,22 +91,13 @@ void Renderer::_shadow_pass(const RenderScene& scene, Frame& f) {
     if (!f.sun) return;
     const LightItem& sun = *f.sun;
     if (_shadow_tex_size != shadow_map_size) {
-        if (_shadow_tex) glDeleteTextures(1, &_shadow_tex);
-        if (!_shadow_fbo) glGenFramebuffers(1, &_shadow_fbo);
-        glGenTextures(1, &_shadow_tex);
-        glBindTexture(GL_TEXTURE_2D, _shadow_tex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT32F, shadow_map_size, shadow_map_size, 0, GL_DEPTH_COMPONENT,
-                     GL_FLOAT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glBindFramebuffer(GL_FRAMEBUFFER, _shadow_fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadow_tex, 0);
-        glDrawBuffer(GL_NONE);
-        glReadBuffer(GL_NONE);
+        unsigned fbos[] = {_shadow_fbo, _shadow_kept_fbo}, texs[] = {_shadow_tex, _shadow_kept_tex};
+        glDeleteFramebuffers(2, fbos);
+        glDeleteTextures(2, texs);
+        _shadow_tex = make_shadow_texture(shadow_map_size);
+        _shadow_fbo = make_depth_framebuffer(_shadow_tex);
+        _shadow_kept_tex = make_shadow_texture(shadow_map_size);
+        _shadow_kept_fbo = make_depth_framebuffer(_shadow_kept_tex);
         _shadow_tex_size = shadow_map_size;
         _shadow_cache.valid = false;
     }
@@ -113,29 +129,46 @@ void Renderer::_shadow_pass(const RenderScene& scene, Frame& f) {
     f.shadow_texel = texel * (1.0f + sun.shadow_bias * 10.0f);
     f.shadow_fade_from = dist * 0.8f;
 
+    // Casters within the light's box. Those whose shadow cannot change (still material, placement
+    // unchanged for a few frames) are kept in a map drawn only when the frame moves or one of them
+    // changes; the others are drawn each frame over a copy of it.
     Mat3 to_light = glm::transpose(light_basis);
-    std::vector<const DrawEntry*> casters;
-    bool animated = false;
-    ShadowKey key(light_basis, ls, r, _shadow_tex, _reversed);
+    Hash frame_key;
+    frame_key.add(light_basis).add(ls).add(r).add(_shadow_kept_tex).add(_reversed);
+    bool redraw = !_shadow_cache.valid || frame_key.value != _shadow_cache.frame_key;
+    std::vector<const DrawEntry*> settled, moving;
+    std::vector<std::pair<uint64_t, uint64_t>> settled_ids;
+    size_t kept_seen = 0;
+    uint64_t now = f.id;
     for (auto* list : {&f.opaque, &f.shadow_only})
         for (auto& e : *list) {
             if (!e.item->cast_shadow || !e.material->cast_shadow || !(sun.cull_mask & e.item->layers)) continue;
             if (!e.material->depth_write || e.material->unshaded) continue;
             Vec3 p = to_light * (e.centre - centre_rel);
-            if (std::abs(p.x) > r + e.radius || std::abs(p.y) > r + e.radius) continue;
-            casters.push_back(&e);
-            key.add_caster(e);
-            animated |= moves_with_time_or_view(*e.material);
+            if (std::abs(p.x) > r + e.radius || std::abs(p.y) > r + e.radius || std::abs(p.z) > r * 4 + e.radius)
+                continue;
+            auto [id, state] = caster_identity_and_state(e);
+            auto& track = _shadow_cache.tracks[id];
+            if (track.seen != now) {
+                track.still_frames = track.state == state ? track.still_frames + 1 : 0;
+                track.state = state;
+                track.seen = now;
+            }
+            bool still = !moves_with_time_or_view(*e.material) && track.still_frames >= SETTLE_FRAMES;
+            auto kept = _shadow_cache.kept.find(id);
+            bool in_kept = kept != _shadow_cache.kept.end() && kept->second == state;
+            kept_seen += in_kept;
+            if (still) settled.push_back(&e), settled_ids.emplace_back(id, state);
+            else moving.push_back(&e);
+            // A caster that has settled since the map was drawn joins it.
+            if (still && !in_kept) redraw = true;
         }
-    if (!animated && _shadow_cache.valid && key.value() == _shadow_cache.key) return;
-    _shadow_cache.valid = !animated;
-    _shadow_cache.key = key.value();
-    ++_stats.shadow_redraws;
+    // A kept caster that moved, went or left the box: its old shadow must go.
+    if (kept_seen != _shadow_cache.kept.size()) redraw = true;
+    if (now % FORGET_FRAMES == 0)
+        for (auto it = _shadow_cache.tracks.begin(); it != _shadow_cache.tracks.end();)
+            it = now - it->second.seen > FORGET_FRAMES ? _shadow_cache.tracks.erase(it) : std::next(it);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, _shadow_fbo);
-    glViewport(0, 0, shadow_map_size, shadow_map_size);
-    glClearDepth(1.0);
-    glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
@@ -143,6 +176,36 @@ void Renderer::_shadow_pass(const RenderScene& scene, Frame& f) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
+    if (redraw) {
+        _shadow_cache.valid = true;
+        _shadow_cache.frame_key = frame_key.value;
+        _shadow_cache.kept.clear();
+        for (auto& [id, state] : settled_ids) _shadow_cache.kept.emplace(id, state);
+        _draw_casters(f, settled, _shadow_kept_fbo, true);
+        ++_stats.shadow_redraws;
+    }
+    _shadow_sampled = _shadow_kept_tex;
+    if (!moving.empty()) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, _shadow_kept_fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _shadow_fbo);
+        glBlitFramebuffer(0, 0, shadow_map_size, shadow_map_size, 0, 0, shadow_map_size, shadow_map_size,
+                          GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        _draw_casters(f, moving, _shadow_fbo, false);
+        _stats.shadow_moving_draws = int(moving.size());
+        _shadow_sampled = _shadow_tex;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    f.last_program = nullptr;
+    f.last_material = nullptr;
+}
+
+void Renderer::_draw_casters(Frame& f, const std::vector<const DrawEntry*>& casters, unsigned fbo, bool clear) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, shadow_map_size, shadow_map_size);
+    if (clear) {
+        glClearDepth(1.0);
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
     for (const DrawEntry* ep : casters) {
         const DrawEntry& e = *ep;
         ShaderProgram* prog = _program(*e.material, false, true);
@@ -153,9 +216,6 @@ void Renderer::_shadow_pass(const RenderScene& scene, Frame& f) {
         prog->set("u_camera_position", f.cam_pos);
         _draw_one(f, e, prog, true);
     }
-    glDisable(GL_POLYGON_OFFSET_FILL);
-    f.last_program = nullptr;
-    f.last_material = nullptr;
 }
 
 }  // namespace eng

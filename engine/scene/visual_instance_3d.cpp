@@ -15,6 +15,7 @@ bool VisualInstance3D::get_layer_mask_value(int layer_number) const {
 
 DrawItem GeometryInstance3D::make_item() const {
     DrawItem item;
+    item.source = this;
     item.transform = global_transform();
     item.material_override = material_override;
     item.layers = layers;

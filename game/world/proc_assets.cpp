@@ -54,6 +54,7 @@ std::shared_ptr<eng::ShaderMaterial> ProcAssets::vcol_material(bool wind) {
     if (!slot) {
         slot = packaged_shader("vertex_color");
         slot->set_shader_parameter("wind", wind ? 1.0f : 0.0f);
+        slot->still_vertices = !wind;
     }
     return slot;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/primitives.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/camera_3d.h"
 #include "engine/scene/decal.h"
 #include "engine/scene/label_3d.h"
@@ -230,6 +231,49 @@ TEST_F(RenderPixels, SunShadowFollowsAMovedCasterAndATurnedSun) {
         Rgba8 s = img.get_pixel(int(shadow.x), int(shadow.y)), l = img.get_pixel(int(sunny.x), int(sunny.y));
         EXPECT_GT(l.r, 150) << c.name << " " << describe(l);
         EXPECT_LT(s.r, 60) << c.name << " " << describe(s);
+    }
+}
+
+// A caster that holds still joins the kept map (no shadow drawing at all while nothing changes);
+// one whose vertices follow the time is drawn over it each frame. Either way the shadow follows
+// the caster when it moves.
+TEST_F(RenderPixels, StillCastersAreKeptInTheShadowMapAndMovingOnesDrawnOverIt) {
+    auto swaying = [](bool still) {
+        auto m = std::make_shared<ShaderMaterial>("void vertex() { VERTEX.x += sin(TIME) * 0.01; }\n");
+        m->still_vertices = still;
+        return m;
+    };
+    struct Case { const char* name; std::shared_ptr<Material> box_material; bool kept; };
+    const Case cases[] = {
+        {"plain", std::make_shared<StandardMaterial>(), true},
+        {"swaying", swaying(false), false},
+        {"sway_off", swaying(true), true},
+    };
+    for (const Case& c : cases) {
+        root = std::make_unique<Node>("root");
+        SubViewport& view = make_view();
+        add_mesh(&view, plane_mesh(Vec2(40)), std::make_shared<StandardMaterial>());
+        MeshInstance3D* box = add_mesh(&view, box_mesh(Vec3(2)), c.box_material, {0, 3, 0});
+        auto* sun = view.add_new_child<DirectionalLight3D>();
+        sun->shadow_enabled = true;
+        sun->look_at({0, -1, 0}, {0, 0, 1});
+        Camera3D* cam = add_camera(&view, {0, 12, 8}, {0, 0, 4});
+        cam->fov = 60;
+        auto brightness_at = [&](const Image& img, Vec3 p) {
+            Vec2 s = cam->unproject_position(p);
+            return int(img.get_pixel(int(s.x), int(s.y)).r);
+        };
+        for (Vec3 at : {Vec3(0, 3, 0), Vec3(3, 3, 0)}) {
+            box->set_position(at);
+            Image img;
+            for (int frame = 0; frame < 8; ++frame) img = render(view, std::string("kept_shadow_") + c.name);
+            const RenderStats& stats = Renderer::get().stats();
+            EXPECT_EQ(stats.shadow_redraws, 0) << c.name;
+            EXPECT_EQ(stats.shadow_moving_draws, c.kept ? 0 : 1) << c.name;
+            Vec3 ground(at.x, 0, at.z), away(at.x == 0 ? 3 : 0, 0, 0);
+            EXPECT_LT(brightness_at(img, ground), 60) << c.name << " shadow under the box at x=" << at.x;
+            EXPECT_GT(brightness_at(img, away), 150) << c.name << " sun where the box no longer is";
+        }
     }
 }
 
