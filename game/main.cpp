@@ -6,7 +6,11 @@
 #include <vector>
 
 #include "engine/app/app.h"
+#include "engine/core/config_file.h"
+#include "engine/core/fs.h"
+#include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
+#include "engine/scene/resolution_scale.h"
 #include "engine/input/input.h"
 #include "engine/ui/ui.h"
 #include "game/diagnostics/self_test.h"
@@ -61,6 +65,13 @@ int main(int argc, char** argv) {
     eng::App app(options);
     app.set_command_line(argc, argv);
     if (!app.init()) return 1;
+    // The 3D picture's share of the window: fixed by "settings.cfg", otherwise chosen toward 30
+    // frames a second. A file that does not load leaves the choice to the frame times.
+    eng::ConfigFile settings;
+    std::string settings_error;
+    if (eng::fs::exists(eng::fs::user_path("settings.cfg"))) settings.load(eng::fs::user_path("settings.cfg"));
+    if (!eng::window_resolution().configure(settings, 1000.0f / 30.0f, &settings_error))
+        eng::log_warning("settings.cfg : " + settings_error);
     app.input_feed = [](const eng::InputEvent& ev) { eng::Input::get().feed(ev); };
     app.input_end_frame = [] { eng::Input::get().end_frame(); };
     app.draw_ui = [](eng::SceneTree& tree, int width, int height) { eng::ui::draw_canvas(tree, width, height); };

@@ -32,6 +32,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/shader_program.h"
 #include "engine/render/shader_sources.h"
+#include "engine/scene/resolution_scale.h"
 #include "engine/ui/ui.h"
 #include "game/services.h"
 #include "game/world/chunk_manager.h"
@@ -124,8 +125,9 @@ private:
     bool _ok = false;
 };
 
-void spawn_view(benchmark::State& state, const char* view, double time_of_day) {
+void spawn_view(benchmark::State& state, const char* view, double time_of_day, float resolution_scale = 1.0f) {
     point_at_packaged_root();
+    eng::window_resolution().fix(resolution_scale);
     eng::App::Options options;
     options.display = eng::App::Display::Headless;
     options.width = WIDTH;
@@ -205,8 +207,10 @@ void spawn_view(benchmark::State& state, const char* view, double time_of_day) {
 
 void BM_SpawnViewNoon(benchmark::State& state) { spawn_view(state, "noon", 0.25); }
 void BM_SpawnViewNight(benchmark::State& state) { spawn_view(state, "night", 0.75); }
+void BM_SpawnViewNoonHalfResolution(benchmark::State& state) { spawn_view(state, "noon, 3D at half size", 0.25, 0.5f); }
 
 BENCHMARK(BM_SpawnViewNoon)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_SpawnViewNight)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_SpawnViewNoonHalfResolution)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 }  // namespace

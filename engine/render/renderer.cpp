@@ -402,8 +402,10 @@ void Renderer::_draw_entries(Frame& f, bool transparent) {
     }
 }
 
-void Renderer::render(const RenderScene& scene, RenderTarget& target, unsigned output_fbo) {
+void Renderer::render(const RenderScene& scene, RenderTarget& target, unsigned output_fbo, int output_width,
+                      int output_height) {
     if (!gl_context_alive() || target.width <= 0 || target.height <= 0) return;
+    if (output_width <= 0 || output_height <= 0) output_width = target.width, output_height = target.height;
     _reversed = epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control");
     if (!_empty_vao) glGenVertexArrays(1, &_empty_vao);
     _stats = {};
@@ -478,10 +480,10 @@ void Renderer::render(const RenderScene& scene, RenderTarget& target, unsigned o
     if (f.env && f.env->glow_enabled) _glow(*f.env, target);
     _pass_done("glow");
     if (scene.screen_space_aa) {
-        _tonemap(f.env, target, target.ldr_fbo);
-        _fxaa(target, output_fbo);
+        _tonemap(f.env, target, target.ldr_fbo, target.width, target.height);
+        _fxaa(target, output_fbo, output_width, output_height);
     } else {
-        _tonemap(f.env, target, output_fbo);
+        _tonemap(f.env, target, output_fbo, output_width, output_height);
     }
     _pass_done("tone map");
 

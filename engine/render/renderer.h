@@ -34,8 +34,10 @@ public:
     // Frees every GL object (before the context goes).
     static void shutdown();
 
-    // Draws the scene into target's buffers and the final picture into output_fbo (size of target).
-    void render(const RenderScene& scene, RenderTarget& target, unsigned output_fbo);
+    // Draws the scene into target's buffers and the final picture into output_fbo, of the target's
+    // size or, when given, of this larger one (the picture is then scaled up on its way out).
+    void render(const RenderScene& scene, RenderTarget& target, unsigned output_fbo, int output_width = 0,
+                int output_height = 0);
     // True where the device can keep depth reversed in a float buffer (GL 4.5 or ARB_clip_control).
     bool reversed_depth() const { return _reversed; }
     const RenderStats& stats() const { return _stats; }
@@ -68,8 +70,8 @@ private:
     void _sky_cube(const RenderScene& scene, Frame& f);
     void _decals(const RenderScene& scene, Frame& f, RenderTarget& target);
     void _glow(const Environment& env, RenderTarget& target);
-    void _tonemap(const Environment* env, RenderTarget& target, unsigned output_fbo);
-    void _fxaa(RenderTarget& target, unsigned output_fbo);
+    void _tonemap(const Environment* env, RenderTarget& target, unsigned output_fbo, int width, int height);
+    void _fxaa(RenderTarget& target, unsigned output_fbo, int width, int height);
     // Ends the pass named (with profile_passes on).
     void _pass_done(const char* name);
 

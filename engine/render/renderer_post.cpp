@@ -119,11 +119,14 @@ void Renderer::_glow(const Environment& env, RenderTarget& target) {
     glDisable(GL_BLEND);
 }
 
-void Renderer::_tonemap(const Environment* env, RenderTarget& target, unsigned output_fbo) {
+void Renderer::_tonemap(const Environment* env, RenderTarget& target, unsigned output_fbo, int width, int height) {
     ShaderProgram* p = _build("T", "", "", glsl::FULLSCREEN_VERTEX, glsl::TONEMAP_FRAGMENT, nullptr);
     if (!p) return;
     glBindFramebuffer(GL_FRAMEBUFFER, output_fbo);
-    glViewport(0, 0, target.width, target.height);
+    glViewport(0, 0, width, height);
+    bool upscale = width != target.width || height != target.height;
+    p->set("u_upscale", upscale ? 1 : 0);
+    p->set("u_source_size", Vec2(target.width, target.height));
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -147,10 +150,11 @@ void Renderer::_tonemap(const Environment* env, RenderTarget& target, unsigned o
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-void Renderer::_fxaa(RenderTarget& target, unsigned output_fbo) {
+void Renderer::_fxaa(RenderTarget& target, unsigned output_fbo, int width, int height) {
     ShaderProgram* p = _build("A", "", "", glsl::FULLSCREEN_VERTEX, glsl::FXAA_FRAGMENT, nullptr);
     if (!p) return;
     glBindFramebuffer(GL_FRAMEBUFFER, output_fbo);
+    glViewport(0, 0, width, height);
     p->use();
     p->set("u_source", 0);
     p->set("u_texel", Vec2(1.0f / target.width, 1.0f / target.height));

@@ -416,6 +416,29 @@ uniform int u_tonemap;   // 0 linear, 1 Reinhard, 2 filmic, 3 ACES
 uniform float u_exposure;
 uniform float u_white;
 uniform float u_saturation;
+uniform int u_upscale;        // the picture is smaller than the output
+uniform vec2 u_source_size;
+
+// Catmull-Rom filtering from nine bilinear taps: a sharper scaling up than bilinear alone.
+vec3 sample_catmull_rom(sampler2D tex, vec2 uv) {
+    vec2 pos = uv * u_source_size;
+    vec2 centre = floor(pos - 0.5) + 0.5;
+    vec2 f = pos - centre;
+    vec2 w0 = f * (-0.5 + f * (1.0 - 0.5 * f));
+    vec2 w1 = 1.0 + f * f * (-2.5 + 1.5 * f);
+    vec2 w2 = f * (0.5 + f * (2.0 - 1.5 * f));
+    vec2 w3 = f * f * (-0.5 + 0.5 * f);
+    vec2 w12 = w1 + w2;
+    vec2 t0 = (centre - 1.0) / u_source_size, t3 = (centre + 2.0) / u_source_size;
+    vec2 t12 = (centre + w2 / w12) / u_source_size;
+    vec3 c = (texture(tex, vec2(t0.x, t0.y)).rgb * w0.x + texture(tex, vec2(t12.x, t0.y)).rgb * w12.x +
+              texture(tex, vec2(t3.x, t0.y)).rgb * w3.x) * w0.y;
+    c += (texture(tex, vec2(t0.x, t12.y)).rgb * w0.x + texture(tex, vec2(t12.x, t12.y)).rgb * w12.x +
+          texture(tex, vec2(t3.x, t12.y)).rgb * w3.x) * w12.y;
+    c += (texture(tex, vec2(t0.x, t3.y)).rgb * w0.x + texture(tex, vec2(t12.x, t3.y)).rgb * w12.x +
+          texture(tex, vec2(t3.x, t3.y)).rgb * w3.x) * w3.y;
+    return max(c, vec3(0.0));
+}
 
 vec3 filmic_curve(vec3 x) {
     const float A = 0.22, B = 0.30, C = 0.10, D = 0.20, E = 0.01, F = 0.30;
@@ -430,7 +453,7 @@ vec3 aces(vec3 c) {
     return m_out * (a / b);
 }
 void main() {
-    vec3 c = texture(u_hdr, v_uv).rgb;
+    vec3 c = u_upscale == 1 ? sample_catmull_rom(u_hdr, v_uv) : texture(u_hdr, v_uv).rgb;
     if (u_glow_on == 1) c += texture(u_glow, v_uv).rgb * 0.25 * u_glow_intensity * u_glow_strength;
     c *= u_exposure;
     if (u_tonemap == 1) c = c / (1.0 + c) * (1.0 + c / (u_white * u_white));

@@ -2,12 +2,15 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <functional>
 
 #include "engine/render/gl_context.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/camera_3d.h"
+#include "engine/scene/resolution_scale.h"
 #include "engine/scene/sub_viewport.h"
 #include "engine/scene/visual_instance_3d.h"
 #include "engine/scene/world_environment.h"
@@ -67,7 +70,7 @@ RenderScene collect_world(Node* world_root, Camera3D*& camera) {
 }
 
 bool render_world(Node* world_root, RenderTarget& target, unsigned output_fbo, int width, int height,
-                  const Vec4& clear_color, double time, bool screen_space_aa) {
+                  const Vec4& clear_color, double time, bool screen_space_aa, float resolution_scale) {
     Camera3D* camera = nullptr;
     RenderScene scene = collect_world(world_root, camera);
     if (!camera) return false;
@@ -75,8 +78,10 @@ bool render_world(Node* world_root, RenderTarget& target, unsigned output_fbo, i
     scene.clear_color = clear_color;
     scene.time = time;
     scene.screen_space_aa = screen_space_aa;
-    if (target.width != width || target.height != height) target.ensure(width, height, target.msaa);
-    Renderer::get().render(scene, target, output_fbo);
+    int inner_w = std::max(int(std::lround(width * resolution_scale)), 1);
+    int inner_h = std::max(int(std::lround(height * resolution_scale)), 1);
+    if (target.width != inner_w || target.height != inner_h) target.ensure(inner_w, inner_h, target.msaa);
+    Renderer::get().render(scene, target, output_fbo, width, height);
     return true;
 }
 
@@ -84,11 +89,18 @@ void render_scene_tree(SceneTree& tree, int width, int height, const Vec4& clear
                        bool screen_space_aa) {
     if (!gl_context_alive()) return;
     double time = render_time();
+    // The time since the last frame began: what the dynamic resolution follows.
+    static double last_frame = -1;
+    if (last_frame >= 0) window_resolution().frame_took((time - last_frame) * 1000.0);
+    last_frame = time;
     render_views(tree.root(), time);
     GLint output = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &output);
-    window_target().ensure(width, height, msaa);
-    render_world(tree.root(), window_target(), unsigned(output), width, height, clear_color, time, screen_space_aa);
+    float scale = window_resolution().scale();
+    window_target().ensure(std::max(int(std::lround(width * scale)), 1), std::max(int(std::lround(height * scale)), 1),
+                           msaa);
+    render_world(tree.root(), window_target(), unsigned(output), width, height, clear_color, time, screen_space_aa,
+                 scale);
 }
 
 double render_time() {

@@ -11,11 +11,12 @@ class Camera3D;
 
 // The frame of the world under world_root; camera is its current camera (null when it has none).
 RenderScene collect_world(Node* world_root, Camera3D*& camera);
-// Renders that world into output_fbo through target (false when the world has no camera).
+// Renders that world into output_fbo (of width x height) through target, which is sized to that
+// times resolution_scale (false when the world has no camera).
 bool render_world(Node* world_root, RenderTarget& target, unsigned output_fbo, int width, int height,
-                  const Vec4& clear_color, double time, bool screen_space_aa = false);
+                  const Vec4& clear_color, double time, bool screen_space_aa = false, float resolution_scale = 1.0f);
 // The frame loop's 3D step: every SubViewport that updates (inner ones first), then the main world
-// into the framebuffer bound now.
+// into the framebuffer bound now, drawn at window_resolution() and scaled up to width x height.
 void render_scene_tree(SceneTree& tree, int width, int height, const Vec4& clear_color, int msaa = 1,
                        bool screen_space_aa = false);
 // Seconds since the first render (the TIME of shaders).

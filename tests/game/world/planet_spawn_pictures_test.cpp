@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/app.h"
+#include "engine/scene/resolution_scale.h"
 #include "game/world/day_night.h"
 #include "tests/game/planet_scene_fixture.h"
 
@@ -30,10 +31,13 @@ TEST(PlanetSpawnPictures, NoonAndNight) {
     struct Shot {
         const char* name;
         double time;
+        float resolution_scale;
     };
-    double brightness[2] = {};
+    double brightness[3] = {};
     int i = 0;
-    for (Shot shot : {Shot{"spawn_noon.png", 0.25}, Shot{"spawn_night.png", 0.75}}) {
+    for (Shot shot : {Shot{"spawn_noon.png", 0.25, 1.0f}, Shot{"spawn_night.png", 0.75, 1.0f},
+                      Shot{"spawn_noon_half_resolution.png", 0.25, 0.5f}}) {
+        eng::window_resolution().fix(shot.resolution_scale);
         dn->time = shot.time;
         dn->apply(true);
         for (int f = 0; f < 20; ++f) app.step_frame(scene.tree, 1.0 / 30.0);
@@ -43,7 +47,10 @@ TEST(PlanetSpawnPictures, NoonAndNight) {
         EXPECT_TRUE(img.save_png(tvtest::output_dir("planet") + "/" + shot.name));
         brightness[i++] = mean_brightness(img);
     }
+    eng::window_resolution().fix(1.0f);
     EXPECT_GT(brightness[0], brightness[1] + 10.0);
+    // Drawn at half the size and scaled up, the view keeps its look.
+    EXPECT_NEAR(brightness[2], brightness[0], 3.0);
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// The share of the window's size the 3D picture is drawn at before it is scaled up to the window
+// (the interface is drawn at the window's own size afterwards). Fixed, or, when dynamic, chosen
+// from the measured frame times: lowered while frames take longer than the target, raised again
+// while they take well under it.
+#include <string>
+
+#include "engine/core/config_file.h"
+
+namespace eng {
+
+class ResolutionScale {
+public:
+    static constexpr float MIN_SCALE = 0.5f, MAX_SCALE = 1.0f, STEP = 0.05f;
+    static constexpr int FRAMES_PER_DECISION = 20;
+
+    float scale() const { return _scale; }
+    bool dynamic() const { return _dynamic; }
+    float target_ms() const { return _target_ms; }
+    // A fixed scale, clamped to [MIN_SCALE, MAX_SCALE].
+    void fix(float scale);
+    // Chosen toward this frame time from now on, starting from the current scale.
+    void follow(float target_ms);
+    // One frame's measured time (ignored when fixed).
+    void frame_took(double ms);
+    // From the section "graphics" of a settings file: "resolution_scale" a number fixes the scale,
+    // "auto" or no key lets it follow default_target_ms. False (and left dynamic) on any other value.
+    bool configure(const ConfigFile& settings, float default_target_ms, std::string* error = nullptr);
+
+private:
+    float _scale = 1.0f;
+    bool _dynamic = false;
+    float _target_ms = 33.3f;
+    double _sum_ms = 0;
+    int _frames = 0;
+};
+
+// The window's 3D resolution (render_scene_tree follows it).
+ResolutionScale& window_resolution();
+
+}  // namespace eng
