@@ -131,6 +131,7 @@ TEST_F(DownloadTest, EveryEndOfADownloadLeavesNoPartFile) {
             ASSERT_TRUE(w.um->downloading);
             ASSERT_TRUE(w.run_until([&] { return !w.progress.empty(); }));
             EXPECT_TRUE(has_part_file());
+            EXPECT_EQ(mode_of(w.um->_part_path) & 0111, 0);  // never executable
             w.um->cancel_download();
         } else {
             ASSERT_TRUE(w.download_and_wait());
