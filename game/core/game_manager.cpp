@@ -16,6 +16,7 @@
 #include "engine/ui/ui.h"
 #include "game/core/input_actions.h"
 #include "game/core/save_manager.h"
+#include "game/core/upward_hooks.h"
 
 namespace tv {
 
@@ -82,7 +83,7 @@ void GameManager::start(std::vector<std::string> args) {
         define_input_actions();
         // After the start-up step that called us, once the tree has its first scene.
         eng::SceneTree* t = tree();
-        auto replace = [t, make = neighbours.make_dedicated_root] {
+        auto replace = [t, make = UpwardHooks::get().make_dedicated_root] {
             if (t && make) t->change_scene(make());
         };
         if (t) t->call_deferred(replace);
@@ -90,10 +91,10 @@ void GameManager::start(std::vector<std::string> args) {
         return;
     }
     force_touch = stored_force_touch();
-    bool platform_touch = neighbours.platform_has_touch ? neighbours.platform_has_touch() : platform_has_touch();
+    const UpwardHooks& hooks = UpwardHooks::get();
+    bool platform_touch = hooks.platform_has_touch ? hooks.platform_has_touch() : platform_has_touch();
     is_touch = platform_touch || has_user_arg("--tv-touch") || force_touch;
-    if (is_touch && !has_user_arg("--tv-test") && neighbours.scale_interface_for_touch)
-        neighbours.scale_interface_for_touch();
+    if (is_touch && !has_user_arg("--tv-test") && hooks.scale_interface_for_touch) hooks.scale_interface_for_touch();
     define_input_actions();
 }
 
@@ -121,17 +122,34 @@ void GameManager::toast(const std::string& text, const std::string& kind) { noti
 
 bool GameManager::is_typing() const { return tree() && eng::ui::focus_is_text_field(*tree()); }
 
-// --- neighbours ---
+// --- the universe client, above this service ---
 
-int GameManager::_displayed_planet() const { return neighbours.displayed_planet ? neighbours.displayed_planet() : 0; }
-int GameManager::_planet_id() const { return neighbours.planet_id ? neighbours.planet_id() : 0; }
-bool GameManager::_has_manifest() const { return neighbours.has_manifest && neighbours.has_manifest(); }
+int GameManager::_displayed_planet() const {
+    const UpwardHooks& hooks = UpwardHooks::get();
+    return hooks.displayed_planet ? hooks.displayed_planet() : 0;
+}
+
+int GameManager::_planet_id() const {
+    const UpwardHooks& hooks = UpwardHooks::get();
+    return hooks.planet_id ? hooks.planet_id() : 0;
+}
+
+bool GameManager::_has_manifest() const {
+    const UpwardHooks& hooks = UpwardHooks::get();
+    return hooks.has_manifest && hooks.has_manifest();
+}
 
 // --- buildings ---
 
 bool GameManager::has_building(const std::string& type) const {
     return std::any_of(buildings.begin(), buildings.end(),
                        [&](const eng::Variant& e) { return eng::get_string(e, "type") == type; });
+}
+
+std::vector<std::string> GameManager::building_types() const {
+    std::vector<std::string> types;
+    for (const eng::Variant& b : eng::as_list(buildings)) types.push_back(eng::get_string(b, "type"));
+    return types;
 }
 
 std::string GameManager::make_building_id(const std::string& type) const {
@@ -215,11 +233,12 @@ void GameManager::reset() {
 
 void GameManager::set_story_mode(bool on, bool new_game) {
     if (on == story_mode && !(on && new_game)) return;
-    if (neighbours.leave_session) neighbours.leave_session();
+    const UpwardHooks& hooks = UpwardHooks::get();
+    if (hooks.leave_session) hooks.leave_session();
     SaveManager* save = SaveManager::get();
     if (on != story_mode) {
-        if (neighbours.network_story_mode) neighbours.network_story_mode(on);
-        if (neighbours.universe_story_mode) neighbours.universe_story_mode(on);
+        if (hooks.network_story_mode) hooks.network_story_mode(on);
+        if (hooks.universe_story_mode) hooks.universe_story_mode(on);
         if (save) save->use_story_save(on);
     }
     story_mode = on;

@@ -36,6 +36,8 @@ public:
     bool is_typing() const;
 
     bool has_building(const std::string& type) const;
+    // The "type" of every building entry, in order.
+    std::vector<std::string> building_types() const;
     // Builds an entry, appends it to buildings and emits buildings_changed; neither spawns nor saves.
     eng::Variant add_building(const std::string& type, const eng::Vec3& pos, float rot);
     // "<type>_<microseconds since start>", never the same twice in a run nor equal to a kept entry's id.
@@ -52,22 +54,6 @@ public:
 
     // The touch option stored in TOUCH_CFG; false when the file is missing or does not load.
     static bool stored_force_touch();
-
-    // What this service asks of services and platform facts that are not its own. Each
-    // service fills in its part when it starts; an empty one stands for the local world with
-    // no web service, no session and a desktop without touch screen.
-    struct Neighbours {
-        std::function<int()> displayed_planet;        // UniverseManager.displayed_planet
-        std::function<int()> planet_id;               // UniverseManager.planet_id
-        std::function<bool()> has_manifest;           // UniverseManager.has_manifest()
-        std::function<void(bool)> universe_story_mode;  // UniverseManager.set_story_mode
-        std::function<void(bool)> network_story_mode;   // NetworkManager.set_story_mode
-        std::function<void()> leave_session;          // MultiplayerManager: leave a running session
-        std::function<std::unique_ptr<eng::Node>()> make_dedicated_root;  // the dedicated server's root
-        std::function<void()> scale_interface_for_touch;  // window scale from TouchJoystick.ui_scale
-        std::function<bool()> platform_has_touch;     // a mobile platform or a touch screen
-    };
-    Neighbours neighbours;
 
     eng::Ref<eng::Node> world;
     bool board_on_arrival = false;

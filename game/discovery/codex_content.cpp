@@ -5,10 +5,10 @@
 #include "engine/core/text.h"
 
 #include "game/discovery/discovery_manager.h"
-#include "game/discovery/exploration_links.h"
 #include "game/inventory/inventory_manager.h"
 #include "game/inventory/item_classification.h"
 #include "game/world/chunk_content.h"
+#include "game/core/upward_hooks.h"
 
 namespace tv {
 
@@ -35,6 +35,12 @@ int64_t percent(const std::string& value) {
 }
 
 }  // namespace
+
+eng::Variant CodexContent::service_entry(const std::string& code) {
+    const UpwardHooks& hooks = UpwardHooks::get();
+    eng::Variant e = hooks.service_entry ? hooks.service_entry(code) : eng::Variant::object();
+    return e.is_object() ? e : eng::Variant::object();
+}
 
 bool CodexContent::is_real(const std::string& code) {
     return local_record(code) != nullptr || !service_entry(code).empty();

@@ -6,7 +6,7 @@
 
 #include "engine/core/fs.h"
 #include "engine/core/log.h"
-#include "game/discovery/exploration_links.h"
+#include "game/discovery/codex_content.h"
 
 // Declarations only: the decoder itself is compiled once, in the renderer's image module.
 #include <stb/stb_image.h>
@@ -63,7 +63,7 @@ std::string CodexImages::cached_path(const std::string& code) const {
 bool CodexImages::has_cached(const std::string& code) const { return !cached_path(code).empty(); }
 
 std::string CodexImages::url_of(const std::string& code) const {
-    eng::Variant e = service_entry(code);
+    eng::Variant e = CodexContent::service_entry(code);
     std::string image = eng::get_string(e, "image");
     return image.empty() ? eng::get_string(e, "image_url") : image;
 }

@@ -6,11 +6,11 @@
 
 #include "game/discovery/codex_content.h"
 #include "game/discovery/discovery_manager.h"
-#include "game/discovery/exploration_links.h"
 #include "game/inventory/inventory_manager.h"
 #include "game/quests/quest_manager.h"
 #include "game/world/chunk_content.h"
 #include "game/world/terrain.h"
+#include "game/core/upward_hooks.h"
 
 namespace tv {
 
@@ -287,7 +287,8 @@ private:
         }
         if (!b.requires_item.empty() && !obtainable(b.requires_item))
             add("construction " + b.id + " : objet requis impossible à obtenir " + b.requires_item);
-        bool scene = links().scene_exists && links().scene_exists(b.scene_path);
+        const UpwardHooks& hooks = UpwardHooks::get();
+        bool scene = hooks.scene_exists && hooks.scene_exists(b.scene_path);
         if (!scene) add("construction " + b.id + " : scène absente " + b.scene_path);
     }
 

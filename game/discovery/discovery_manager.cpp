@@ -7,9 +7,10 @@
 #include "engine/core/log.h"
 #include "game/core/save_manager.h"
 #include "game/discovery/codex_content.h"
-#include "game/discovery/exploration_links.h"
 #include "game/discovery/packaged_records.h"
 #include "game/inventory/inventory_manager.h"
+#include "game/core/game_manager.h"
+#include "game/core/upward_hooks.h"
 
 namespace tv {
 
@@ -100,7 +101,7 @@ eng::Variant DiscoveryManager::get_entry(const std::string& code) {
         e["summary"] = r->description;
         for (const auto& [label, value] : r->properties) e["properties"][label] = value;
     }
-    eng::Variant s = service_entry(code);
+    eng::Variant s = CodexContent::service_entry(code);
     if (s.empty()) return e;
     for (const char* key : {"name", "category", "rarity", "summary"})
         if (s.contains(key) && s[key].is_string()) e[key] = s[key];
@@ -118,8 +119,8 @@ eng::Variant DiscoveryManager::get_entry(const std::string& code) {
 std::vector<std::string> DiscoveryManager::all_codes() {
     std::set<std::string> codes;
     for (const auto& [code, r] : local_data) codes.insert(code);
-    if (links().service_codes)
-        for (const std::string& c : links().service_codes()) codes.insert(c);
+    if (const UpwardHooks& hooks = UpwardHooks::get(); hooks.service_codes)
+        for (const std::string& c : hooks.service_codes()) codes.insert(c);
     const eng::Variant& pages = generated();
     for (auto it = pages.begin(); it != pages.end(); ++it) codes.insert(it.key());
     return {codes.begin(), codes.end()};
@@ -179,7 +180,8 @@ bool DiscoveryManager::add_progress(const std::string& code, double amount, cons
 void DiscoveryManager::register_code(const std::string& code, const std::string& source, const std::string& point) {
     if (is_discovered(code)) return;
     eng::Variant record = _record(source);
-    int64_t planet = current_planet_id();
+    const UpwardHooks& hooks = UpwardHooks::get();
+    int64_t planet = hooks.planet_id ? hooks.planet_id() : 0;
     if (!point.empty() && planet > 0) {
         record["point"] = point;
         record["planet"] = planet;
@@ -189,8 +191,8 @@ void DiscoveryManager::register_code(const std::string& code, const std::string&
     if (reporter) reporter->report(code, region_slug, {{"source", source}});
     discovery_made.emit(code);
     codex_changed.emit();
-    toast("Nouvelle découverte : " + eng::get_string(get_entry(code), "name", code), "discovery");
-    request_save();
+    if (auto* gm = GameManager::get()) gm->toast("Nouvelle découverte : " + eng::get_string(get_entry(code), "name", code), "discovery");
+    if (auto* sm = SaveManager::get()) sm->request_save();
 }
 
 bool DiscoveryManager::unlock(const std::string& code, const std::string& source, bool quiet) {
@@ -203,13 +205,24 @@ bool DiscoveryManager::unlock(const std::string& code, const std::string& source
     unlocked[code] = record;
     _append_history(code, record);
     codex_changed.emit();
-    if (!quiet) toast("Codex : nouvelle fiche « " + eng::get_string(get_entry(code), "name", code) + " »", "info");
-    request_save();
+    auto* gm = GameManager::get();
+    if (!quiet && gm) gm->toast("Codex : nouvelle fiche « " + eng::get_string(get_entry(code), "name", code) + " »", "info");
+    if (auto* sm = SaveManager::get()) sm->request_save();
     return true;
 }
 
+bool DiscoveryManager::_save_loading() {
+    auto* sm = SaveManager::get();
+    return sm && sm->loading;
+}
+
+std::vector<std::string> DiscoveryManager::_building_types() {
+    auto* gm = GameManager::get();
+    return gm ? gm->building_types() : std::vector<std::string>{};
+}
+
 void DiscoveryManager::on_item_obtained(const std::string& id, const std::string& source) {
-    if (save_loading()) return;
+    if (_save_loading()) return;
     unlock(CodexContent::item_key(id), source);
 }
 
@@ -218,8 +231,8 @@ void DiscoveryManager::on_recipe_crafted(const RecipeData& recipe) {
 }
 
 void DiscoveryManager::on_buildings_changed() {
-    if (save_loading()) return;
-    for (const std::string& type : building_types()) unlock(CodexContent::item_key(type), "construction");
+    if (_save_loading()) return;
+    for (const std::string& type : _building_types()) unlock(CodexContent::item_key(type), "construction");
 }
 
 void DiscoveryManager::on_codex_synced() {
@@ -236,7 +249,7 @@ int DiscoveryManager::sync_owned() {
             for (const auto& [id, n] : bag)
                 if (n > 0) owned.push_back(id);
     }
-    for (const std::string& type : building_types()) owned.push_back(type);
+    for (const std::string& type : _building_types()) owned.push_back(type);
     int n = 0;
     for (const std::string& id : owned) n += unlock(CodexContent::item_key(id), "sauvegarde", true) ? 1 : 0;
     return n;

@@ -84,6 +84,8 @@ private:
     eng::Variant _record(const std::string& source) const;
     void _append_history(const std::string& code, const eng::Variant& record);
     void _connect_inventory();
+    static bool _save_loading();
+    static std::vector<std::string> _building_types();
 
     eng::Variant _generated = eng::Variant::object();
     bool _generated_stale = true;

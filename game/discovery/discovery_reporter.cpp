@@ -1,6 +1,6 @@
 #include "game/discovery/discovery_reporter.h"
 
-#include "game/discovery/exploration_links.h"
+#include "game/core/upward_hooks.h"
 
 namespace tv {
 
@@ -17,7 +17,8 @@ void LocalDiscoveryReporter::report(const std::string& code, const std::string& 
 void ObservatoryDiscoveryReporter::report(const std::string& code, const std::string& region_slug,
                                           const eng::Variant& context) {
     LocalDiscoveryReporter::report(code, region_slug, context);
-    if (links().push_discoveries) links().push_discoveries();
+    const UpwardHooks& hooks = UpwardHooks::get();
+    if (hooks.upload_discoveries) hooks.upload_discoveries();
 }
 
 }  // namespace tv

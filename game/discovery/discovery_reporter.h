@@ -1,6 +1,7 @@
 #pragma once
 // Reporters receive every new discovery. The observatory reporter asks the web service client to
-// upload the discoveries not yet sent; it reaches the client through a hook, set at start-up.
+// upload the discoveries not yet sent; it reaches the client, a higher folder, through its upward
+// hook, set at start-up.
 #include <string>
 
 #include "engine/core/object.h"
@@ -22,7 +23,7 @@ public:
     void report(const std::string& code, const std::string& region_slug, const eng::Variant& context) override;
 };
 
-// Uploads through ExplorationLinks::push_discoveries (NetworkManager.push_discoveries).
+// Asks for the upload through UpwardHooks::upload_discoveries (NetworkManager.push_discoveries).
 class ObservatoryDiscoveryReporter : public LocalDiscoveryReporter {
 public:
     void report(const std::string& code, const std::string& region_slug, const eng::Variant& context) override;

@@ -9,8 +9,8 @@
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/discovery/discovery_manager.h"
-#include "game/discovery/exploration_links.h"
 #include "game/discovery/packaged_records.h"
+#include "game/core/upward_hooks.h"
 
 namespace tv {
 
@@ -122,10 +122,11 @@ void InventoryManager::start() {
         sm->register_section("inventory", this,
                              {[this] { return to_dict(); }, [this](const eng::Variant& s) { from_dict(s); },
                               [this] { reset(); }, {}});
-    if (has_option("--tv-test") || has_option("--tv-fresh")) return;
+    auto* gm = GameManager::get();
+    if (gm && (gm->has_user_arg("--tv-test") || gm->has_user_arg("--tv-fresh"))) return;
     // The web service client starts after this service and only then offers its content cache:
     // when it is not there yet, the cache is read at the end of the start-up frame.
-    if (links().content_cache || !tree()) {
+    if (UpwardHooks::get().content_cache || !tree()) {
         _apply_cached_content();
         return;
     }
@@ -135,9 +136,15 @@ void InventoryManager::start() {
     });
 }
 
+bool InventoryManager::_has_laboratory() {
+    auto* gm = GameManager::get();
+    return gm && gm->has_building("laboratoire");
+}
+
 void InventoryManager::_apply_cached_content() {
-    if (!links().content_cache) return;
-    eng::Variant cache = links().content_cache();
+    const UpwardHooks& hooks = UpwardHooks::get();
+    if (!hooks.content_cache) return;
+    eng::Variant cache = hooks.content_cache();
     if (cache.is_object() && !cache.empty())
         apply_content(eng::get_list(cache, "items"), eng::get_list(cache, "recipes"));
 }
@@ -289,14 +296,14 @@ int64_t InventoryManager::add(const std::string& id, int64_t amount) {
     if (amount <= 0 || id.empty()) return 0;
     int64_t room = room_for(id);
     if (amount > room) {
-        toast("Sac plein : " + item_name(id), "warning");
+        if (auto* gm = GameManager::get()) gm->toast("Sac plein : " + item_name(id), "warning");
         amount = room;
         if (amount <= 0) return 0;
     }
     items[id] += amount;
     item_added.emit(id, amount);
     inventory_changed.emit();
-    request_save();
+    if (auto* sm = SaveManager::get()) sm->request_save();
     return amount;
 }
 
@@ -348,7 +355,7 @@ bool InventoryManager::consume(const Cost& cost, const std::string& store) {
         }
     }
     inventory_changed.emit();
-    request_save();
+    if (auto* sm = SaveManager::get()) sm->request_save();
     return true;
 }
 
@@ -365,7 +372,7 @@ std::string InventoryManager::building_lock(const BuildingData& building) const 
 }
 
 int64_t InventoryManager::craft_max(const RecipeData& recipe, const std::string& store) const {
-    if (recipe.requires_laboratory && !has_building("laboratoire")) return 0;
+    if (recipe.requires_laboratory && !_has_laboratory()) return 0;
     int64_t m = CRAFT_CAP;
     for (const auto& [id, q] : recipe.inputs)
         if (q > 0) m = std::min(m, total(id, store) / q);
@@ -375,7 +382,7 @@ int64_t InventoryManager::craft_max(const RecipeData& recipe, const std::string&
 }
 
 std::string InventoryManager::craft(const RecipeData& recipe, const std::string& store, int64_t n) {
-    if (recipe.requires_laboratory && !has_building("laboratoire")) return "Nécessite un laboratoire construit.";
+    if (recipe.requires_laboratory && !_has_laboratory()) return "Nécessite un laboratoire construit.";
     // Beyond the room any bag can have, a quantity can only be a mistake (and would overflow).
     if (n < 1 || n > UNLIMITED_ROOM) return "Quantité invalide.";
     Cost cost = times_cost(recipe.inputs, n);

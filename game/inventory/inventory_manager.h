@@ -122,6 +122,7 @@ private:
     void _apply_server_item(const eng::Variant& e);
     void _apply_server_recipe(const eng::Variant& e);
     void _apply_cached_content();
+    static bool _has_laboratory();
 
     bool _started = false;
 };

@@ -10,14 +10,6 @@
 
 namespace tv {
 
-namespace {
-
-void toast(const std::string& text, const std::string& kind) {
-    if (auto* gm = GameManager::get()) gm->toast(text, kind);
-}
-
-}  // namespace
-
 void NetworkManager::login(const std::string& email, const std::string& password) {
     _retry_in = -1.0;
     eng::Variant body = {{"email", email}, {"password", password}, {"device_name", ApiConfig::DEVICE_NAME}};
@@ -45,7 +37,7 @@ void NetworkManager::_session_expired() {
     token.clear();
     _write_session();
     logged_out.emit();
-    toast("Session Vevazudevaru expirée, reconnectez-vous.", "warning");
+    if (auto* gm = GameManager::get()) gm->toast("Session Vevazudevaru expirée, reconnectez-vous.", "warning");
 }
 
 void NetworkManager::_on_login_reply(const eng::Variant& reply) {
@@ -60,7 +52,7 @@ void NetworkManager::_on_login_reply(const eng::Variant& reply) {
     user = eng::get_dict(reply, "user");
     _write_session();
     logged_in.emit(user);
-    toast(eng::format("Connecté à l'Vevazudevaru : %s", eng::get_string(user, "name", "?")), "success");
+    if (auto* gm = GameManager::get()) gm->toast(eng::format("Connecté à l'Vevazudevaru : %s", eng::get_string(user, "name", "?")), "success");
     sync_codex();
     refresh_profile();
     push_discoveries();
@@ -101,7 +93,7 @@ void NetworkManager::_on_batch_reply(const eng::Variant& reply) {
     }
     if (auto* sm = SaveManager::get()) sm->request_save();
     if (created > 0) {
-        toast(eng::format("%d découverte(s) envoyée(s) à l'Vevazudevaru", created), "success");
+        if (auto* gm = GameManager::get()) gm->toast(eng::format("%d découverte(s) envoyée(s) à l'Vevazudevaru", created), "success");
         _enqueue("GET", "me/discoveries", eng::Variant(), token, "me_discoveries", false);
     }
 }

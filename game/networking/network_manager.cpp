@@ -10,8 +10,8 @@
 #include "engine/core/text.h"
 #include "game/core/game_manager.h"
 #include "game/discovery/discovery_manager.h"
-#include "game/discovery/exploration_links.h"
 #include "game/networking/content_sync.h"
+#include "game/core/upward_hooks.h"
 
 namespace tv {
 
@@ -75,20 +75,24 @@ NetworkManager* NetworkManager::get() { return g_instance; }
 const eng::Variant& NetworkManager::as_dict(const eng::Variant& v) { return eng::as_dict(v); }
 
 void NetworkManager::link_hooks() {
-    links().service_entry = [](const std::string& code) {
+    UpwardHooks& hooks = UpwardHooks::get();
+    hooks.service_entry = [](const std::string& code) {
         auto* nm = get();
         return nm ? nm->get_entry(code) : eng::Variant::object();
     };
-    links().service_codes = [] {
+    hooks.service_codes = [] {
         std::vector<std::string> codes;
         if (auto* nm = get())
             for (const auto& [code, entry] : nm->codex_cache.items()) codes.push_back(code);
         return codes;
     };
-    links().push_discoveries = [] {
+    hooks.upload_discoveries = [] {
         if (auto* nm = get()) nm->push_discoveries();
     };
-    links().content_cache = [] { return ContentSync::read_cache(); };
+    hooks.content_cache = [] { return ContentSync::read_cache(); };
+    hooks.network_story_mode = [](bool on) {
+        if (auto* nm = get()) nm->set_story_mode(on);
+    };
 }
 
 bool NetworkManager::_has_option(const std::string& option) const {
@@ -104,10 +108,6 @@ void NetworkManager::enter_tree() {
     _http->set_timeout(ApiConfig::REQUEST_TIMEOUT);
     _http->completed.connect(this, [this](const eng::HttpResponse& r) { _on_completed(r); });
     link_hooks();
-    if (auto* gm = GameManager::get())
-        gm->neighbours.network_story_mode = [](bool on) {
-            if (auto* nm = get()) nm->set_story_mode(on);
-        };
     if (auto* dm = DiscoveryManager::get()) codex_synced.connect(dm, [dm](int, int) { dm->on_codex_synced(); });
 
     bool test = _has_option("--tv-test");

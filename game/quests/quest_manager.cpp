@@ -9,7 +9,6 @@
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/discovery/discovery_manager.h"
-#include "game/discovery/exploration_links.h"
 #include "game/discovery/packaged_records.h"
 #include "game/inventory/inventory_manager.h"
 
@@ -89,17 +88,6 @@ void QuestManager::process(double dt) {
     if (_timer < 1.0) return;
     _timer = 0.0;
     if (daily_day != clock()) draw_daily(clock());
-    _follow_planet_scene();
-}
-
-void QuestManager::_follow_planet_scene() {
-    auto* gm = GameManager::get();
-    eng::Node* world = gm ? gm->world.get() : nullptr;
-    if (!world || world == _followed_world.get() || !links().chunk_loaded_of) return;
-    eng::Signal<int, int>* chunk_loaded = links().chunk_loaded_of(*world);
-    if (!chunk_loaded) return;
-    _followed_world = world;
-    chunk_loaded->connect(this, [this](int cx, int cz) { on_chunk_loaded(cx, cz); });
 }
 
 std::vector<std::string> QuestManager::roll_for(const std::string& day) const {
@@ -198,8 +186,9 @@ void QuestManager::on_lab_entered() { _step("enter_lab", "", 1); }
 void QuestManager::on_buildings_changed() { _apply_build_rule(); }
 
 void QuestManager::_apply_build_rule() {
+    auto* gm = GameManager::get();
     for (const QuestData* q : _actives())
-        if (q->kind == "build" && has_building(q->target)) set_progress(*q, q->amount);
+        if (q->kind == "build" && gm && gm->has_building(q->target)) set_progress(*q, q->amount);
 }
 
 void QuestManager::on_chunk_loaded(int cx, int cz) {
@@ -213,7 +202,7 @@ void QuestManager::set_progress(const QuestData& quest, int64_t value) {
     progress[quest.id] = std::min(value, quest.amount);
     if (value >= quest.amount) _complete(quest);
     quests_changed.emit();
-    request_save();
+    if (auto* sm = SaveManager::get()) sm->request_save();
 }
 
 void QuestManager::_complete(const QuestData& quest) {
@@ -228,7 +217,7 @@ void QuestManager::_complete(const QuestData& quest) {
             notes += "+" + std::to_string(kept) + " " + inv->item_name(id);
         }
     _granting = false;
-    toast("Quête terminée : " + quest.title + (notes.empty() ? "" : "  (" + notes + ")"), "success");
+    if (auto* gm = GameManager::get()) gm->toast("Quête terminée : " + quest.title + (notes.empty() ? "" : "  (" + notes + ")"), "success");
     quest_completed.emit(quest.id);
     if (active_starter()) _apply_build_rule();
 }

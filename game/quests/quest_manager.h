@@ -51,7 +51,7 @@ public:
     void on_crafted(int64_t times);
     void on_lab_entered();
     void on_buildings_changed();
-    // A chunk of the followed planet scene was loaded (ChunkManager.chunk_loaded).
+    // A chunk of the planet scene was loaded (ChunkManager.chunk_loaded; the planet scene connects it).
     void on_chunk_loaded(int cx, int cz);
 
     void set_progress(const QuestData& quest, int64_t value);
@@ -83,10 +83,7 @@ private:
     void _complete(const QuestData& quest);
     void _sort();
 
-    void _follow_planet_scene();
-
     bool _granting = false;
-    eng::Ref<eng::Node> _followed_world;
     double _timer = 0.0;
     bool _started = false;
 };

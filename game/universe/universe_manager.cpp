@@ -11,6 +11,7 @@
 #include "engine/math/variant_math.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
+#include "game/core/upward_hooks.h"
 #include "game/networking/network_manager.h"
 #include "game/universe/reply_values.h"
 
@@ -69,12 +70,12 @@ void UniverseManager::start(const std::vector<std::string>& user_args) {
 }
 
 void UniverseManager::_link_game_manager() {
-    auto* gm = GameManager::get();
-    if (!gm) return;
-    gm->neighbours.displayed_planet = [] { return get() ? get()->displayed_planet : 0; };
-    gm->neighbours.planet_id = [] { return get() ? get()->planet_id : 0; };
-    gm->neighbours.has_manifest = [] { return get() && get()->has_manifest(); };
-    gm->neighbours.universe_story_mode = [](bool on) {
+    if (!GameManager::get()) return;
+    UpwardHooks& hooks = UpwardHooks::get();
+    hooks.displayed_planet = [] { return get() ? get()->displayed_planet : 0; };
+    hooks.planet_id = [] { return get() ? get()->planet_id : 0; };
+    hooks.has_manifest = [] { return get() && get()->has_manifest(); };
+    hooks.universe_story_mode = [](bool on) {
         if (get()) get()->set_story_mode(on);
     };
 }
@@ -229,10 +230,11 @@ void UniverseManager::_set_planet(int id) {
 void UniverseManager::land() {
     if (auto* gm = GameManager::get()) {
         gm->local_player_state->restored = false;
+        const UpwardHooks& hooks = UpwardHooks::get();
         gm->board_on_arrival = hooks.ship_third_default ? hooks.ship_third_default() : true;
     }
     if (auto* save = SaveManager::get()) save->save_game();
-    if (hooks.reload_planet_scene) hooks.reload_planet_scene();
+    if (const UpwardHooks& hooks = UpwardHooks::get(); hooks.reload_planet_scene) hooks.reload_planet_scene();
 }
 
 void UniverseManager::set_story_mode(bool on) {
@@ -283,7 +285,7 @@ void UniverseManager::_write_cache() const {
 }
 
 double UniverseManager::_now() const {
-    if (hooks.unix_now) return hooks.unix_now();
+    if (unix_now) return unix_now();
     auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
     return std::chrono::duration<double>(since_epoch).count();
 }

@@ -38,15 +38,8 @@ public:
     // refresh. Call once the service is in the tree.
     void start(const std::vector<std::string>& user_args);
 
-    // What this service needs of the planet scene and the ship, which fill these in. Unset: no
-    // rebuild on landing, no player (no region tracking or presence), boarding on arrival.
-    struct Hooks {
-        std::function<void()> reload_planet_scene;    // rebuild the planet scene for planet_id
-        std::function<eng::Node3D*()> scene_player;   // the planet scene's player, or null
-        std::function<bool()> ship_third_default;     // ShipInterior.third_default
-        std::function<double()> unix_now;             // the clock; unset: the system clock
-    };
-    Hooks hooks;
+    // The clock in Unix seconds; unset: the system clock.
+    std::function<double()> unix_now;
 
     // --- planets and manifests (no side effect) ---
     bool has_manifest() const;

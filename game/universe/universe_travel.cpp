@@ -6,6 +6,7 @@
 #include "engine/core/format.h"
 #include "engine/core/text.h"
 #include "game/core/game_manager.h"
+#include "game/core/upward_hooks.h"
 #include "game/universe/reply_values.h"
 #include "game/universe/universe_manager.h"
 
@@ -25,10 +26,11 @@ std::string region_label(const eng::Variant& region) {
 }
 
 // The planet scene's player while a planet scene is shown; null otherwise.
-eng::Node3D* shown_player(const UniverseManager& u) {
+eng::Node3D* shown_player(const UniverseManager&) {
     auto* gm = GameManager::get();
-    if (!gm || !gm->world.get() || !u.hooks.scene_player) return nullptr;
-    return u.hooks.scene_player();
+    const UpwardHooks& hooks = UpwardHooks::get();
+    if (!gm || !gm->world.get() || !hooks.scene_player) return nullptr;
+    return hooks.scene_player();
 }
 
 }  // namespace

@@ -7,10 +7,11 @@
 #include "engine/core/log.h"
 #include "engine/core/text.h"
 #include "game/discovery/discovery_manager.h"
-#include "game/discovery/exploration_links.h"
 #include "game/world/chunk_manager.h"
 #include "game/world/terrain.h"
-#include "game/world/world_links.h"
+#include "game/core/game_manager.h"
+#include "game/networking/network_manager.h"
+#include "game/universe/universe_manager.h"
 
 namespace tv {
 
@@ -32,7 +33,31 @@ bool parse_int(const std::string& s, int64_t& out) {
     return true;
 }
 
-bool test_mode() { return has_option("--tv-test") || has_option("--tv-fresh"); }
+bool test_mode() {
+    auto* gm = GameManager::get();
+    return gm && (gm->has_user_arg("--tv-test") || gm->has_user_arg("--tv-fresh"));
+}
+
+bool story_mode_on() {
+    auto* gm = GameManager::get();
+    return gm && gm->story_mode;
+}
+
+// The universe's planet and the one the planet scene shows (0 without a universe client).
+int universe_planet() {
+    auto* um = UniverseManager::get();
+    return um ? um->planet_id : 0;
+}
+
+int shown_planet() {
+    auto* um = UniverseManager::get();
+    return um ? um->displayed_planet : 0;
+}
+
+bool universe_has_manifest() {
+    auto* um = UniverseManager::get();
+    return um && um->has_manifest();
+}
 
 std::string pick_cache_file() {
     bool story = story_mode_on();
@@ -50,20 +75,21 @@ std::string version_text(const eng::Variant& v) {
 
 std::string ChunkContent::key(int cx, int cz) { return eng::format("%d:%d", cx, cz); }
 
-std::string ChunkContent::_planet_key() const { return eng::format("%d", current_planet()); }
+std::string ChunkContent::_planet_key() const { return eng::format("%d", universe_planet()); }
 
 std::string ChunkContent::_request_key(int cx, int cz) const {
-    return eng::format("%d:%d:%d", current_planet(), cx, cz);
+    return eng::format("%d:%d:%d", universe_planet(), cx, cz);
 }
 
 bool ChunkContent::can_fetch() const {
-    return !story_mode_on() && universe_has_manifest() && displayed_planet() == current_planet() &&
-           service_logged_in();
+    auto* nm = NetworkManager::get();
+    return !story_mode_on() && universe_has_manifest() && shown_planet() == universe_planet() && nm &&
+           nm->is_logged_in();
 }
 
 eng::Variant ChunkContent::cached(int cx, int cz) const {
     // Content of the universe's planet is only good for the world built for that same planet.
-    if (displayed_planet() != current_planet()) return eng::Variant::object();
+    if (shown_planet() != universe_planet()) return eng::Variant::object();
     auto planet = _cache.find(_planet_key());
     if (planet == _cache.end() || !planet->is_object()) return eng::Variant::object();
     auto rec = planet->find(key(cx, cz));
@@ -101,8 +127,9 @@ bool ChunkContent::request(int cx, int cz) {
     if (_pending.count(rk)) return true;
     if (int(_pending.size()) >= MAX_PENDING) return false;
     _pending[rk] = TIMEOUT;
-    service_call("GET", eng::format("planets/%d/chunks/%d/%d", current_planet(), cx, cz), eng::Variant(),
-                 "uni_chunk_" + rk);
+    if (auto* nm = NetworkManager::get())
+        nm->universe_call("GET", eng::format("planets/%d/chunks/%d/%d", universe_planet(), cx, cz), eng::Variant(),
+                          "uni_chunk_" + rk);
     return true;
 }
 
@@ -125,7 +152,7 @@ void ChunkContent::_on_universe_response(const std::string& tag, int status, con
     }
     _pending.erase(rest);
     eng::Variant d = data.is_object() ? data.value("data", eng::Variant()) : eng::Variant();
-    if (status == 200 && d.is_object() && d.contains("items") && d["items"].is_array() && planet == current_planet()) {
+    if (status == 200 && d.is_object() && d.contains("items") && d["items"].is_array() && planet == universe_planet()) {
         check_version(version_text(d.value("content_version", eng::Variant())));
         store(int(cx), int(cz), {{"cx", cx}, {"cz", cz}, {"items", d["items"]}, {"source", "server"}});
     }
@@ -227,8 +254,8 @@ void ChunkContent::enter_tree() {
         if (story_mode_on()) eng::fs::remove_file(eng::fs::user_path("test_chunk_cache.json"));
     }
     _load();
-    if (auto* sig = universe_response_signal())
-        sig->connect(this, [this](std::string tag, int status, eng::Variant data) {
+    if (auto* nm = NetworkManager::get())
+        nm->universe_response.connect(this, [this](std::string tag, int status, eng::Variant data) {
             _on_universe_response(tag, status, data);
         });
 }

@@ -12,12 +12,11 @@
 #include "engine/scene/physics_collision_shape_3d.h"
 #include "game/core/game_manager.h"
 #include "game/core/world_host.h"
-#include "game/discovery/exploration_links.h"
 #include "game/discovery/scannable_data.h"
 #include "game/scanner/scannable_object.h"
 #include "game/world/chunk_content.h"
 #include "game/world/terrain.h"
-#include "game/world/world_links.h"
+#include "game/universe/universe_manager.h"
 
 namespace tv {
 
@@ -56,7 +55,8 @@ std::string item_text(const eng::Variant& item, const char* key, const std::stri
 
 void ChunkManager::enter_tree() {
     set_name("Chunks");
-    timing = has_option("--tv-timing");
+    auto* gm = GameManager::get();
+    timing = gm && gm->has_user_arg("--tv-timing");
     if (!content) {
         auto c = std::make_unique<ChunkContent>();
         c->terrain = terrain;
@@ -211,7 +211,7 @@ void ChunkManager::_collision(Chunk& chunk) {
 void ChunkManager::_buildings(Chunk& chunk) {
     auto* gm = GameManager::get();
     if (!gm || !world || !gm->buildings.is_array()) return;
-    const int shown = displayed_planet();
+    const int shown = UniverseManager::get() ? UniverseManager::get()->displayed_planet : 0;
     // Spawning may change the list (a session adding entries): walk a copy.
     const eng::Variant entries = gm->buildings;
     _placing_buildings = true;
@@ -282,7 +282,7 @@ void ChunkManager::_place_item(Chunk& chunk, const eng::Variant& item, bool from
     const bool fauna = data->category == "fauna";
     if (h < Terrain::LAKE_LEVEL + 0.3f && !fauna) return;
     std::string id = item_text(item, "id");
-    const int shown = displayed_planet();
+    const int shown = UniverseManager::get() ? UniverseManager::get()->displayed_planet : 0;
     ScannableObject* obj = world->_spawn(data, {x, std::max(h, Terrain::LAKE_LEVEL), z},
                                          eng::format("k%d:%d:%d:%s", shown, chunk.cx, chunk.cz, id), chunk.node);
     if (!obj) return;

@@ -14,13 +14,14 @@
 #include "game/building/building_setup.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
+#include "game/core/upward_hooks.h"
 #include "game/creatures/creature_manager.h"
 #include "game/discovery/discovery_manager.h"
-#include "game/discovery/exploration_links.h"
 #include "game/inventory/inventory_manager.h"
 #include "game/player/camera_rig.h"
 #include "game/player/player_controller.h"
 #include "game/player/player_input.h"
+#include "game/quests/quest_manager.h"
 #include "game/scanner/scannable_object.h"
 #include "game/universe/universe_manager.h"
 #include "game/world/chunk_manager.h"
@@ -28,7 +29,7 @@
 #include "game/world/environment_setup.h"
 #include "game/world/platform.h"
 #include "game/world/terrain.h"
-#include "game/world/world_links.h"
+#include "game/discovery/codex_content.h"
 
 namespace tv {
 
@@ -123,8 +124,7 @@ std::shared_ptr<const ScannableData> World::_data_for(const std::string& code, c
     }
     if (auto it = _data_cache.find(code); it != _data_cache.end()) return it->second;
     if (!dm) return nullptr;
-    eng::Variant entry = service_entry(code);
-    if (!entry.is_object()) entry = eng::Variant::object();
+    eng::Variant entry = CodexContent::service_entry(code);
     std::string category = eng::get_string(entry, "category", "");
     if (category.empty()) category = category_of_code(code);
     std::shared_ptr<const ScannableData> model;
@@ -168,6 +168,7 @@ ScannableObject* World::_spawn(std::shared_ptr<const ScannableData> data, const 
 
 int World::spawn_manifest_points(const eng::Variant& manifest) {
     const eng::Variant points = eng::get_list(manifest, "points");
+    auto* um = UniverseManager::get();
     int spawned = 0;
     for (const auto& point : points) {
         auto has_number = [&point](const char* key) { return point.contains(key) && point[key].is_number(); };
@@ -180,7 +181,7 @@ int World::spawn_manifest_points(const eng::Variant& manifest) {
         if (!data) continue;
         std::string point_id = text_of(point["id"]);
         float x = float(eng::get_number(point, "x", 0.0)), z = float(eng::get_number(point, "z", 0.0));
-        std::string node_id = eng::format("p%d:%s", current_planet(), point_id);
+        std::string node_id = eng::format("p%d:%s", um ? um->planet_id : 0, point_id);
         auto* object = _spawn(data, _ground(x, z), node_id);
         object->point_id = point_id;
         ++spawned;
@@ -217,7 +218,7 @@ void World::enter_tree() {
     _show_mouse();
     if (auto* gm = GameManager::get()) gm->world = this;
     _load_save();
-    from_manifest = universe_has_manifest();
+    from_manifest = UniverseManager::get() && UniverseManager::get()->has_manifest();
     _add_environment();
     _add_terrain();
     _show_planet();
@@ -242,12 +243,12 @@ void World::enter_tree() {
 
 // Landing rebuilds the planet scene; the universe client follows the player of the scene shown.
 void World::_hook_into_universe() {
-    auto* um = UniverseManager::get();
-    if (!um) return;
-    um->hooks.reload_planet_scene = [] {
+    if (!UniverseManager::get()) return;
+    UpwardHooks& hooks = UpwardHooks::get();
+    hooks.reload_planet_scene = [] {
         if (auto* tree = eng::SceneTree::current()) tree->change_scene(std::make_unique<World>());
     };
-    um->hooks.scene_player = []() -> eng::Node3D* {
+    hooks.scene_player = []() -> eng::Node3D* {
         World* world = World::current();
         return world ? world->player.get() : nullptr;
     };
@@ -297,8 +298,9 @@ void World::_show_planet() {
 void World::_tag_buildings_with_planet() {
     auto* gm = GameManager::get();
     if (!gm || !gm->buildings.is_array()) return;
+    auto* um = UniverseManager::get();
     for (auto& entry : gm->buildings)
-        if (entry.is_object() && !entry.contains("planet")) entry["planet"] = displayed_planet();
+        if (entry.is_object() && !entry.contains("planet")) entry["planet"] = um ? um->displayed_planet : 0;
 }
 
 void World::_add_creatures() {
@@ -320,6 +322,9 @@ void World::_add_chunks() {
     manager->world = this;
     manager->terrain = terrain.get();
     chunks = static_cast<ChunkManager*>(add_child(std::move(manager)));
+    // The far-chunk quests count the chunks as they load, from the spawn chunks on.
+    if (auto* quests = QuestManager::get())
+        chunks->chunk_loaded.connect(quests, [quests](int cx, int cz) { quests->on_chunk_loaded(cx, cz); });
 }
 
 // The character's base tower spawn comes with the characters service.

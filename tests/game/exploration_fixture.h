@@ -10,8 +10,8 @@
 #include "engine/core/scene_tree.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
+#include "game/core/upward_hooks.h"
 #include "game/discovery/discovery_manager.h"
-#include "game/discovery/exploration_links.h"
 #include "game/inventory/inventory_manager.h"
 #include "game/quests/quest_manager.h"
 #include "tests/support/test_support.h"
@@ -43,8 +43,8 @@ public:
     explicit ExplorationWorld(bool packaged = true) {
         std::string res = std::getenv("TV_RES_DIR") ? std::getenv("TV_RES_DIR") : "";
         if (!packaged) setenv("TV_RES_DIR", make_temp_dir("empty-res").c_str(), 1);
-        tv::links() = tv::ExplorationLinks{};
-        tv::links().scene_exists = [](const std::string& p) {
+        tv::UpwardHooks::get() = {};
+        tv::UpwardHooks::get().scene_exists = [](const std::string& p) {
             return p == "scenes/buildings/laboratory" || p == "scenes/buildings/base_piece";
         };
         gm = tree.root()->add_new_child<tv::GameManager>();
@@ -55,7 +55,7 @@ public:
         gm->notify.connect([this](std::string text, std::string kind) { toasts.push_back({text, kind}); });
         if (!packaged) setenv("TV_RES_DIR", res.c_str(), 1);
     }
-    ~ExplorationWorld() { tv::links() = tv::ExplorationLinks{}; }
+    ~ExplorationWorld() { tv::UpwardHooks::get() = {}; }
 
     // --- records for tests without packaged content ---
     tv::ItemData& item(const std::string& id, const std::string& name, const std::string& category = "resource",

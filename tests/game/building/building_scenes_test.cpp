@@ -14,6 +14,7 @@
 #include "game/discovery/codex_content.h"
 #include "game/world/packaged_scenes.h"
 #include "tests/game/exploration_fixture.h"
+#include "game/core/upward_hooks.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ TEST_F(BuildingScenes, TheAuditFindsEveryBuildingsSceneInTheRegistry) {
     tv::register_building_scenes();
     for (const std::string& line : tv::CodexContent::audit())
         EXPECT_EQ(line.find("scène absente"), std::string::npos) << line;
-    EXPECT_FALSE(tv::links().scene_exists("scenes/buildings/absente"));
+    EXPECT_FALSE(tv::UpwardHooks::get().scene_exists("scenes/buildings/absente"));
 }
 
 TEST_F(BuildingScenes, EachRecordsSceneIsItsClass) {

@@ -6,6 +6,7 @@
 
 #include "engine/core/config_file.h"
 #include "tests/game/core/core_fixture.h"
+#include "game/core/upward_hooks.h"
 
 namespace {
 
@@ -15,9 +16,9 @@ class GameManagerTest : public CoreFixture {
 protected:
     // A universe with a current planet and, optionally, its manifest.
     void set_universe(int planet_id, bool manifest, int displayed = 0) {
-        gm->neighbours.planet_id = [planet_id] { return planet_id; };
-        gm->neighbours.has_manifest = [planet_id, manifest] { return manifest && planet_id > 0; };
-        gm->neighbours.displayed_planet = [displayed] { return displayed; };
+        tv::UpwardHooks::get().planet_id = [planet_id] { return planet_id; };
+        tv::UpwardHooks::get().has_manifest = [planet_id, manifest] { return manifest && planet_id > 0; };
+        tv::UpwardHooks::get().displayed_planet = [displayed] { return displayed; };
     }
     eng::Variant entry(const std::string& id) { return {{"id", id}, {"type", "lab"}, {"pos", {0, 0, 0}}, {"rot", 0}}; }
 };
@@ -168,9 +169,9 @@ TEST_F(GameManagerTest, ToastEmitsNotify) {
 
 TEST_F(GameManagerTest, StoryModeSwitch) {
     std::vector<std::string> calls;
-    gm->neighbours.leave_session = [&] { calls.push_back("leave"); };
-    gm->neighbours.network_story_mode = [&](bool on) { calls.push_back(on ? "net on" : "net off"); };
-    gm->neighbours.universe_story_mode = [&](bool on) { calls.push_back(on ? "uni on" : "uni off"); };
+    tv::UpwardHooks::get().leave_session = [&] { calls.push_back("leave"); };
+    tv::UpwardHooks::get().network_story_mode = [&](bool on) { calls.push_back(on ? "net on" : "net off"); };
+    tv::UpwardHooks::get().universe_story_mode = [&](bool on) { calls.push_back(on ? "uni on" : "uni off"); };
 
     gm->set_story_mode(true, true);
     EXPECT_EQ(calls, (std::vector<std::string>{"leave", "net on", "uni on"}));
@@ -265,8 +266,8 @@ TEST_F(GameManagerTest, StartDecidesTouchAndInterfaceScale) {
         if (c.stored_force) g->set_force_touch(true);
         else eng::fs::remove_file(path("touch_settings.cfg"));
         bool scaled = false;
-        g->neighbours.platform_has_touch = [&c] { return c.platform_touch; };
-        g->neighbours.scale_interface_for_touch = [&scaled] { scaled = true; };
+        tv::UpwardHooks::get().platform_has_touch = [&c] { return c.platform_touch; };
+        tv::UpwardHooks::get().scale_interface_for_touch = [&scaled] { scaled = true; };
         g->start(c.args);
         EXPECT_EQ(g->user_args, c.args);
         EXPECT_EQ(g->is_touch, c.touch);
@@ -278,7 +279,7 @@ TEST_F(GameManagerTest, StartDecidesTouchAndInterfaceScale) {
 TEST_F(GameManagerTest, DedicatedStartReplacesFirstSceneAfterStartUp) {
     eng::SceneTree local;
     auto* g = local.root()->add_new_child<tv::GameManager>();
-    g->neighbours.make_dedicated_root = [] { return std::make_unique<eng::Node>("DedicatedServer"); };
+    tv::UpwardHooks::get().make_dedicated_root = [] { return std::make_unique<eng::Node>("DedicatedServer"); };
     g->start({"--dedicated", "--port=7800"});
     EXPECT_TRUE(g->dedicated);
     local.set_current_scene(std::make_unique<eng::Node>("MainMenu"));

@@ -9,6 +9,7 @@
 #include "game/core/input_actions.h"
 #include "tests/game/core/core_fixture.h"
 #include "tests/game/text_field_stub.h"
+#include "game/core/upward_hooks.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_F(InputActionsTest, ExistingBindingsStay) {
 }
 
 TEST_F(InputActionsTest, DedicatedDefinesActionsWithoutTouch) {
-    gm->neighbours.platform_has_touch = [] { return true; };
+    tv::UpwardHooks::get().platform_has_touch = [] { return true; };
     gm->start({"--dedicated"});
     EXPECT_EQ(eng::Input::get().actions(), expected_order());
     EXPECT_FALSE(gm->is_touch);

@@ -4,6 +4,7 @@
 #include "game/world/chunk_content.h"
 #include "game/world/terrain.h"
 #include "tests/game/exploration_fixture.h"
+#include "game/core/upward_hooks.h"
 
 using tv::CodexContent;
 
@@ -14,7 +15,7 @@ protected:
     tvtest::ExplorationWorld w{false};
     void serve(const std::string& code, eng::Variant entry) {
         service[code] = std::move(entry);
-        tv::links().service_entry = [this](const std::string& c) {
+        tv::UpwardHooks::get().service_entry = [this](const std::string& c) {
             return service.contains(c) ? service[c] : eng::Variant::object();
         };
         w.dm->on_codex_synced();

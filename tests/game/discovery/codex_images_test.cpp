@@ -4,6 +4,7 @@
 #include "engine/core/fs.h"
 #include "game/discovery/codex_images.h"
 #include "tests/game/exploration_fixture.h"
+#include "game/core/upward_hooks.h"
 
 using tv::CodexImages;
 
@@ -31,7 +32,7 @@ protected:
             pending.push_back({url, std::move(done)});
             return true;
         };
-        tv::links().service_entry = [](const std::string& code) {
+        tv::UpwardHooks::get().service_entry = [](const std::string& code) {
             return eng::Variant{{"code", code}, {"image", nullptr}, {"image_url", "https://img.test/" + code + ".png"}};
         };
     }
@@ -125,7 +126,7 @@ TEST_F(Images, TwoDownloadsAtATimeInOrder) {
     EXPECT_EQ(pending[2].url, "https://img.test/C-2.png");
     EXPECT_EQ(images->active_count(), 2);
 
-    tv::links().service_entry = [](const std::string&) { return eng::Variant::object(); };
+    tv::UpwardHooks::get().service_entry = [](const std::string&) { return eng::Variant::object(); };
     EXPECT_FALSE(images->get_texture("SANS-IMAGE"));
     EXPECT_EQ(images->queued_count(), 2u);
 }

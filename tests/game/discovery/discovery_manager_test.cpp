@@ -2,6 +2,7 @@
 
 #include "game/discovery/codex_content.h"
 #include "tests/game/exploration_fixture.h"
+#include "game/core/upward_hooks.h"
 
 using tv::DiscoveryManager;
 
@@ -83,7 +84,7 @@ TEST_F(Discovery, ProgressAddsUpToADiscovery) {
 TEST_F(Discovery, APointIsKeptOnlyOnAServicePlanet) {
     for (int planet : {999, 0}) {
         dm.reset();
-        w.gm->neighbours.planet_id = [planet] { return planet; };
+        tv::UpwardHooks::get().planet_id = [planet] { return planet; };
         dm.add_progress("FAU-0001", 1.0, "scan", "spc-01");
         const eng::Variant& rec = dm.discoveries["FAU-0001"];
         EXPECT_EQ(rec.contains("point"), planet > 0);
@@ -98,7 +99,7 @@ TEST_F(Discovery, APointIsKeptOnlyOnAServicePlanet) {
 
 TEST_F(Discovery, ObtainingAnItemDiscoversARealPageOrUnlocksAGeneratedOne) {
     bool pushed = false;
-    tv::links().push_discoveries = [&] { pushed = true; };
+    tv::UpwardHooks::get().upload_discoveries = [&] { pushed = true; };
     w.inv->add("fibre");
     EXPECT_TRUE(dm.discoveries.contains("MAT-0001"));
     EXPECT_EQ(dm.discoveries["MAT-0001"]["source"], "obtention");
@@ -135,7 +136,7 @@ TEST_F(Discovery, ServiceEntryOverlaysThePackagedRecord) {
     eng::Variant service = eng::parse_json(R"({"code": "FLO-0001", "name": "Fougère", "rarity": "rare",
         "discovery_conditions": null, "observers": 4, "relations": [{"code": "FAU-0001", "type": "habitat"}],
         "attributes": []})");
-    tv::links().service_entry = [&](const std::string& code) { return code == "FLO-0001" ? service : eng::Variant(); };
+    tv::UpwardHooks::get().service_entry = [&](const std::string& code) { return code == "FLO-0001" ? service : eng::Variant(); };
 
     eng::Variant e = dm.get_entry("FLO-0001");
     EXPECT_EQ(e["name"], "Fougère");
@@ -163,7 +164,7 @@ TEST_F(Discovery, ServiceEntryOverlaysThePackagedRecord) {
 TEST_F(Discovery, CountsAndCodes) {
     dm.from_dict(eng::parse_json(R"({"discoveries": {"FAU-0001": {}, "OLD-0001": {}, "OLD-0002": {}},
                                      "unlocked": {"OLD-0003": {}}})"));
-    tv::links().service_codes = [] { return std::vector<std::string>{"ANO-0005", "FAU-0001"}; };
+    tv::UpwardHooks::get().service_codes = [] { return std::vector<std::string>{"ANO-0005", "FAU-0001"}; };
     std::vector<std::string> codes = dm.all_codes();
     EXPECT_EQ(codes, (std::vector<std::string>{"ANO-0005", "FAU-0001", "ITM-FOUGERE", "MAT-0001"}));
     EXPECT_EQ(dm.count_total(), 4);
@@ -230,7 +231,7 @@ namespace {
 
 TEST(DiscoveryStart, PagesLookedUpBeforeTheInventoryStartsAreBuiltAgain) {
     eng::SceneTree tree;
-    tv::links() = tv::ExplorationLinks{};
+    tv::UpwardHooks::get() = {};
     auto* dm = tree.root()->add_new_child<tv::DiscoveryManager>();
     EXPECT_TRUE(dm->generated().empty());
     tree.root()->add_new_child<tv::InventoryManager>();
@@ -242,9 +243,9 @@ TEST(DiscoveryStart, PagesLookedUpBeforeTheInventoryStartsAreBuiltAgain) {
 namespace {
 
 TEST(Reporters, LocalResultThenUpload) {
-    tv::links() = tv::ExplorationLinks{};
+    tv::UpwardHooks::get() = {};
     int uploads = 0;
-    tv::links().push_discoveries = [&] { ++uploads; };
+    tv::UpwardHooks::get().upload_discoveries = [&] { ++uploads; };
     struct Case {
         std::unique_ptr<tv::DiscoveryReporter> reporter;
         eng::Variant context;
@@ -271,7 +272,7 @@ TEST(Reporters, LocalResultThenUpload) {
             EXPECT_EQ(result["source"], eng::get_string(c.context, "source", "scan"));
         }
     }
-    tv::links() = tv::ExplorationLinks{};
+    tv::UpwardHooks::get() = {};
 }
 
 }  // namespace

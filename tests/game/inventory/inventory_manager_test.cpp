@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/game/exploration_fixture.h"
+#include "game/core/upward_hooks.h"
 
 using tv::InventoryManager;
 
@@ -319,8 +320,8 @@ namespace {
 
 TEST(InventoryStart, LaysTheCachedServiceContentOverThePackagedCatalogues) {
     for (bool fresh : {false, true}) {
-        tv::links() = tv::ExplorationLinks{};
-        tv::links().content_cache = [] {
+        tv::UpwardHooks::get() = {};
+        tv::UpwardHooks::get().content_cache = [] {
             return eng::parse_json(R"({"versions": {}, "items": [{"slug": "balise", "name": "Balise"}], "recipes": []})");
         };
         eng::SceneTree tree;
@@ -330,21 +331,21 @@ TEST(InventoryStart, LaysTheCachedServiceContentOverThePackagedCatalogues) {
         EXPECT_TRUE(inv->item_data.has("quartz"));  // packaged
         EXPECT_EQ(inv->item_data.has("balise"), !fresh);
         EXPECT_EQ(inv->content_applied, !fresh);
-        tv::links() = tv::ExplorationLinks{};
+        tv::UpwardHooks::get() = {};
     }
 }
 
 TEST(InventoryStart, ReadsTheCacheAtTheEndOfTheFrameWhenTheClientStartsLater) {
-    tv::links() = tv::ExplorationLinks{};
+    tv::UpwardHooks::get() = {};
     eng::SceneTree tree;
     tree.root()->add_new_child<tv::GameManager>();
     auto* inv = tree.root()->add_new_child<InventoryManager>();
     // The web service client starts next and offers its cache.
-    tv::links().content_cache = [] { return eng::parse_json(R"({"items": [{"slug": "balise"}], "recipes": []})"); };
+    tv::UpwardHooks::get().content_cache = [] { return eng::parse_json(R"({"items": [{"slug": "balise"}], "recipes": []})"); };
     EXPECT_FALSE(inv->item_data.has("balise"));
     tree.flush_end_of_frame();
     EXPECT_TRUE(inv->item_data.has("balise"));
-    tv::links() = tv::ExplorationLinks{};
+    tv::UpwardHooks::get() = {};
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/core/config_file.h"
 #include "engine/core/format.h"
 #include "tests/game/networking/net_world.h"
+#include "game/core/upward_hooks.h"
 
 using namespace nettest;
 using tv::NetworkManager;
@@ -241,7 +242,7 @@ TEST_F(AccountTest, DiscoveriesGoInBatchesOfFifty) {
 
 TEST_F(AccountTest, ANewDiscoveryIsUploadedThroughItsReporter) {
     NetWorld w;
-    w.gm->neighbours.planet_id = [] { return 1; };
+    tv::UpwardHooks::get().planet_id = [] { return 1; };
     ASSERT_TRUE(w.sign_in());
     ASSERT_TRUE(w.settle());
     w.dm->register_code("FLO-0002", "scan", "pt-7");

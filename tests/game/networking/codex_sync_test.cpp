@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/format.h"
+#include "game/discovery/codex_content.h"
 #include "game/networking/content_sync.h"
 #include "tests/game/networking/net_world.h"
 
@@ -113,7 +114,7 @@ TEST_F(CodexSyncTest, AnUnchangedCodexStillRewritesTheCache) {
     ASSERT_FALSE(w.nm->last_sync.empty());
     // The codex service hears of it and reads the entries through its hook.
     EXPECT_GE(codex_changes, 1);
-    EXPECT_EQ(eng::get_string(tv::service_entry("FLO-0001"), "name"), "Fougère lumineuse");
+    EXPECT_EQ(eng::get_string(tv::CodexContent::service_entry("FLO-0001"), "name"), "Fougère lumineuse");
     Synced synced(w.nm);
     w.nm->last_sync = "2000-01-01T00:00:00";
     w.nm->sync_codex();

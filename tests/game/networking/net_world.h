@@ -18,8 +18,8 @@
 #include "engine/net/http_request.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
+#include "game/core/upward_hooks.h"
 #include "game/discovery/discovery_manager.h"
-#include "game/discovery/exploration_links.h"
 #include "game/inventory/inventory_manager.h"
 #include "game/networking/network_manager.h"
 #include "tests/engine/net/local_service.h"
@@ -89,7 +89,7 @@ struct Toast {
 class NetWorld {
 public:
     explicit NetWorld(std::vector<std::string> args = {"--tv-no-net"}, bool start_client = true) {
-        tv::links() = tv::ExplorationLinks{};
+        tv::UpwardHooks::get() = {};
         gm = tree.root()->add_new_child<tv::GameManager>();
         gm->start(std::move(args));
         gm->notify.connect([this](std::string text, std::string kind) { toasts.push_back({text, kind}); });
@@ -98,7 +98,7 @@ public:
         inv = tree.root()->add_new_child<tv::InventoryManager>();
         if (start_client) start_client_node(service().base());
     }
-    ~NetWorld() { tv::links() = tv::ExplorationLinks{}; }
+    ~NetWorld() { tv::UpwardHooks::get() = {}; }
 
     tv::NetworkManager* start_client_node(const std::string& base) {
         auto node = std::make_unique<tv::NetworkManager>();

@@ -5,6 +5,7 @@
 #include "engine/core/config_file.h"
 #include "game/services.h"
 #include "tests/game/networking/net_world.h"
+#include "game/core/upward_hooks.h"
 
 using namespace nettest;
 using tv::NetworkManager;
@@ -326,13 +327,13 @@ TEST_F(QueueTest, SelfCheckRunsUseTheirOwnFilesAndNeverTheSettings) {
 
 TEST_F(QueueTest, StartUpCreatesTheClientAfterTheInventory) {
     eng::SceneTree tree;
-    tv::links() = tv::ExplorationLinks{};
+    tv::UpwardHooks::get() = {};
     tv::start_services(tree, {"--tv-no-net"});
     ASSERT_TRUE(NetworkManager::get());
     EXPECT_EQ(tree.root()->get_node("NetworkManager"), NetworkManager::get());
-    EXPECT_TRUE(bool(tv::links().content_cache));  // set before the inventory starts
-    EXPECT_TRUE(bool(tv::GameManager::get()->neighbours.network_story_mode));
-    tv::links() = tv::ExplorationLinks{};
+    EXPECT_TRUE(bool(tv::UpwardHooks::get().content_cache));  // set before the inventory starts
+    EXPECT_TRUE(bool(tv::UpwardHooks::get().network_story_mode));
+    tv::UpwardHooks::get() = {};
 }
 
 TEST_F(QueueTest, AMalformedStoredQueueLeavesItEmpty) {

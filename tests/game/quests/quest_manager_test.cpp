@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/game/exploration_fixture.h"
+#include "game/core/upward_hooks.h"
 
 using tv::QuestData;
 
@@ -148,18 +149,12 @@ TEST_F(Quests, ANewDayDrawsNewDailiesWithinASecondEvenWhilePaused) {
     EXPECT_FALSE(qm.progress.count(first));
 }
 
-TEST_F(Quests, FollowsTheChunkLoadsOfTheCurrentPlanetScene) {
-    struct Planet : eng::Node {
-        eng::Signal<int, int> chunk_loaded;
-    };
-    tv::links().chunk_loaded_of = [](eng::Node& world) { return &static_cast<Planet&>(world).chunk_loaded; };
+// The planet scene hands over each chunk load (see the world's scene tests); the reach counts in chunks.
+TEST_F(Quests, FarChunkCountsTheReachOfALoadedChunk) {
     qm.done["s1_scan"] = qm.done["s2_quartz"] = qm.done["s3_labo"] = true;
-    auto* planet = static_cast<Planet*>(w.tree.set_current_scene(std::make_unique<Planet>()));
-    w.gm->world = planet;
-    planet->chunk_loaded.emit(9, 9);  // before the service has looked: not seen
+    qm.on_chunk_loaded(3, -3);
     EXPECT_FALSE(qm.is_done("s4_loin"));
-    w.tree.advance(1.1);
-    planet->chunk_loaded.emit(0, 5);
+    qm.on_chunk_loaded(0, -4);
     EXPECT_TRUE(qm.is_done("s4_loin"));
 }
 

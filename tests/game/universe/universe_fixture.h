@@ -19,6 +19,7 @@
 #include "game/networking/network_manager.h"
 #include "game/universe/universe_manager.h"
 #include "tests/support/test_support.h"
+#include "game/core/upward_hooks.h"
 
 namespace unitest {
 
@@ -70,8 +71,8 @@ protected:
     tv::UniverseManager* start_universe() {
         if (um) tree.root()->remove_child(um);
         um = tree.root()->add_new_child<tv::UniverseManager>();
-        um->hooks.unix_now = [this] { return now; };
-        um->hooks.scene_player = [this]() -> eng::Node3D* { return player.get(); };
+        um->unix_now = [this] { return now; };
+        tv::UpwardHooks::get().scene_player = [this]() -> eng::Node3D* { return player.get(); };
         um->start(args);
         return um;
     }

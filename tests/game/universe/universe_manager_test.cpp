@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "tests/game/universe/universe_fixture.h"
+#include "game/core/upward_hooks.h"
 
 using namespace unitest;
 using tv::UniverseManager;
@@ -314,12 +315,12 @@ TEST_F(UniverseManagerTest, StoryModeForgetsRefusesAndRestores) {
 
 TEST_F(UniverseManagerTest, GameManagerSwitchesStoryModeThroughItsNeighbour) {
     on_planet_one();
-    ASSERT_TRUE(gm->neighbours.universe_story_mode);
-    EXPECT_EQ(gm->neighbours.planet_id(), 1);
-    EXPECT_TRUE(gm->neighbours.has_manifest());
-    gm->neighbours.universe_story_mode(true);
+    ASSERT_TRUE(tv::UpwardHooks::get().universe_story_mode);
+    EXPECT_EQ(tv::UpwardHooks::get().planet_id(), 1);
+    EXPECT_TRUE(tv::UpwardHooks::get().has_manifest());
+    tv::UpwardHooks::get().universe_story_mode(true);
     EXPECT_TRUE(um->story_mode);
-    EXPECT_EQ(gm->neighbours.planet_id(), 0);
+    EXPECT_EQ(tv::UpwardHooks::get().planet_id(), 0);
 }
 
 TEST_F(UniverseManagerTest, LandSavesAndRebuildsThePlanetScene) {
@@ -327,7 +328,7 @@ TEST_F(UniverseManagerTest, LandSavesAndRebuildsThePlanetScene) {
     gm->local_player_state->restored = true;
     int rebuilds = 0;
     bool saved_before_rebuild = false;
-    um->hooks.reload_planet_scene = [&] {
+    tv::UpwardHooks::get().reload_planet_scene = [&] {
         ++rebuilds;
         saved_before_rebuild = eng::fs::exists(user_file(save->save_path));
     };
@@ -338,7 +339,7 @@ TEST_F(UniverseManagerTest, LandSavesAndRebuildsThePlanetScene) {
     EXPECT_TRUE(saved_before_rebuild);
 
     gm->board_on_arrival = false;
-    um->hooks.ship_third_default = [] { return false; };
+    tv::UpwardHooks::get().ship_third_default = [] { return false; };
     um->land();
     EXPECT_FALSE(gm->board_on_arrival);
     EXPECT_EQ(rebuilds, 2);

@@ -9,6 +9,7 @@
 #include "game/services.h"
 #include "game/universe/universe_manager.h"
 #include "tests/game/networking/net_world.h"
+#include "game/core/upward_hooks.h"
 
 using namespace nettest;
 using eng::Variant;
@@ -26,7 +27,7 @@ protected:
     void SetUp() override {
         NetTest::SetUp();
         um = w.tree.root()->add_new_child<UniverseManager>();
-        um->hooks.scene_player = [this]() -> eng::Node3D* { return player.get(); };
+        tv::UpwardHooks::get().scene_player = [this]() -> eng::Node3D* { return player.get(); };
         um->start(w.gm->user_args);
         um->manifest_ready.connect([this](int id) { ready.push_back(id); });
         um->journey_updated.connect([this](Variant j) { journeys.push_back(j); });
@@ -95,7 +96,7 @@ TEST_F(UniverseServiceTest, JourneyRunsUntilTheServiceEndsItThenLands) {
     show_planet(0, 0);
     um->displayed_planet = 1;
     int rebuilds = 0;
-    um->hooks.reload_planet_scene = [&] { ++rebuilds; };
+    tv::UpwardHooks::get().reload_planet_scene = [&] { ++rebuilds; };
     um->land();
     EXPECT_EQ(rebuilds, 1);
     EXPECT_TRUE(w.gm->board_on_arrival);
@@ -174,7 +175,7 @@ TEST(UniverseStartUp, StartsAfterTheWebServiceClientWithTestFiles) {
     EXPECT_GT(UniverseManager::get()->index_in_parent(), tv::NetworkManager::get()->index_in_parent());
     EXPECT_EQ(UniverseManager::get()->cache_path, "test_universe_cache.json");
     EXPECT_EQ(UniverseManager::get()->galaxy.path, "test_galaxy_cache.json");
-    EXPECT_EQ(tv::GameManager::get()->neighbours.displayed_planet(), -1);
+    EXPECT_EQ(tv::UpwardHooks::get().displayed_planet(), -1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tests/game/universe/universe_fixture.h"
+#include "game/core/upward_hooks.h"
 
 using namespace unitest;
 using tv::UniverseManager;
@@ -277,7 +278,7 @@ TEST_F(PresenceTest, NoPresenceWhereThePlayerIsNotWalkingTheCurrentPlanet) {
         {"in_transit", [&] { um->journey = {{"in_transit", true}, {"local_arrival", now + 100}}; }},
         {"shown_planet_is_another", [&] { um->displayed_planet = 0; }},
         {"signed_out", [&] { nm->token.clear(); }},
-        {"no_player", [&] { um->hooks.scene_player = []() -> eng::Node3D* { return nullptr; }; }},
+        {"no_player", [&] { tv::UpwardHooks::get().scene_player = []() -> eng::Node3D* { return nullptr; }; }},
         {"no_manifest", [&] { um->manifest = Variant::object(); }},
         {"no_scene", [&] { gm->world = nullptr; }},
     };
@@ -287,7 +288,7 @@ TEST_F(PresenceTest, NoPresenceWhereThePlayerIsNotWalkingTheCurrentPlanet) {
         show_planet(1, 10, 0);
         um->journey = Variant::object();
         nm->token = "token-of-the-test";
-        um->hooks.scene_player = [this]() -> eng::Node3D* { return player.get(); };
+        tv::UpwardHooks::get().scene_player = [this]() -> eng::Node3D* { return player.get(); };
         c.arrange();
         frame();
         frame(40);

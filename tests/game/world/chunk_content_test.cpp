@@ -19,7 +19,6 @@ struct ContentTest : ::testing::Test {
     ChunkContent* content = nullptr;
 
     void SetUp() override {
-        universe.install(*services.gm);
         eng::fs::remove_file(eng::fs::user_path("chunk_cache.json"));
         content = add_content();
     }

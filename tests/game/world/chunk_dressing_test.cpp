@@ -8,8 +8,8 @@
 #include "engine/scene/physics_body_3d.h"
 #include "game/world/chunk_dressing.h"
 #include "game/world/chunk_manager.h"
-#include "game/world/terrain.h"
 #include "game/world/nature_assets.h"
+#include "game/world/terrain.h"
 #include "tests/game/world/world_test_support.h"
 #include "tests/support/test_support.h"
 

@@ -9,30 +9,28 @@
 #include "game/core/world_host.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/networking/network_manager.h"
+#include "game/universe/universe_manager.h"
 #include "game/scanner/scannable_object.h"
 #include "game/world/chunk_content.h"
 #include "game/world/chunk_manager.h"
 #include "game/world/terrain.h"
 #include "tests/game/exploration_fixture.h"
+#include "game/core/upward_hooks.h"
 
 namespace tvtest {
 
-// Universe facts as the tests set them, and a web service client that keeps its calls queued
-// (it is not in the tree, so nothing is sent).
+// A universe client and a web service client out of the tree: the tests set the universe's
+// facts, and the web service client keeps its calls queued (nothing is sent).
 struct FakeUniverse {
-    int planet = 0, displayed = 0;
-    bool manifest = false;
+    std::unique_ptr<tv::UniverseManager> um = std::make_unique<tv::UniverseManager>();
     std::unique_ptr<tv::NetworkManager> nm = std::make_unique<tv::NetworkManager>();
     eng::Signal<std::string, int, eng::Variant>& universe_response = nm->universe_response;
+    int& displayed = um->displayed_planet;
 
-    void install(tv::GameManager& gm) {
-        gm.neighbours.planet_id = [this] { return planet; };
-        gm.neighbours.displayed_planet = [this] { return displayed; };
-        gm.neighbours.has_manifest = [this] { return manifest; };
-    }
+    FakeUniverse() { displayed = 0; }
     void online(int id) {
-        planet = displayed = id;
-        manifest = true;
+        um->planet_id = displayed = id;
+        um->manifest = {{"name", "Planète du test"}};
         nm->token = "token-of-the-test";
     }
     std::vector<std::string> calls() const {
@@ -100,7 +98,6 @@ struct StreamingWorld {
     tv::ChunkManager* chunks = nullptr;
 
     StreamingWorld() {
-        universe.install(*services.gm);
         services.gm->world = eng::Ref<eng::Node>(nullptr);
     }
     void start() {

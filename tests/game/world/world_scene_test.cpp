@@ -4,11 +4,12 @@
 #include "engine/core/format.h"
 #include "engine/core/fs.h"
 #include "engine/scene/cpu_particles_3d.h"
+#include "game/universe/universe_manager.h"
 #include "game/world/chunk_manager.h"
 #include "game/world/day_night.h"
 #include "game/world/terrain.h"
-#include "game/universe/universe_manager.h"
 #include "tests/game/planet_scene_fixture.h"
+#include "game/core/upward_hooks.h"
 
 namespace {
 
@@ -50,7 +51,8 @@ TEST(WorldScene, BuildsInOrderAroundTheSpawn) {
 
 TEST(WorldScene, ManifestPointsGetPlanetNodeIdsAndPointIds) {
     PlanetScene scene;
-    scene.gm->neighbours.planet_id = [] { return 42; };
+    tv::UniverseManager universe;  // out of the tree: only its planet
+    universe.planet_id = 42;
     eng::Variant manifest = eng::parse_json(R"({"points": [
         {"id": 7, "codex_code": "FLO-0001", "kind": "flora", "name": "Fougère", "x": 3, "z": 4},
         {"id": "a9", "codex_code": "XYZ-0001", "kind": "odd", "name": "Chose", "x": 1, "z": 1},
@@ -87,8 +89,8 @@ TEST(WorldScene, PlanetOfTheManifestAtHand) {
     for (auto* n : services.tree.get_nodes_in_group("scannable"))
         if (auto* s = dynamic_cast<tv::ScannableObject*>(n); s && s->node_id == "p12:p1") point = s->point_id == "p1";
     EXPECT_TRUE(point);
-    ASSERT_TRUE(um->hooks.scene_player);
-    EXPECT_EQ(um->hooks.scene_player(), w->player.get());
+    ASSERT_TRUE(tv::UpwardHooks::get().scene_player);
+    EXPECT_EQ(tv::UpwardHooks::get().scene_player(), w->player.get());
     services.tree.set_current_scene(nullptr);
 }
 
@@ -161,6 +163,23 @@ TEST(WorldScene, BuildingsTaggedWithThePlanetAndSpawnedOncePerChunkLoad) {
     EXPECT_TRUE(lab->is_in_group(tv::World::LABORATORY_GROUP));
     EXPECT_EQ(scene.world->spawn_building(list[0]), nullptr);
     EXPECT_EQ(scene.world->spawn_building(list[1]), nullptr);
+}
+
+// The far-chunk quest completes as the player walks out and the chunks around it load.
+TEST(WorldScene, QuestsCountTheChunksLoadedAroundThePlayer) {
+    PlanetScene scene;
+    tv::QuestManager& quests = *scene.qm;
+    for (const tv::QuestData* q : quests.starters) {
+        if (q->kind == "far_chunk") break;
+        quests.done[q->id] = true;
+    }
+    ASSERT_FALSE(quests.is_done("grand_depart"));
+    scene.advance(0.5);
+    EXPECT_FALSE(quests.is_done("grand_depart"));
+    const float x = 64.0f * 5.0f + 20.0f, z = 20.0f;
+    scene.player().set_global_position({x, scene.world->height_at(x, z) + 0.5f, z});
+    scene.advance(3.0);
+    EXPECT_TRUE(quests.is_done("grand_depart"));
 }
 
 TEST(WorldScene, FreshRunNeitherReadsNorWritesTheRealSave) {
