@@ -3,8 +3,8 @@
 #include "engine/ui/line_edit.h"
 #include "engine/ui/range_controls.h"
 #include "engine/ui/scroll_container.h"
+#include "game/core/upward_hooks.h"
 #include "game/discovery/codex_content.h"
-#include "game/discovery/exploration_links.h"
 #include "game/ui/codex_mosaic.h"
 #include "game/ui/panels/codex_panel.h"
 #include "game/ui/ui_kit.h"
@@ -27,8 +27,8 @@ struct CodexWorld {
         w.record("FLO-0002", "Spore 2", "flora", "rare");
         w.record("FAU-0001", "Mâchoire géante", "fauna", "epic");
         w.record("MIN-0001", "Quartz bleu", "minerals", "uncommon");
-        tv::links().service_codes = [] { return Codes{"ANO-0001"}; };
-        tv::links().service_entry = [](const std::string& code) {
+        tv::UpwardHooks::get().service_codes = [] { return Codes{"ANO-0001"}; };
+        tv::UpwardHooks::get().service_entry = [](const std::string& code) {
             if (code != "ANO-0001") return eng::Variant::object();
             return eng::parse_json(R"({"code": "ANO-0001", "name": "Voile secret", "category": "anomalies",
                 "rarity": "legendary", "summary": "Résumé secret", "description": "Description secrète",
@@ -296,8 +296,8 @@ TEST(CodexPanel, DetailPages) {
 
 TEST(CodexPanel, ServiceFieldsOfTheWrongTypeCountAsEmpty) {
     CodexWorld cw;
-    tv::links().service_codes = [] { return Codes{"ANO-0002"}; };
-    tv::links().service_entry = [](const std::string& code) {
+    tv::UpwardHooks::get().service_codes = [] { return Codes{"ANO-0002"}; };
+    tv::UpwardHooks::get().service_entry = [](const std::string& code) {
         if (code != "ANO-0002") return eng::Variant::object();
         return eng::parse_json(R"({"code": "ANO-0002", "name": 42, "category": "anomalies", "summary": ["x"],
             "description": {"a": 1}, "attributes": "nope", "observers": {"n": 3}, "version": "v9",
