@@ -9,6 +9,7 @@
 #include "engine/scene/node3d.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
+#include "game/diagnostics/access_key.h"
 #include "game/diagnostics/check_groups.h"
 #include "game/diagnostics/self_test.h"
 #include "game/player/player_controller.h"
@@ -74,9 +75,9 @@ void check_seams(SelfTest& t, Terrain& terrain) {
     const int r = terrain.chunk_res;
     for (auto [cx, cz] : {std::pair{0, 0}, {1, 0}, {0, 1}})
         if (!terrain.has_chunk(cx, cz)) terrain.build_chunk_mesh(cx, cz);
-    const auto& a = terrain._chunk_heights[{0, 0}];
-    const auto& east = terrain._chunk_heights[{1, 0}];
-    const auto& north = terrain._chunk_heights[{0, 1}];
+    const auto& a = AccessKey::_chunk_heights(terrain)[{0, 0}];
+    const auto& east = AccessKey::_chunk_heights(terrain)[{1, 0}];
+    const auto& north = AccessKey::_chunk_heights(terrain)[{0, 1}];
     const size_t row = size_t(r + 1);
     bool seamless = a.size() == row * row && east.size() == a.size() && north.size() == a.size();
     for (int k = 0; seamless && k <= r; ++k) {
@@ -125,7 +126,7 @@ std::string planet_key() {
     return std::to_string(um ? um->planet_id : 0);
 }
 
-bool planet_cached(const ChunkContent& content) { return content._cache.contains(planet_key()); }
+bool planet_cached(const ChunkContent& content) { return AccessKey::_cache(content).contains(planet_key()); }
 
 void check_cache(SelfTest& t, ChunkContent& content) {
     const eng::Variant record = {{"cx", 7},
@@ -133,12 +134,12 @@ void check_cache(SelfTest& t, ChunkContent& content) {
                                  {"items", eng::Variant::array({{{"id", "r01"}, {"codex_code", "FLO-0001"}}})},
                                  {"source", "server"}};
     content.store(7, 8, record);
-    content._save();
+    AccessKey::_save(content);
     ChunkContent second;
     second.cache_path = content.cache_path;
-    second._load();
+    AccessKey::_load(second);
     auto* sm = SaveManager::get();
-    const eng::Variant& planet = eng::get_dict(second._cache, planet_key());
+    const eng::Variant& planet = eng::get_dict(AccessKey::_cache(second), planet_key());
     t.check(sm && content.cache_path != sm->save_path && planet.contains("7:8"),
             "cache des chunks : fichier séparé de la sauvegarde, chunk 7:8 relu");
 

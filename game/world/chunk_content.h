@@ -27,11 +27,6 @@ public:
 
     std::string cache_path;
     const Terrain* terrain = nullptr;
-    eng::Variant _cache = eng::Variant::object();     // planet key -> chunk key -> record, oldest first
-    eng::Variant _versions = eng::Variant::object();  // planet key -> content version
-    std::map<std::string, double> _pending;           // "planet:cx:cz" -> seconds left
-    bool _dirty = false;
-    double _save_in = 0.0;
 
     eng::Signal<int, int> content_ready;
 
@@ -43,23 +38,11 @@ public:
     bool request(int cx, int cz);
     bool is_waiting(int cx, int cz) const;
     eng::Variant local(int cx, int cz) const;
-    template <class Table>
-    static const typename Table::value_type& _weighted(eng::Rng& rng, const Table& table);
-    bool _save();
-    bool _load();
-    void _on_universe_response(const std::string& tag, int status, const eng::Variant& data);
 
     void enter_tree() override;
     void exit_tree() override;
     void process(double dt) override;
 
-private:
-    std::string _planet_key() const;
-    std::string _request_key(int cx, int cz) const;
-    void _schedule_save();
-    void _add_item(eng::Variant& items, std::string_view kind, std::string_view code, double x, double z) const;
-
-public:
     struct ResourceRow {
         std::string_view code;
         int biome;  // -1: any biome
@@ -121,6 +104,25 @@ public:
             if (r.rarity == rarity) return r.seconds;
         return 300.0;
     }
+
+private:
+    friend struct AccessKey;
+
+    template <class Table>
+    static const typename Table::value_type& _weighted(eng::Rng& rng, const Table& table);
+    bool _save();
+    bool _load();
+    void _on_universe_response(const std::string& tag, int status, const eng::Variant& data);
+    std::string _planet_key() const;
+    std::string _request_key(int cx, int cz) const;
+    void _schedule_save();
+    void _add_item(eng::Variant& items, std::string_view kind, std::string_view code, double x, double z) const;
+
+    eng::Variant _cache = eng::Variant::object();     // planet key -> chunk key -> record, oldest first
+    eng::Variant _versions = eng::Variant::object();  // planet key -> content version
+    std::map<std::string, double> _pending;           // "planet:cx:cz" -> seconds left
+    bool _dirty = false;
+    double _save_in = 0.0;
 };
 
 template <class Table>

@@ -73,6 +73,10 @@ public:
     static ChunkKey chunk_of(float x, float z);
     float cell() const { return CHUNK / float(chunk_res); }
 
+private:
+    friend struct AccessKey;
+    friend class ChunkManager;  // the chunk's collision height field is its mesh's heights
+
     std::map<ChunkKey, std::vector<float>> _chunk_heights;
     std::map<ChunkKey, std::vector<Weights>> _chunk_weights;
     // Grows from const queries: one random site (or none) per grid cell.

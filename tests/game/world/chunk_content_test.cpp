@@ -1,3 +1,4 @@
+#include "game/diagnostics/access_key.h"
 #include "game/world/chunk_content.h"
 
 #include <gtest/gtest.h>
@@ -103,22 +104,22 @@ TEST_F(ContentTest, WeightedChoiceWalksTheWeights) {
     std::array<Row, 3> table{{{1.0, 0}, {2.0, 1}, {1.0, 2}}};
     int counts[3] = {0, 0, 0};
     eng::Rng rng(99);
-    for (int i = 0; i < 4000; ++i) ++counts[ChunkContent::_weighted(rng, table).id];
+    for (int i = 0; i < 4000; ++i) ++counts[tv::AccessKey::_weighted(rng, table).id];
     EXPECT_NEAR(counts[1] / 4000.0, 0.5, 0.04);
     EXPECT_NEAR(counts[0] / 4000.0, 0.25, 0.04);
     std::array<Row, 2> zero{{{0.0, 7}, {0.0, 8}}};
-    EXPECT_EQ(ChunkContent::_weighted(rng, zero).id, 7);
+    EXPECT_EQ(tv::AccessKey::_weighted(rng, zero).id, 7);
 }
 
 TEST_F(ContentTest, CacheRoundTripsThroughItsOwnFile) {
     universe.online(5);
     content->store(7, 8, record(7));
-    EXPECT_TRUE(content->_dirty);
+    EXPECT_TRUE(tv::AccessKey::_dirty(*content));
     EXPECT_EQ(content->cache_path, "chunk_cache.json");
-    ASSERT_TRUE(content->_save());
-    EXPECT_FALSE(content->_dirty);
+    ASSERT_TRUE(tv::AccessKey::_save(*content));
+    EXPECT_FALSE(tv::AccessKey::_dirty(*content));
     ChunkContent* again = add_content();
-    EXPECT_EQ(again->_cache["5"]["7:8"], record(7));
+    EXPECT_EQ(tv::AccessKey::_cache(*again)["5"]["7:8"], record(7));
     EXPECT_EQ(again->cached(7, 8), record(7));
     std::string text;
     ASSERT_TRUE(eng::fs::read_text(eng::fs::user_path("chunk_cache.json"), text));
@@ -131,8 +132,8 @@ TEST_F(ContentTest, BrokenCacheFilesLeaveAnEmptyCache) {
     for (const char* text : {"{not json", "[1, 2]", R"({"planets": 4, "content_versions": "x"})"}) {
         ASSERT_TRUE(eng::fs::write_text(eng::fs::user_path("chunk_cache.json"), text));
         ChunkContent* c = add_content();
-        EXPECT_TRUE(c->_cache.is_object() && c->_cache.empty()) << text;
-        EXPECT_TRUE(c->_versions.is_object() && c->_versions.empty()) << text;
+        EXPECT_TRUE(tv::AccessKey::_cache(*c).is_object() && tv::AccessKey::_cache(*c).empty()) << text;
+        EXPECT_TRUE(tv::AccessKey::_versions(*c).is_object() && tv::AccessKey::_versions(*c).empty()) << text;
         EXPECT_TRUE(c->cached(0, 0).empty());
     }
 }
@@ -155,7 +156,7 @@ TEST_F(ContentTest, VersionChangesDropThePlanetsCache) {
         content->check_version(s.version);
         EXPECT_EQ(!content->cached(3, 3).empty(), s.kept) << s.version;
     }
-    EXPECT_EQ(content->_versions["5"], "v2");
+    EXPECT_EQ(tv::AccessKey::_versions(*content)["5"], "v2");
 }
 
 TEST_F(ContentTest, TheLeastRecentlyStoredChunkIsEvicted) {
@@ -163,7 +164,7 @@ TEST_F(ContentTest, TheLeastRecentlyStoredChunkIsEvicted) {
     for (int i = 0; i < ChunkContent::MAX_CACHED; ++i) content->store(i, 0, record(i));
     content->store(0, 0, record(0));  // storing again makes it the most recent
     content->store(9999, 0, record(9999));
-    EXPECT_EQ(content->_cache["5"].size(), size_t(ChunkContent::MAX_CACHED));
+    EXPECT_EQ(tv::AccessKey::_cache(*content)["5"].size(), size_t(ChunkContent::MAX_CACHED));
     EXPECT_FALSE(content->cached(0, 0).empty());
     EXPECT_TRUE(content->cached(1, 0).empty());
     EXPECT_FALSE(content->cached(2, 0).empty());
@@ -209,7 +210,7 @@ TEST_F(ContentTest, RepliesAreCheckedBeforeTheyAreStored) {
     eng::Variant rec = content->cached(2, -1);
     EXPECT_EQ(rec["source"], "server");
     EXPECT_EQ(rec["items"][0]["id"], "a");
-    EXPECT_EQ(content->_versions["5"], "v3");
+    EXPECT_EQ(tv::AccessKey::_versions(*content)["5"], "v3");
 }
 
 TEST_F(ContentTest, ChangesAreSavedFifteenSecondsAfterTheLastOne) {
@@ -219,7 +220,7 @@ TEST_F(ContentTest, ChangesAreSavedFifteenSecondsAfterTheLastOne) {
     EXPECT_FALSE(eng::fs::exists(eng::fs::user_path("chunk_cache.json")));
     content->process(1.5);
     EXPECT_TRUE(eng::fs::exists(eng::fs::user_path("chunk_cache.json")));
-    EXPECT_FALSE(content->_dirty);
+    EXPECT_FALSE(tv::AccessKey::_dirty(*content));
 }
 
 TEST_F(ContentTest, StoryModeNeverFetchesAndKeepsItsOwnFile) {

@@ -1,3 +1,4 @@
+#include "game/diagnostics/access_key.h"
 #include "game/world/terrain.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +26,9 @@ TEST(Terrain, NeighbouringChunksShareTheirBorderVertices) {
     t.build_chunk_mesh(1, 0);
     t.build_chunk_mesh(0, 1);
     const int n = t.chunk_res + 1;
-    const auto& a = t._chunk_heights.at({0, 0});
-    const auto& right = t._chunk_heights.at({1, 0});
-    const auto& below = t._chunk_heights.at({0, 1});
+    const auto& a = tv::AccessKey::_chunk_heights(t).at({0, 0});
+    const auto& right = tv::AccessKey::_chunk_heights(t).at({1, 0});
+    const auto& below = tv::AccessKey::_chunk_heights(t).at({0, 1});
     for (int k = 0; k < n; ++k) {
         EXPECT_EQ(a[size_t(k) * n + (n - 1)], right[size_t(k) * n]) << "row " << k;
         EXPECT_EQ(a[size_t(n - 1) * n + k], below[size_t(k)]) << "column " << k;
@@ -50,7 +51,7 @@ TEST(Terrain, HeightIsContinuousAcrossChunkBorders) {
 TEST(Terrain, HeightQueriesLieOnTheBuiltTriangles) {
     Terrain t;
     t.build_chunk_mesh(0, 0);
-    const auto& h = t._chunk_heights.at({0, 0});
+    const auto& h = tv::AccessKey::_chunk_heights(t).at({0, 0});
     const int n = t.chunk_res + 1;
     const float c = t.cell();
     struct Case { int i, j; };
@@ -80,7 +81,7 @@ TEST(Terrain, ChunkMeshTrianglesFaceUpWithClockwiseFrontFaces) {
         ASSERT_LT(glm::cross(b - a, c - a).y, 0.0f) << "triangle " << k / 3;
     }
     for (const auto& nrm : s.normals) ASSERT_GT(nrm.y, 0.0f);
-    EXPECT_EQ(s.material, t._terrain_mat);
+    EXPECT_EQ(s.material, tv::AccessKey::_terrain_mat(t));
 }
 
 TEST(Terrain, SameManifestSameGround) {
@@ -192,14 +193,14 @@ TEST(Terrain, SiteHashStaysInTheUnitRange) {
     Terrain t;
     for (int64_t a : {-1000000000LL, -3LL, 0LL, 7LL, 123456789LL})
         for (int64_t salt : {1, 2, 3}) {
-            double h = t._hash01(a, -a / 3, salt);
+            double h = tv::AccessKey::_hash01(t, a, -a / 3, salt);
             EXPECT_GE(h, 0.0);
             EXPECT_LT(h, 1.0);
         }
     // Random sites never stand in the core around the origin.
     for (int i = -1; i <= 0; ++i)
         for (int j = -1; j <= 0; ++j)
-            if (auto s = t._grid_site(i, j)) {
+            if (auto s = tv::AccessKey::_grid_site(t, i, j)) {
                 EXPECT_GE(glm::length(s->center), Terrain::CORE_RADIUS);
             }
 }

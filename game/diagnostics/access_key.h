@@ -1,0 +1,52 @@
+#pragma once
+// AccessKey: the one way to the private members that the self-check and the tests reach (the
+// members whose names begin with an underscore). A class keeps them private and befriends the key:
+//     private:
+//         friend struct AccessKey;
+// and this header lists each reached member once, under its class:
+//     TV_REACH(ChunkContent, _cache)       // data: AccessKey::_cache(content) is a reference
+//     TV_REACH_CALL(ChunkContent, _save)   // function: AccessKey::_save(content, args...)
+//     TV_REACH_STATIC(ChunkContent, _weighted)  // class-wide: AccessKey::_weighted(args...)
+// The self-check groups and the tests call AccessKey::<member>(object, ...). Being at the top of the
+// folder order, this header may name every class; nothing in the game proper includes it.
+#include <concepts>
+#include <type_traits>
+#include <utility>
+
+#include "game/world/chunk_content.h"
+#include "game/world/terrain.h"
+
+#define TV_REACH(Class, member)                                         \
+    static auto& member(Class& object) { return object.member; }        \
+    static const auto& member(const Class& object) { return object.member; }
+
+#define TV_REACH_CALL(Class, member)                                                        \
+    template <class Object, class... Args>                                                  \
+        requires std::same_as<std::remove_cvref_t<Object>, Class>                           \
+    static decltype(auto) member(Object& object, Args&&... args) {                          \
+        return object.member(std::forward<Args>(args)...);                                  \
+    }
+
+#define TV_REACH_STATIC(Class, member)                                  \
+    template <class... Args>                                            \
+    static decltype(auto) member(Args&&... args) {                      \
+        return Class::member(std::forward<Args>(args)...);              \
+    }
+
+namespace tv {
+
+struct AccessKey {
+    // --- world ---
+    TV_REACH(ChunkContent, _cache)
+    TV_REACH(ChunkContent, _versions)
+    TV_REACH(ChunkContent, _dirty)
+    TV_REACH_CALL(ChunkContent, _save)
+    TV_REACH_CALL(ChunkContent, _load)
+    TV_REACH_STATIC(ChunkContent, _weighted)
+    TV_REACH(Terrain, _chunk_heights)
+    TV_REACH(Terrain, _terrain_mat)
+    TV_REACH_CALL(Terrain, _hash01)
+    TV_REACH_CALL(Terrain, _grid_site)
+};
+
+}  // namespace tv
