@@ -120,18 +120,19 @@ void Renderer::_glow(const Environment& env, RenderTarget& target) {
 }
 
 void Renderer::_tonemap(const Environment* env, RenderTarget& target, unsigned output_fbo, int width, int height) {
-    ShaderProgram* p = _build("T", "", "", glsl::FULLSCREEN_VERTEX, glsl::TONEMAP_FRAGMENT, nullptr);
+    // Scaling up is a program of its own: the software rasteriser runs both sides of a branch.
+    bool upscale = width != target.width || height != target.height;
+    ShaderProgram* p = upscale ? _build("TU", "#define UPSCALE\n", "", glsl::FULLSCREEN_VERTEX, glsl::TONEMAP_FRAGMENT, nullptr)
+                               : _build("T", "", "", glsl::FULLSCREEN_VERTEX, glsl::TONEMAP_FRAGMENT, nullptr);
     if (!p) return;
     glBindFramebuffer(GL_FRAMEBUFFER, output_fbo);
     glViewport(0, 0, width, height);
-    bool upscale = width != target.width || height != target.height;
-    p->set("u_upscale", upscale ? 1 : 0);
-    p->set("u_source_size", Vec2(target.width, target.height));
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     p->use();
     p->set("u_hdr", 0);
+    if (upscale) p->set("u_source_size", Vec2(target.width, target.height));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, target.hdr_color);
     bool glow = env && env->glow_enabled;

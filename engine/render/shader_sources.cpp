@@ -280,9 +280,11 @@ void main() {
             L = u_light_a[i].xyz;
         } else {
             vec3 to_light = u_light_a[i].xyz - v_rel;
+            float range = u_light_b[i].w;
+            // Out of reach: the light adds nothing (most pixels of a large draw).
+            if (dot(to_light, to_light) >= range * range) continue;
             float dist = length(to_light);
             L = to_light / max(dist, 1e-5);
-            float range = u_light_b[i].w;
             float falloff = pow(max(1.0 - dist / range, 0.0), u_light_d[i].x);
             radiance *= falloff;
             if (u_light_a[i].w > 1.5) {
@@ -416,10 +418,10 @@ uniform int u_tonemap;   // 0 linear, 1 Reinhard, 2 filmic, 3 ACES
 uniform float u_exposure;
 uniform float u_white;
 uniform float u_saturation;
-uniform int u_upscale;        // the picture is smaller than the output
-uniform vec2 u_source_size;
+uniform vec2 u_source_size;   // with UPSCALE: the picture is smaller than the output
 
-// Catmull-Rom filtering from nine bilinear taps: a sharper scaling up than bilinear alone.
+// Catmull-Rom filtering from five bilinear taps (the four corner taps, of tiny weight, left out):
+// a sharper scaling up than bilinear alone.
 vec3 sample_catmull_rom(sampler2D tex, vec2 uv) {
     vec2 pos = uv * u_source_size;
     vec2 centre = floor(pos - 0.5) + 0.5;
@@ -431,13 +433,11 @@ vec3 sample_catmull_rom(sampler2D tex, vec2 uv) {
     vec2 w12 = w1 + w2;
     vec2 t0 = (centre - 1.0) / u_source_size, t3 = (centre + 2.0) / u_source_size;
     vec2 t12 = (centre + w2 / w12) / u_source_size;
-    vec3 c = (texture(tex, vec2(t0.x, t0.y)).rgb * w0.x + texture(tex, vec2(t12.x, t0.y)).rgb * w12.x +
-              texture(tex, vec2(t3.x, t0.y)).rgb * w3.x) * w0.y;
-    c += (texture(tex, vec2(t0.x, t12.y)).rgb * w0.x + texture(tex, vec2(t12.x, t12.y)).rgb * w12.x +
-          texture(tex, vec2(t3.x, t12.y)).rgb * w3.x) * w12.y;
-    c += (texture(tex, vec2(t0.x, t3.y)).rgb * w0.x + texture(tex, vec2(t12.x, t3.y)).rgb * w12.x +
-          texture(tex, vec2(t3.x, t3.y)).rgb * w3.x) * w3.y;
-    return max(c, vec3(0.0));
+    float wu = w12.x * w0.y, wl = w0.x * w12.y, wc = w12.x * w12.y, wr = w3.x * w12.y, wd = w12.x * w3.y;
+    vec3 c = texture(tex, vec2(t12.x, t0.y)).rgb * wu + texture(tex, vec2(t0.x, t12.y)).rgb * wl +
+             texture(tex, t12).rgb * wc + texture(tex, vec2(t3.x, t12.y)).rgb * wr +
+             texture(tex, vec2(t12.x, t3.y)).rgb * wd;
+    return max(c / (wu + wl + wc + wr + wd), vec3(0.0));
 }
 
 vec3 filmic_curve(vec3 x) {
@@ -453,7 +453,11 @@ vec3 aces(vec3 c) {
     return m_out * (a / b);
 }
 void main() {
-    vec3 c = u_upscale == 1 ? sample_catmull_rom(u_hdr, v_uv) : texture(u_hdr, v_uv).rgb;
+#ifdef UPSCALE
+    vec3 c = sample_catmull_rom(u_hdr, v_uv);
+#else
+    vec3 c = texture(u_hdr, v_uv).rgb;
+#endif
     if (u_glow_on == 1) c += texture(u_glow, v_uv).rgb * 0.25 * u_glow_intensity * u_glow_strength;
     c *= u_exposure;
     if (u_tonemap == 1) c = c / (1.0 + c) * (1.0 + c / (u_white * u_white));
