@@ -14,6 +14,7 @@
 #include "engine/core/variant.h"
 #include "game/building/building_data.h"
 #include "game/crafting/recipe_data.h"
+#include "game/inventory/bag.h"
 #include "game/inventory/item_data.h"
 
 namespace tv {
@@ -33,7 +34,6 @@ private:
     std::vector<std::string> _order;
 };
 
-using Bag = std::map<std::string, int64_t>;
 
 class InventoryManager : public eng::Node {
 public:

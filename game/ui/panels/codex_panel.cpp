@@ -212,9 +212,12 @@ std::unique_ptr<Control> CodexPanel::_cat_tab(PanelHost& h, const std::string& i
         ic->plain = true;
         ic->set_v_size_flags(eng::SIZE_SHRINK_CENTER);
     }
-    auto* label = static_cast<Control*>(row->add_child(UIKit::label(name, 14, on ? UIKit::CYAN : UIKit::TEXT)));
-    label->set_v_size_flags(eng::SIZE_SHRINK_CENTER);
-    auto* sup = static_cast<Control*>(row->add_child(UIKit::label(counter, 10, on ? UIKit::TURQ : UIKit::MUTED)));
+    // The name and its counter, raised like an exponent, centred together in the tab.
+    auto* words = row->add_new_child<eng::HBoxContainer>();
+    words->add_theme_constant_override("separation", 3);
+    words->set_v_size_flags(eng::SIZE_SHRINK_CENTER);
+    words->add_child(UIKit::label(name, 14, on ? UIKit::CYAN : UIKit::TEXT));
+    auto* sup = static_cast<Control*>(words->add_child(UIKit::label(counter, 10, on ? UIKit::TURQ : UIKit::MUTED)));
     sup->set_meta("sup", true);
     sup->set_v_size_flags(eng::SIZE_SHRINK_BEGIN);  // raised like an exponent
     ignore_mouse(row);
@@ -331,7 +334,10 @@ std::unique_ptr<Control> CodexPanel::_card(PanelHost& h, const std::string& code
         summary->set_max_lines_visible(3);
         for (eng::Label* l : {name, summary}) l->set_custom_minimum_size({0, 0});
     } else {
-        for (eng::Label* l : {name, summary}) l->set_ellipsis(true);
+        for (eng::Label* l : {name, summary}) {
+            l->set_ellipsis(true);
+            l->set_max_lines_visible(1);
+        }
     }
     content->add_child(known ? UIKit::label("●  documenté", 11, UIKit::TURQ) : UIKit::label("non découvert", 11, UIKit::MUTED));
 
