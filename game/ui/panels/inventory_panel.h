@@ -29,12 +29,8 @@ class InventoryPanel : public ItemClassification {
 public:
     InventoryPanel() = delete;
 
-    struct Tab {
-        std::string_view id;
-        std::string_view label;
-        std::string_view icon;
-    };
-    static constexpr std::array<Tab, 3> TABS{{
+    // A tab is written like a craft category: id, label, icon kind.
+    static constexpr std::array<CraftCat, 3> TABS{{
         {"items", "Objets", "item"},
         {"craft", "Fabrication", "recipes"},
         {"build", "Construction", "structures"},
