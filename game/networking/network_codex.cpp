@@ -31,6 +31,21 @@ std::string path_segment(const std::string& code) {
 
 }  // namespace
 
+bool NetworkManager::download(const std::string& url, double timeout, int64_t max_bytes,
+                              std::function<void(bool ok, int status, std::string body)> done) {
+    auto* http = add_new_child<eng::HttpRequest>("Download");
+    http->set_timeout(timeout);
+    http->set_max_bytes(max_bytes);
+    eng::Ref<eng::HttpRequest> ref(http);
+    http->completed.connect(this, [ref, done = std::move(done)](const eng::HttpResponse& r) {
+        done(r.result == eng::HttpResult::Success, r.status, r.body);
+        if (auto* node = ref.get()) node->queue_free();
+    });
+    if (http->request(url) == 0) return true;
+    http->queue_free();
+    return false;
+}
+
 void NetworkManager::sync_codex() {
     _enqueue("GET", "categories", eng::Variant(), "", "categories", false);
     _enqueue("GET", "content/manifest", eng::Variant(), "", "manifest", true);

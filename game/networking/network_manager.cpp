@@ -12,6 +12,7 @@
 #include "game/discovery/discovery_manager.h"
 #include "game/networking/content_sync.h"
 #include "game/core/upward_hooks.h"
+#include "game/discovery/codex_images.h"
 
 namespace tv {
 
@@ -109,6 +110,12 @@ void NetworkManager::enter_tree() {
     _http->completed.connect(this, [this](const eng::HttpResponse& r) { _on_completed(r); });
     link_hooks();
     if (auto* dm = DiscoveryManager::get()) codex_synced.connect(dm, [dm](int, int) { dm->on_codex_synced(); });
+    if (auto* images = CodexImages::get())
+        images->downloader = [](const std::string& url, double timeout, int64_t max_bytes,
+                                CodexImages::DownloadDone done) {
+            auto* nm = get();
+            return nm && nm->download(url, timeout, max_bytes, std::move(done));
+        };
 
     bool test = _has_option("--tv-test");
     if (test) _apply_test_paths();

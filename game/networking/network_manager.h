@@ -68,6 +68,11 @@ public:
 
     // --- codex and content (network_codex.cpp) ---
     void sync_codex();
+    // One GET outside the request queue, without credentials, on its own HTTP node (the codex
+    // pictures); false when it cannot start. `done` gets whether a status came back, the status
+    // and the body.
+    bool download(const std::string& url, double timeout, int64_t max_bytes,
+                  std::function<void(bool ok, int status, std::string body)> done);
     const eng::Variant& get_entry(const std::string& code) const;
     void _on_manifest(const eng::Variant& remote);
 

@@ -3,6 +3,7 @@
 
 #include "engine/core/format.h"
 #include "game/discovery/codex_content.h"
+#include "game/discovery/codex_images.h"
 #include "game/networking/content_sync.h"
 #include "tests/game/networking/net_world.h"
 
@@ -162,6 +163,29 @@ TEST_F(CodexSyncTest, ItemsAndRecipesAreFetchedWhenTheirVersionsDiffer) {
     w.nm->sync_codex();
     ASSERT_TRUE(w.settle());
     EXPECT_EQ(count_requests("GET items"), 1);
+}
+
+// The codex pictures come through the web service client, as in the game: the client hands the
+// image cache its downloader when it starts.
+TEST_F(CodexSyncTest, CodexPicturesDownloadThroughTheClient) {
+    NetWorld w({"--tv-no-net"}, false);
+    auto* images = w.tree.root()->add_new_child<tv::CodexImages>();
+    w.start_client_node(service().base());
+    ASSERT_TRUE(images->downloader);
+    w.nm->sync_codex();
+    ASSERT_TRUE(w.settle());
+    ASSERT_FALSE(images->url_of("FLO-0001").empty());
+    std::vector<std::string> ready;
+    images->image_ready.connect([&](std::string code) { ready.push_back(code); });
+    EXPECT_EQ(images->get_texture("FLO-0001"), nullptr);  // not here yet: asked for
+    ASSERT_TRUE(w.run_until([&] { return !ready.empty(); }));
+    EXPECT_EQ(ready, std::vector<std::string>{"FLO-0001"});
+    EXPECT_TRUE(images->has_cached("FLO-0001"));
+    auto texture = images->get_texture("FLO-0001");
+    ASSERT_TRUE(texture);
+    EXPECT_GT(texture->width(), 0);
+    w.advance(0.1);
+    EXPECT_EQ(w.nm->child_count(), 1);  // the download's node is gone, the client's own stays
 }
 
 TEST(ContentSyncCache, NeedsUpdateComparesBothVersionMaps) {
