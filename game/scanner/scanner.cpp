@@ -124,7 +124,6 @@ void Scanner::process(double dt) {
         pings.erase(pings.begin() + long(i));
         if (auto* object = due.object.get()) _wave_hit(*object, due.bonus);
     }
-    if (eng::Input::get().is_action_just_pressed("pulse")) pulse();
 }
 
 void Scanner::_update_aim() {
@@ -265,7 +264,14 @@ void Scanner::_start_wave(const eng::Vec3& origin) {
     tween->tween_callback([ref] { if (ref) ref->queue_free(); });
 }
 
+// Both arrive only when the interface has not taken the event; typed letters never pulse.
 void Scanner::unhandled_input(eng::InputEvent& ev) {
+    const eng::Input& input = eng::Input::get();
+    if (input.event_is_action_pressed(ev, "pulse")) {
+        ev.handled = true;
+        if (!input.is_typing()) pulse();
+        return;
+    }
     if (ev.type != eng::InputEvent::Type::MouseButton || ev.button != 1 || !ev.pressed) return;
     World* world = World::current();
     if (world && world->is_placing()) return;

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL_scancode.h>
+
 #include <cmath>
 
 #include "engine/core/input_event.h"
+#include "game/core/input_actions.h"
 #include "tests/game/planet_scene_fixture.h"
+#include "tests/game/text_field_stub.h"
 
 namespace {
 
@@ -162,6 +166,39 @@ TEST_F(ScannerTest, LeftClickPulsesUnlessPlacing) {
     placing = false;
     scene.scanner().unhandled_input(click);
     EXPECT_EQ(pulses, 1);
+}
+
+// The pulse key goes through the tree's input routing: a control of the interface that takes the
+// key keeps it, and a focused text field means the player is typing.
+TEST_F(ScannerTest, PulseKeyPulsesUnlessTheInterfaceTakesIt) {
+    struct KeyTaker : eng::Control {
+        KeyTaker() { set_focus_mode(eng::FocusMode::All); }
+        void gui_input(eng::InputEvent& ev) override { ev.handled = true; }
+    };
+    tv::define_input_actions();  // as the game's start-up does
+    int pulses = 0;
+    scene.scanner().pulse_emitted.connect([&](eng::Vec3) { ++pulses; });
+    auto press_space = [&] {
+        eng::InputEvent key;
+        key.type = eng::InputEvent::Type::Key;
+        key.physical = SDL_SCANCODE_SPACE;
+        key.pressed = true;
+        scene.tree.dispatch_input(key);
+        scene.advance(tv::Scanner::PULSE_COOLDOWN + 0.1);
+    };
+    press_space();
+    EXPECT_EQ(pulses, 1);
+    auto* taker = scene.world->add_new_child<KeyTaker>();
+    taker->grab_focus();
+    press_space();
+    EXPECT_EQ(pulses, 1);
+    auto* field = scene.world->add_new_child<tvtest::TextFieldStub>();
+    field->grab_focus();
+    press_space();
+    EXPECT_EQ(pulses, 1);
+    field->release_focus();
+    press_space();
+    EXPECT_EQ(pulses, 2);
 }
 
 TEST_F(ScannerTest, AimedScanOfAFernMakesADiscoveryWithItsToast) {
