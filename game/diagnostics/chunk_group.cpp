@@ -154,6 +154,30 @@ void check_cache(SelfTest& t, ChunkContent& content) {
     t.check(content.cached(7, 8).empty(), "cache des chunks : vidé pour une nouvelle version");
 }
 
+// The streaming checks follow one real building: a laboratory is placed beside home, as the player
+// places one, when the world has none; the returned id is "" when one was already there.
+std::string place_building_if_none(World& world, const eng::Vec3& home) {
+    auto* gm = GameManager::get();
+    if (!gm || !building_nodes(&world).empty()) return "";
+    const float x = home.x + 6.0f, z = home.z + 6.0f;
+    const eng::Variant entry = gm->add_building("laboratoire", {x, world.height_at(x, z), z}, 0.0f);
+    world.spawn_building(entry);
+    return eng::get_string(entry, "id");
+}
+
+void remove_building(const std::string& id) {
+    auto* gm = GameManager::get();
+    if (!gm || id.empty()) return;
+    eng::Variant kept = eng::Variant::array();
+    for (const eng::Variant& e : eng::as_list(gm->buildings))
+        if (eng::get_string(e, "id") != id) kept.push_back(e);
+    gm->buildings = kept;
+    if (World* world = World::current())
+        for (eng::Node3D* b : building_nodes(world))
+            if (b->get_meta("entry_id") == id) b->queue_free();
+    gm->buildings_changed.emit();
+}
+
 void check_regrowth(SelfTest& t, eng::Node* world) {
     for (ScannableObject* s : generated_objects(world)) {
         if (!s->can_harvest()) continue;
@@ -196,6 +220,7 @@ eng::Task<void> run_chunk_group(SelfTest& t) {
     check_cache(t, *world->chunks->content);
     check_regrowth(t, world);
 
+    const std::string placed = place_building_if_none(*world, home);
     world->chunks->set_process(false);
     std::vector<eng::Vec3> noted;
     for (eng::Node3D* b : building_nodes(world)) noted.push_back(b->global_position());
@@ -211,10 +236,11 @@ eng::Task<void> run_chunk_group(SelfTest& t) {
     world->chunks->load_around(home, 1);
     co_await eng::next_frame();
     const std::vector<eng::Node3D*> back = building_nodes(world);
-    bool same_places = back.size() == noted.size();
+    bool same_places = back.size() == 1 && noted.size() == 1;
     for (size_t i = 0; same_places && i < back.size(); ++i)
         same_places = glm::length(back[i]->global_position() - noted[i]) < 0.01f;
     t.check(same_places, eng::format("retour : %d bâtiment(s) revenu(s) à leur place", int(back.size())));
+    remove_building(placed);
 
     std::set<std::string> near_home;
     for (ScannableObject* s : generated_objects(world))
