@@ -35,6 +35,7 @@ std::shared_ptr<eng::Environment> make_environment(std::shared_ptr<eng::ShaderMa
     env->sky_material = std::move(sky);
     env->ambient_light_color = Vec4(0.14f, 0.24f, 0.34f, 1.0f);
     env->ambient_light_energy = 0.55f;
+    env->sky_reflections = true;
     env->tonemap_mode = eng::ToneMapper::Aces;
     env->tonemap_exposure = 0.9f;
     env->glow_enabled = true;
@@ -45,6 +46,7 @@ std::shared_ptr<eng::Environment> make_environment(std::shared_ptr<eng::ShaderMa
     env->fog_light_color = Vec4(0.1f, 0.24f, 0.3f, 1.0f);
     env->fog_density = 0.008f;
     env->fog_sky_affect = 0.25f;
+    env->fog_aerial_perspective = 0.4f;
     env->fog_height = -2.0f;
     env->fog_height_density = 0.06f;
     env->adjustment_enabled = true;

@@ -7,6 +7,7 @@
 #include "game/universe/universe_manager.h"
 #include "game/world/chunk_manager.h"
 #include "game/world/day_night.h"
+#include "game/world/environment_setup.h"
 #include "game/world/terrain.h"
 #include "tests/game/planet_scene_fixture.h"
 #include "game/core/upward_hooks.h"
@@ -180,6 +181,16 @@ TEST(WorldScene, QuestsCountTheChunksLoadedAroundThePlayer) {
     scene.player().set_global_position({x, scene.world->height_at(x, z) + 0.5f, z});
     scene.advance(3.0);
     EXPECT_TRUE(quests.is_done("grand_depart"));
+}
+
+// The planet's surfaces reflect its sky, and distant fog takes the sky's colour behind it.
+TEST(WorldScene, EnvironmentReflectsTheSkyWithAerialPerspective) {
+    PlanetScene scene;
+    auto* setup = scene.world->find_child_of_type<tv::EnvironmentSetup>();
+    ASSERT_TRUE(setup && setup->environment);
+    EXPECT_EQ(setup->environment->background, eng::Background::Sky);
+    EXPECT_TRUE(setup->environment->sky_reflections);
+    EXPECT_FLOAT_EQ(setup->environment->fog_aerial_perspective, 0.4f);
 }
 
 TEST(WorldScene, FreshRunNeitherReadsNorWritesTheRealSave) {
