@@ -1,6 +1,7 @@
 #include "game/ui/panels/codex_panel.h"
 
 #include <algorithm>
+#include <map>
 
 #include "engine/core/format.h"
 #include "engine/core/text.h"
@@ -64,21 +65,30 @@ bool CodexPanel::detail_open(const PanelHost& h) {
     return !h._codex_sel.empty() && (!UIKit::touch() || h._page_detail);
 }
 
-std::vector<std::string> CodexPanel::codes_filtered(const PanelHost& h) {
+std::vector<CodexPanel::Row> CodexPanel::rows() {
     DiscoveryManager& dm = codex();
-    const std::string q = lower(eng::text::trim(h._codex_query));
-    std::vector<std::string> out;
+    std::vector<Row> out;
     for (const std::string& code : dm.all_codes()) {
         const eng::Variant e = dm.get_entry(code);
-        if (!h._codex_cat.empty() && h._codex_cat != "history" && codex_text::field(e, "category") != h._codex_cat)
+        out.push_back({code, codex_text::field(e, "category"), codex_text::field(e, "rarity"), codex_text::field(e, "name"),
+                       dm.is_discovered(code)});
+    }
+    return out;
+}
+
+std::vector<std::string> CodexPanel::codes_filtered(const PanelHost& h) { return filtered(h, rows()); }
+
+std::vector<std::string> CodexPanel::filtered(const PanelHost& h, const std::vector<Row>& rows) {
+    const std::string q = lower(eng::text::trim(h._codex_query));
+    std::vector<std::string> out;
+    for (const Row& r : rows) {
+        if (!h._codex_cat.empty() && h._codex_cat != "history" && r.category != h._codex_cat) continue;
+        if (!h._codex_rarity.empty() && r.rarity != h._codex_rarity) continue;
+        if ((h._codex_only == "found" && !r.known) || (h._codex_only == "missing" && r.known)) continue;
+        if (!q.empty() && lower(r.code).find(q) == std::string::npos &&
+            !(r.known && lower(r.name).find(q) != std::string::npos))
             continue;
-        if (!h._codex_rarity.empty() && codex_text::field(e, "rarity") != h._codex_rarity) continue;
-        const bool known = dm.is_discovered(code);
-        if ((h._codex_only == "found" && !known) || (h._codex_only == "missing" && known)) continue;
-        if (!q.empty() && lower(code).find(q) == std::string::npos &&
-            !(known && lower(codex_text::field(e, "name")).find(q) != std::string::npos))
-            continue;
-        out.push_back(code);
+        out.push_back(r.code);
     }
     return out;
 }
@@ -120,20 +130,22 @@ std::unique_ptr<Control> CodexPanel::build(PanelHost& h) {
     page->add_theme_constant_override("separation", 10);
     page->set_h_size_flags(eng::SIZE_EXPAND_FILL);
     page->set_v_size_flags(eng::SIZE_EXPAND_FILL);
-    page->add_child(_header(h));
-    page->add_child(_cat_bar(h));
-    auto scroll = UIKit::scroll(_list_side(h));
+    const std::vector<Row> all = rows();
+    page->add_child(header_of(h, all));
+    page->add_child(cat_bar_of(h, all));
+    auto scroll = UIKit::scroll(_list_side(h, all));
     scroll->set_name("CodexScroll");
     page->add_child(std::move(scroll));
     return page;
 }
 
-std::unique_ptr<eng::VBoxContainer> CodexPanel::_header(PanelHost& h) {
-    DiscoveryManager& dm = codex();
+std::unique_ptr<eng::VBoxContainer> CodexPanel::_header(PanelHost& h) { return header_of(h, rows()); }
+
+std::unique_ptr<eng::VBoxContainer> CodexPanel::header_of(PanelHost& h, const std::vector<Row>& rows) {
+    const int known = int(std::count_if(rows.begin(), rows.end(), [](const Row& r) { return r.known; }));
     auto head = std::make_unique<eng::VBoxContainer>("CodexHeader");
     head->add_theme_constant_override("separation", 6);
-    head->add_child(UIKit::label(eng::format("%d/%d documentées", dm.count_discovered(), dm.count_total()), 14,
-                                 UIKit::MUTED));
+    head->add_child(UIKit::label(eng::format("%d/%d documentées", known, int(rows.size())), 14, UIKit::MUTED));
     if (h._codex_cat != "history") head->add_child(_search_row(h));
     return head;
 }
@@ -172,22 +184,31 @@ std::unique_ptr<Control> CodexPanel::_search_row(PanelHost& h) {
     return row;
 }
 
-std::unique_ptr<Control> CodexPanel::_cat_bar(PanelHost& h) {
-    DiscoveryManager& dm = codex();
+std::unique_ptr<Control> CodexPanel::_cat_bar(PanelHost& h) { return cat_bar_of(h, rows()); }
+
+std::unique_ptr<Control> CodexPanel::cat_bar_of(PanelHost& h, const std::vector<Row>& rows) {
     auto bar = std::make_unique<eng::HFlowContainer>("CodexTabs");
     bar->add_theme_constant_override("h_separation", 4);
     bar->add_theme_constant_override("v_separation", 4);
-    bar->add_child(_cat_tab(h, "", "Tout", "item", eng::format("%d/%d", dm.count_discovered(), dm.count_total())));
-    std::vector<std::string> present;
-    for (const std::string& code : dm.all_codes()) present.push_back(codex_text::field(dm.get_entry(code), "category"));
-    std::sort(present.begin(), present.end());
+    // (discovered, total) by category; "" for all.
+    std::map<std::string, std::pair<int, int>> counts;
+    for (const Row& r : rows)
+        for (const std::string& key : {std::string(), r.category}) {
+            counts[key].first += r.known ? 1 : 0;
+            ++counts[key].second;
+            if (r.category.empty()) break;  // counted once under "Tout"
+        }
+    auto counter = [&](const std::string& key) {
+        const auto& c = counts[key];
+        return eng::format("%d/%d", c.first, c.second);
+    };
+    bar->add_child(_cat_tab(h, "", "Tout", "item", counter("")));
     for (const auto& cat : DiscoveryManager::CATEGORY_NAMES) {
         const std::string key(cat.key);
-        if (!std::binary_search(present.begin(), present.end(), key)) continue;
-        bar->add_child(_cat_tab(h, key, std::string(cat.name), key,
-                                eng::format("%d/%d", dm.count_discovered(key), dm.count_total(key))));
+        if (!counts.count(key)) continue;
+        bar->add_child(_cat_tab(h, key, std::string(cat.name), key, counter(key)));
     }
-    bar->add_child(_cat_tab(h, "history", "Historique", "", std::to_string(eng::as_list(dm.history).size())));
+    bar->add_child(_cat_tab(h, "history", "Historique", "", std::to_string(eng::as_list(codex().history).size())));
     return bar;
 }
 
@@ -233,11 +254,11 @@ std::unique_ptr<Control> CodexPanel::_cat_tab(PanelHost& h, const std::string& i
     return tab;
 }
 
-std::unique_ptr<Control> CodexPanel::_list_side(PanelHost& h) {
+std::unique_ptr<Control> CodexPanel::_list_side(PanelHost& h, const std::vector<Row>& rows) {
     if (h._codex_cat == "history") return _history(h);
     auto side = std::make_unique<eng::VBoxContainer>("CodexList");
     side->add_theme_constant_override("separation", 10);
-    const std::vector<std::string> codes = sorted_codes(codes_filtered(h));
+    const std::vector<std::string> codes = sorted_codes(filtered(h, rows));
     side->add_child(UIKit::label(eng::format("%d fiche(s) · ordre alphabétique", int(codes.size())), 13, UIKit::MUTED));
     if (codes.empty()) {
         side->add_child(UIKit::empty_state("Aucune fiche ne correspond aux filtres."));

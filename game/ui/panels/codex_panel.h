@@ -53,10 +53,19 @@ public:
                                              eng::Vec2 size);
 
 private:
+    // What the list needs of every code, read once per build (one codex entry per code).
+    struct Row {
+        std::string code, category, rarity, name;
+        bool known = false;
+    };
+    static std::vector<Row> rows();
+    static std::vector<std::string> filtered(const PanelHost& h, const std::vector<Row>& rows);
+    static std::unique_ptr<eng::VBoxContainer> header_of(PanelHost& h, const std::vector<Row>& rows);
+    static std::unique_ptr<eng::Control> cat_bar_of(PanelHost& h, const std::vector<Row>& rows);
     static std::unique_ptr<eng::Control> _search_row(PanelHost& h);
     static std::unique_ptr<eng::Control> _cat_tab(PanelHost& h, const std::string& id, const std::string& name,
                                                   const std::string& icon, const std::string& counter);
-    static std::unique_ptr<eng::Control> _list_side(PanelHost& h);
+    static std::unique_ptr<eng::Control> _list_side(PanelHost& h, const std::vector<Row>& rows);
     static std::unique_ptr<eng::Control> _history(PanelHost& h);
     static std::unique_ptr<CodexArt> _art(const std::string& code, const eng::Variant& entry, bool known,
                                           eng::Vec2 min_size, bool marks);
