@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "game/ui/panels/codex_panel.h"
 #include "game/world/chunk_content.h"
 #include "game/world/terrain.h"
 
@@ -47,6 +48,12 @@ struct AccessKey {
     TV_REACH(Terrain, _terrain_mat)
     TV_REACH_CALL(Terrain, _hash01)
     TV_REACH_CALL(Terrain, _grid_site)
+    // --- ui ---
+    TV_REACH_STATIC(CodexPanel, _header)
+    TV_REACH_STATIC(CodexPanel, _cat_bar)
+    TV_REACH_STATIC(CodexPanel, _card)
+    TV_REACH_STATIC(CodexPanel, _detail)
+    TV_REACH_STATIC(CodexPanel, _icon_for)
 };
 
 }  // namespace tv

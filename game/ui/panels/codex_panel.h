@@ -43,7 +43,10 @@ public:
     // "feature" for 0, "wide" when i mod 7 is 4, else "".
     static std::string card_mode(int i);
 
-    // --- parts of the panel, also built alone by the self-check ---
+private:
+    friend struct AccessKey;
+
+    // Parts of the panel, also built alone by the self-check.
     // The count line and, outside the history, the search row.
     static std::unique_ptr<eng::VBoxContainer> _header(PanelHost& h);
     static std::unique_ptr<eng::Control> _cat_bar(PanelHost& h);
@@ -52,7 +55,6 @@ public:
     static std::unique_ptr<UIIcon> _icon_for(const std::string& code, const eng::Variant& entry, bool known,
                                              eng::Vec2 size);
 
-private:
     // What the list needs of every code, read once per build (one codex entry per code).
     struct Row {
         std::string code, category, rarity, name;

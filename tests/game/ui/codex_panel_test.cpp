@@ -6,6 +6,7 @@
 #include "game/core/upward_hooks.h"
 #include "game/discovery/codex_content.h"
 #include "game/ui/codex_mosaic.h"
+#include "game/diagnostics/access_key.h"
 #include "game/ui/panels/codex_panel.h"
 #include "game/ui/ui_kit.h"
 #include "tests/game/exploration_fixture.h"
@@ -40,7 +41,7 @@ struct CodexWorld {
         w.dm->register_code("FLO-0002", "pulse");
         w.dm->add_progress("MIN-0001", 0.4);
     }
-    std::unique_ptr<eng::Control> page(const std::string& code) { return CodexPanel::_detail(h, code); }
+    std::unique_ptr<eng::Control> page(const std::string& code) { return tv::AccessKey::_detail(h, code); }
 
     tvtest::ExplorationWorld w{false};
     tvtest::PanelHostStub h;
@@ -107,9 +108,9 @@ TEST(CodexPanel, CardModes) {
 
 TEST(CodexPanel, CardsShowDiscoveredEntriesAndHideTheOthers) {
     CodexWorld cw;
-    auto feature = CodexPanel::_card(cw.h, "FLO-0002", "feature");
-    auto plain = CodexPanel::_card(cw.h, "FLO-0002", "");
-    auto wide = CodexPanel::_card(cw.h, "FLO-0002", "wide");
+    auto feature = tv::AccessKey::_card(cw.h, "FLO-0002", "feature");
+    auto plain = tv::AccessKey::_card(cw.h, "FLO-0002", "");
+    auto wide = tv::AccessKey::_card(cw.h, "FLO-0002", "wide");
     auto font_of_name = [](eng::Control* card) {
         auto* l = tvtest::find_node<eng::Label>(card, [](const eng::Label& l) { return l.text() == "Spore 2"; });
         return l ? l->get_theme_font_size() : -1;
@@ -127,7 +128,7 @@ TEST(CodexPanel, CardsShowDiscoveredEntriesAndHideTheOthers) {
 
     for (const char* code : {"FAU-0001", "ANO-0001"}) {
         for (const char* mode : {"feature", ""}) {
-            auto card = CodexPanel::_card(cw.h, code, mode);
+            auto card = tv::AccessKey::_card(cw.h, code, mode);
             for (const std::string& t : label_texts(card.get())) {
                 for (const char* secret : {"Mâchoire", "Voile", "secret"})
                     EXPECT_EQ(t.find(secret), std::string::npos) << code << " shows " << t;
@@ -147,8 +148,8 @@ TEST(CodexPanel, CardsShowDiscoveredEntriesAndHideTheOthers) {
 TEST(CodexPanel, IconsAreSilhouettesUntilDiscovered) {
     CodexWorld cw;
     const eng::Variant e = cw.w.dm->get_entry("FAU-0001");
-    EXPECT_TRUE(CodexPanel::_icon_for("FAU-0001", e, false, {10, 10})->silhouette);
-    auto known = CodexPanel::_icon_for("FAU-0001", e, true, {10, 10});
+    EXPECT_TRUE(tv::AccessKey::_icon_for("FAU-0001", e, false, eng::Vec2(10, 10))->silhouette);
+    auto known = tv::AccessKey::_icon_for("FAU-0001", e, true, eng::Vec2(10, 10));
     EXPECT_FALSE(known->silhouette);
     EXPECT_EQ(known->kind, "fauna");
     EXPECT_EQ(known->color, tv::UIKit::rarity_color("epic"));
@@ -156,7 +157,7 @@ TEST(CodexPanel, IconsAreSilhouettesUntilDiscovered) {
 
 TEST(CodexPanel, CategoryBarTabsAndCounters) {
     CodexWorld cw;
-    auto bar = CodexPanel::_cat_bar(cw.h);
+    auto bar = tv::AccessKey::_cat_bar(cw.h);
     std::vector<std::string> tabs;
     bar->walk([&](eng::Node* n) {
         if (auto* b = dynamic_cast<eng::Button*>(n); b && b->has_meta("tab")) tabs.push_back(b->get_meta("tab"));
@@ -174,8 +175,8 @@ TEST(CodexPanel, CategoryBarTabsAndCounters) {
 
 TEST(CodexPanel, HeaderAndBarStaySlim) {
     CodexWorld cw;
-    auto header = CodexPanel::_header(cw.h);
-    auto bar = CodexPanel::_cat_bar(cw.h);
+    auto header = tv::AccessKey::_header(cw.h);
+    auto bar = tv::AccessKey::_cat_bar(cw.h);
     header->reset_size();
     bar->reset_size();
     const float sum = header->get_combined_minimum_size().y + bar->get_combined_minimum_size().y;
@@ -188,7 +189,7 @@ TEST(CodexPanel, HeaderAndBarStaySlim) {
 
 TEST(CodexPanel, SearchAppliesOnEnterOrLeavingTheField) {
     CodexWorld cw;
-    auto header = CodexPanel::_header(cw.h);
+    auto header = tv::AccessKey::_header(cw.h);
     auto* field = tvtest::find_node<eng::LineEdit>(header.get(), [](const eng::LineEdit&) { return true; });
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->placeholder_text, CodexPanel::SEARCH_PLACEHOLDER);
