@@ -13,6 +13,7 @@
 #include "engine/scene/resolution_scale.h"
 #include "engine/input/input.h"
 #include "engine/ui/ui.h"
+#include "game/diagnostics/screenshot.h"
 #include "game/diagnostics/self_test.h"
 #include "game/services.h"
 #include "game/world/world.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
     app.draw_ui = [](eng::SceneTree& tree, int width, int height) { eng::ui::draw_canvas(tree, width, height); };
     eng::SceneTree tree;
     tv::register_self_test();
+    tv::register_screenshot();
     tv::start_services(tree, user_args);
     // Until the main menu exists the game opens on the planet (the manifest's, when one is at
     // hand); a dedicated server never builds one, its root replaces the scene itself.

@@ -10,6 +10,8 @@
 #include "game/networking/update_manager.h"
 #include "game/player/appearance_manager.h"
 #include "game/quests/quest_manager.h"
+#include "game/ui/hud/hud.h"
+#include "game/ui/touch_joystick.h"
 #include "game/universe/universe_manager.h"
 
 namespace tv {
@@ -21,7 +23,11 @@ const std::vector<ServiceSlot>& service_slots() {
          [](eng::Node& root, const std::vector<std::string>& args) { root.add_new_child<UpdateManager>(args); }},
         {"GameManager",
          [](eng::Node& root, const std::vector<std::string>& args) {
-             root.add_new_child<GameManager>()->start(args);
+             auto* gm = root.add_new_child<GameManager>();
+             gm->neighbours.scale_interface_for_touch = [tree = root.tree()] {
+                 if (tree) apply_touch_ui_scale(*tree);
+             };
+             gm->start(args);
          }},
         {"SaveManager", [](eng::Node& root, const std::vector<std::string>&) { root.add_new_child<SaveManager>(); }},
         {"DiscoveryManager",
@@ -52,6 +58,7 @@ void start_services(eng::SceneTree& tree, const std::vector<std::string>& user_a
     // Services that start before the web service client already read its cached content.
     NetworkManager::link_hooks();
     register_building_scenes();
+    register_hud_scene();
     for (const ServiceSlot& slot : service_slots())
         if (slot.create) slot.create(*tree.root(), user_args);
 }

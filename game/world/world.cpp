@@ -10,6 +10,7 @@
 #include "engine/render/material.h"
 #include "engine/render/primitives.h"
 #include "engine/scene/cpu_particles_3d.h"
+#include "engine/ui/canvas_item.h"
 #include "game/audio/ambience.h"
 #include "game/building/building_setup.h"
 #include "game/core/game_manager.h"
@@ -365,8 +366,14 @@ void World::_board_on_arrival() {}
 void World::_add_claim_markers() {}
 // The building placer comes with building placement.
 void World::_add_building_placer() {}
-// The HUD and the waypoint markers come with the interface.
-void World::_add_interface() {}
+// The HUD on an interface layer of its own; the waypoint markers join it, below the HUD, once they exist.
+void World::_add_interface() {
+    if (!packaged_scene_exists(HUD_SCENE)) return;
+    auto layer = std::make_unique<eng::CanvasLayer>("Interface");
+    layer->layer = INTERFACE_LAYER;
+    auto* on = add_child(std::move(layer));
+    hud = on->add_child(instantiate_packaged_scene(HUD_SCENE));
+}
 
 void World::_add_spores() {
     auto* p = player.get();

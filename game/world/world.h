@@ -41,6 +41,9 @@ public:
     static constexpr float DEFAULT_SHIP_Z = -12.0f;
     // The group of the building nodes that are laboratories (added by spawn_building).
     static inline const std::string LABORATORY_GROUP = "laboratory";
+    // The packaged HUD scene and the canvas layer it is shown on.
+    static inline const std::string HUD_SCENE = "scenes/ui/hud";
+    static constexpr int INTERFACE_LAYER = 1;
 
     // Run-mode nodes by option; the diagnostics register theirs.
     static std::map<std::string, SceneFactory>& run_modes();

@@ -2,6 +2,7 @@
 // A real planet scene on a test tree: the exploration services with the packaged content, then
 // the planet scene built as the game builds it (local world, spawn chunks loaded, the player and
 // its camera rig placed). advance() runs whole frames without drawing.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,8 +21,10 @@ namespace tvtest {
 
 class PlanetScene : public ExplorationWorld {
 public:
-    explicit PlanetScene(std::vector<std::string> user_args = {}) {
+    // before runs once the services exist, before the planet scene is built.
+    explicit PlanetScene(std::vector<std::string> user_args = {}, std::function<void(PlanetScene&)> before = {}) {
         gm->user_args = std::move(user_args);
+        if (before) before(*this);
         world = static_cast<tv::World*>(tree.set_current_scene(std::make_unique<tv::World>()));
     }
     ~PlanetScene() { tree.set_current_scene(nullptr); }

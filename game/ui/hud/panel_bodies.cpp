@@ -1,0 +1,57 @@
+#include "game/ui/hud/panel_bodies.h"
+
+#include <functional>
+#include <vector>
+
+#include "game/ui/hud/hud.h"
+#include "game/ui/ui_kit.h"
+
+namespace tv {
+
+namespace {
+
+// A panel whose own builder is not part of the game yet.
+std::unique_ptr<eng::Control> coming_soon(const std::string& what) {
+    return UIKit::empty_state(what + " : ce panneau arrive bientôt.");
+}
+
+struct PanelRow {
+    std::string name;
+    std::function<std::string(const Hud&)> title;
+    std::function<std::unique_ptr<eng::Control>(Hud&)> build;
+};
+
+std::function<std::string(const Hud&)> fixed(std::string title) {
+    return [title](const Hud&) { return title; };
+}
+
+// The builders that fill the body in place return null.
+template <void (Hud::*render)()>
+std::unique_ptr<eng::Control> own(Hud& hud) {
+    (hud.*render)();
+    return nullptr;
+}
+
+const std::vector<PanelRow>& panel_rows() {
+    static const std::vector<PanelRow> rows = {
+        {"codex", fixed("Codex"), [](Hud&) { return coming_soon("Codex"); }},
+        {"inventory", [](const Hud& h) { return std::string(h._bench_mode ? "Établi de recherche" : "Inventaire"); },
+         [](Hud&) { return coming_soon("Inventaire"); }},
+        {"quests", fixed("Quêtes"), [](Hud&) { return coming_soon("Quêtes"); }},
+        {"network", fixed("Paramètres · Vevazudevaru"), own<&Hud::_render_network>},
+        {"analysis", fixed("Terminal d'analyse"), own<&Hud::_render_analysis>},
+        {"storage", fixed("Rangement du laboratoire"), own<&Hud::_render_storage>},
+        {"players", fixed("Joueurs de la session"), own<&Hud::_render_players>},
+    };
+    return rows;
+}
+
+}  // namespace
+
+PanelBody build_panel_body(const std::string& name, Hud& hud) {
+    for (const PanelRow& row : panel_rows())
+        if (row.name == name) return {true, row.title(hud), row.build(hud)};
+    return {};
+}
+
+}  // namespace tv

@@ -1,0 +1,78 @@
+#pragma once
+// A planet scene with its HUD, as the game builds it: the exploration services and the web service
+// client (offline, no start-up calls), the planet built with the HUD on its interface layer, and
+// helpers to press keys through the tree's input path and to stand in for the areas the HUD calls
+// upward (interiors, ship, session), which every test starts without.
+#include <SDL2/SDL_scancode.h>
+#include <cstdlib>
+
+#include "engine/core/input_event.h"
+#include "game/core/input_actions.h"
+#include "game/networking/network_manager.h"
+#include "game/player/first_person_body.h"
+#include "game/ui/hud/hud.h"
+#include "game/ui/hud/hud_links.h"
+#include "tests/game/planet_scene_fixture.h"
+
+namespace tvtest {
+
+struct HudSceneSetup {
+    explicit HudSceneSetup(bool touch) {
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        tv::register_hud_scene();
+        tv::hud_links() = tv::HudLinks{};
+        tv::define_input_actions();
+        touch_device = touch;
+    }
+    bool touch_device;
+};
+
+class HudScene : public HudSceneSetup, public PlanetScene {
+public:
+    explicit HudScene(bool touch = false, std::vector<std::string> args = {"--tv-fresh", "--tv-no-net"})
+        : HudSceneSetup(touch), PlanetScene(args, [this](PlanetScene&) { prepare(); }) {}
+    ~HudScene() { tv::hud_links() = tv::HudLinks{}; }
+
+    tv::Hud& hud() { return *static_cast<tv::Hud*>(world->hud.get()); }
+
+    // A key press (and its release) through the tree's whole input path.
+    bool press(int scancode, int keycode = 0) {
+        eng::InputEvent down;
+        down.type = eng::InputEvent::Type::Key;
+        down.physical = scancode;
+        down.keycode = keycode;
+        down.pressed = true;
+        tree.dispatch_input(down);
+        eng::InputEvent up = down;
+        up.pressed = false;
+        up.handled = false;
+        tree.dispatch_input(up);
+        tree.advance(1.0 / 60.0);
+        return down.handled;
+    }
+
+    tv::NetworkManager& net() { return *tv::NetworkManager::get(); }
+
+private:
+    void prepare() {
+        gm->is_touch = touch_device;
+        auto net = std::make_unique<tv::NetworkManager>();
+        net->base_url = "http://127.0.0.1:9/api/v1";
+        tree.root()->add_child(std::move(net));
+    }
+};
+
+// A first-person body that shows a prompt and counts its interactions.
+class StubBody : public eng::Node, public tv::FirstPersonBody {
+public:
+    StubBody() : eng::Node("StubBody") {}
+    std::string prompt = "Ouvrir la porte";
+    int interactions = 0;
+    std::string prompt_fps() const override { return prompt; }
+    void interact_fps() override { ++interactions; }
+    tv::PlayerInput* fps_input() override { return nullptr; }
+    void turn_by(float) override {}
+    void zoom_by(float) override {}
+};
+
+}  // namespace tvtest
