@@ -27,4 +27,7 @@ eng::Task<void> run_update_group(SelfTest& t);
 // Built-in catalogues, the content cache, service content laid over them, effects and locks.
 eng::Task<void> run_content_group(SelfTest& t);
 
+// The touch stick's curve and run threshold, the interface scale and the safe-area insets (7 checks).
+eng::Task<void> run_touch_group(SelfTest& t);
+
 }  // namespace tv

@@ -22,7 +22,7 @@ const std::vector<SelfTestGroup>& self_test_groups() {
         {"mises à jour", run_update_group},
         {"menu", {}},
         {"apparence synchronisée", {}},
-        {"tactile", {}},
+        {"tactile", run_touch_group},
         {"galaxie", run_galaxy_group},
         {"base modulaire", {}},
         {"laboratoire", {}},

@@ -446,9 +446,7 @@ void Hud::_toast(const std::string& text, const std::string& kind) {
     fade->tween_interval(TOAST_HOLD);
     fade->tween_property([shown] { return shown->modulate().a; },
                          [shown](float a) { shown->set_modulate(shown->modulate().with_alpha(a)); }, 0.0f, TOAST_FADE);
-    fade->tween_callback([this, shown] {
-        if (shown->parent() == _toasts) _toasts->remove_child(shown);
-    });
+    fade->tween_callback([shown] { shown->queue_free(); });
     shown->fade = fade;
 }
 

@@ -1,0 +1,270 @@
+// The HUD's panel host, pause menu and key routing on a real planet scene: keys through the tree's
+// input path, the pause entries per situation, crafting through the host, the touch back button.
+#include <gtest/gtest.h>
+
+#include "engine/ui/gui.h"
+#include "game/inventory/inventory_manager.h"
+#include "tests/game/ui/hud_fixture.h"
+
+namespace {
+
+using tvtest::HudScene;
+
+TEST(HudKeys, PanelKeysOpenAndClose) {
+    HudScene s;
+    tv::Hud& hud = s.hud();
+    struct Step {
+        int key;
+        std::string open, tab;
+    };
+    hud._inv_tab = "craft";
+    const Step steps[] = {
+        {SDL_SCANCODE_C, "codex", "craft"},   {SDL_SCANCODE_C, "", "craft"},
+        {SDL_SCANCODE_I, "inventory", "items"}, {SDL_SCANCODE_B, "inventory", "build"},
+        {SDL_SCANCODE_I, "", "build"},          {SDL_SCANCODE_J, "quests", "build"},
+        {SDL_SCANCODE_N, "network", "build"},   {SDL_SCANCODE_TAB, "players", "build"},
+        {SDL_SCANCODE_ESCAPE, "", "build"},
+    };
+    for (const Step& step : steps) {
+        EXPECT_TRUE(s.press(step.key));
+        EXPECT_EQ(hud._open, step.open) << step.key;
+        EXPECT_EQ(hud._inv_tab, step.tab) << step.key;
+        EXPECT_EQ(hud._modal->visible(), !step.open.empty());
+        EXPECT_EQ(hud.panel_open(), !step.open.empty());
+        EXPECT_EQ(s.world->hud_panel_open(), !step.open.empty());
+    }
+    EXPECT_FALSE(hud.pause_active);
+}
+
+TEST(HudKeys, EscapePausesAndResumesWhileToastsStillFade) {
+    HudScene s;
+    tv::Hud& hud = s.hud();
+    s.press(SDL_SCANCODE_ESCAPE);
+    EXPECT_TRUE(hud.pause_active);
+    EXPECT_TRUE(s.tree.paused());
+    EXPECT_TRUE(hud._pause_menu->visible());
+    // Only the cancel key is handled while paused.
+    EXPECT_FALSE(s.press(SDL_SCANCODE_C));
+    EXPECT_EQ(hud._open, "");
+    s.gm->toast("Pendant la pause", "info");
+    int before = hud._toasts->child_count();
+    s.advance(tv::Hud::TOAST_HOLD + tv::Hud::TOAST_FADE + 0.1);
+    EXPECT_EQ(hud._toasts->child_count(), before - 1);
+    EXPECT_TRUE(s.press(SDL_SCANCODE_ESCAPE));
+    EXPECT_FALSE(hud.pause_active);
+    EXPECT_FALSE(s.tree.paused());
+    EXPECT_FALSE(hud._pause_menu->visible());
+}
+
+TEST(HudKeys, APanelFromThePauseMenuClosesBackToIt) {
+    HudScene s;
+    tv::Hud& hud = s.hud();
+    hud.open_pause_menu();
+    hud._pause_open("codex");
+    EXPECT_FALSE(hud._pause_menu->visible());
+    EXPECT_EQ(hud._open, "codex");
+    s.press(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(hud._open, "");
+    EXPECT_TRUE(hud._pause_menu->visible());
+    EXPECT_TRUE(s.tree.paused());
+    hud.resume_game();
+    EXPECT_FALSE(s.tree.paused());
+}
+
+TEST(HudKeys, EscapeWhilePlacingCancelsThePlacementOnly) {
+    HudScene s;
+    int cancelled = 0;
+    s.world->placer_active = [] { return true; };
+    tv::hud_links().placer_cancel = [&] { ++cancelled; };
+    s.press(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_FALSE(s.hud().pause_active);
+    EXPECT_EQ(s.hud()._open, "");
+}
+
+TEST(HudKeys, NothingWhileTyping) {
+    HudScene s;
+    s.hud()._toggle("network");
+    s.advance(0.05);
+    ASSERT_NE(s.hud()._email_field, nullptr);
+    s.hud()._email_field->grab_focus();
+    ASSERT_TRUE(s.gm->is_typing());
+    for (int key : {SDL_SCANCODE_C, SDL_SCANCODE_I, SDL_SCANCODE_F}) s.press(key);
+    EXPECT_EQ(s.hud()._open, "network");
+    EXPECT_FALSE(s.hud().pause_active);
+}
+
+TEST(HudPause, EntriesPerSituation) {
+    struct Case {
+        std::string name;
+        bool character, online, space_view, crew;
+        std::string interior;
+        bool base, ship, exit, note;
+        std::string exit_text, note_text;
+    };
+    const std::string OFFLINE = "Hors ligne : vous pouvez seulement piloter autour de la planète actuelle.";
+    const Case cases[] = {
+        {"base", true, true, false, false, "", true, false, false, false, "", ""},
+        {"ship offline", false, false, false, false, "", false, true, false, true, "", OFFLINE},
+        {"travel screen", true, false, true, false, "", false, false, false, false, "", ""},
+        {"laboratory", false, true, false, false, "lab", false, true, true, false, "Sortir du laboratoire", ""},
+        {"cabin", false, true, false, false, "ship", false, true, true, false, "Sortir du vaisseau", ""},
+        {"crew", false, true, false, true, "", false, false, false, true, "", "Session : seul l'hôte peut voyager."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HudScene s;
+        tv::HudLinks& links = tv::hud_links();
+        links.has_active_character = [&] { return c.character; };
+        s.net().status = c.online ? tv::NetworkManager::ONLINE : tv::NetworkManager::OFFLINE;
+        eng::Node* interior = c.interior.empty() ? nullptr : s.world->add_new_child<eng::Node>("Interior");
+        links.current_interior = [interior] { return interior; };
+        links.interior_kind = [&](eng::Node*) { return c.interior; };
+        links.is_space_view = [](eng::Node* n) { return n->name() == "SpaceView"; };
+        if (c.space_view) s.world->hud.get()->parent()->add_new_child<eng::Node>("SpaceView");
+        links.shared_ship = [&] { return c.crew; };
+        links.is_host = [] { return false; };
+        s.hud().open_pause_menu();
+        EXPECT_EQ(s.hud()._pause_base->visible(), c.base);
+        EXPECT_EQ(s.hud()._pause_ship->visible(), c.ship);
+        EXPECT_FALSE(s.hud()._pause_ship->disabled());
+        EXPECT_EQ(s.hud()._pause_exit->visible(), c.exit);
+        if (c.exit) EXPECT_EQ(s.hud()._pause_exit->text(), c.exit_text);
+        EXPECT_EQ(s.hud()._pause_ship_note->visible(), c.note);
+        if (c.note) EXPECT_EQ(s.hud()._pause_ship_note->text(), c.note_text);
+        EXPECT_FALSE(s.hud()._pause_leave->visible());
+        s.hud().resume_game();
+    }
+}
+
+TEST(HudPause, StoryModeHasNoPlayersNorSettings) {
+    for (bool story : {false, true}) {
+        HudScene s;
+        s.gm->story_mode = story;
+        s.world = static_cast<tv::World*>(s.tree.set_current_scene(std::make_unique<tv::World>()));
+        std::vector<std::string> texts;
+        for (auto* n : s.hud()._pause_box->children())
+            if (auto* b = dynamic_cast<eng::Button*>(n)) texts.push_back(b->text());
+        bool players = std::find(texts.begin(), texts.end(), "Joueurs") != texts.end();
+        bool settings = std::find(texts.begin(), texts.end(), "Paramètres") != texts.end();
+        EXPECT_EQ(players, !story);
+        EXPECT_EQ(settings, !story);
+        s.gm->story_mode = false;
+    }
+}
+
+TEST(HudPause, HostInvitesWithTheCodeAndPort) {
+    HudScene s;
+    tv::HudLinks& links = tv::hud_links();
+    links.session_active = [] { return true; };
+    links.shared_ship = [] { return true; };
+    links.is_host = [] { return true; };
+    links.join_code = [] { return std::string("K7QX"); };
+    int left = 0;
+    links.leave_session = [&] { ++left; };
+    s.hud().open_pause_menu();
+    EXPECT_TRUE(s.hud()._pause_invite->visible());
+    EXPECT_TRUE(s.hud()._pause_leave->visible());
+    EXPECT_FALSE(s.hud()._pause_invite_note->visible());
+    s.hud()._pause_invite->pressed.emit();
+    EXPECT_TRUE(s.hud()._pause_invite_note->visible());
+    EXPECT_EQ(s.hud()._pause_invite_note->text(), "Code d'invitation : K7QX  (port 7777)");
+    s.hud()._pause_leave->pressed.emit();
+    EXPECT_EQ(left, 1);
+    EXPECT_FALSE(s.hud().pause_active);
+    EXPECT_FALSE(s.tree.paused());
+}
+
+TEST(HudPause, SaveThenMainMenuRebuildsTheFirstScreen) {
+    HudScene s;
+    eng::Node* before = s.tree.current_scene();
+    s.hud().open_pause_menu();
+    s.hud()._pause_to_menu();
+    EXPECT_FALSE(s.tree.paused());
+    s.advance(1.0 / 60.0);
+    EXPECT_NE(s.tree.current_scene(), before);
+    EXPECT_NE(dynamic_cast<tv::World*>(s.tree.current_scene()), nullptr);
+    s.world = static_cast<tv::World*>(s.tree.current_scene());
+}
+
+TEST(HudHost, TouchCrossGoesBackFirstThenCloses) {
+    HudScene s(true);
+    tv::Hud& hud = s.hud();
+    hud._toggle("codex");
+    hud._select_codex("FLO-0001");
+    EXPECT_TRUE(hud._page_detail);
+    EXPECT_TRUE(hud._back_btn->visible());
+    hud._close_btn->pressed.emit();
+    EXPECT_EQ(hud._open, "codex");
+    EXPECT_FALSE(hud._page_detail);
+    EXPECT_FALSE(hud._back_btn->visible());
+    hud._close_btn->pressed.emit();
+    EXPECT_EQ(hud._open, "");
+}
+
+TEST(HudHost, TitlesByPanelAndAnUnknownNameOpensAnEmptyHost) {
+    HudScene s;
+    tv::Hud& hud = s.hud();
+    const std::pair<std::string, std::string> titles[] = {
+        {"codex", "Codex"},       {"inventory", "Inventaire"},
+        {"quests", "Quêtes"},     {"network", "Paramètres · Vevazudevaru"},
+        {"analysis", "Terminal d'analyse"}, {"storage", "Rangement du laboratoire"},
+        {"players", "Joueurs de la session"},
+    };
+    for (const auto& [name, title] : titles) {
+        hud._toggle(name, true);
+        EXPECT_EQ(hud._panel_title->text(), title);
+    }
+    hud._bench_mode = true;
+    hud._toggle("inventory", true);
+    EXPECT_EQ(hud._panel_title->text(), "Établi de recherche");
+    s.advance(0.05);
+    hud._toggle("inconnu", true);
+    s.advance(0.05);
+    EXPECT_TRUE(hud._modal->visible());
+    EXPECT_EQ(hud._panel_body->child_count(), 0);
+}
+
+TEST(HudHost, PanelSizeFollowsTheViewport) {
+    EXPECT_EQ(tv::Hud::panel_size_for({1280, 720}, false), eng::Vec2(1120, 640));
+    EXPECT_EQ(tv::Hud::panel_size_for({800, 600}, false), eng::Vec2(760, 560));
+    EXPECT_EQ(tv::Hud::panel_size_for({800, 600}, true), eng::Vec2(792, 592));
+    HudScene s;
+    s.hud().layout({1280, 720});
+    EXPECT_EQ(s.hud()._panel->custom_minimum_size(), eng::Vec2(1120, 640));
+    s.hud().layout({900, 500});
+    EXPECT_EQ(s.hud()._panel->custom_minimum_size(), eng::Vec2(860, 460));
+}
+
+TEST(HudHost, CraftingThreeNamesTheCountAndClampsTheQuantity) {
+    HudScene s;
+    s.item("fibre_test", "Fibre test");
+    s.item("corde_test", "Corde test");
+    tv::RecipeData& r = s.recipe("corde_recipe", "Corde tressée", {{"fibre_test", 1}}, "corde_test");
+    s.inv->items["fibre_test"] = 3;
+    ASSERT_EQ(s.inv->craft_max(r), 3);
+    s.hud()._set_craft_qty(r, 3);
+    EXPECT_EQ(s.hud().craft_qty(r), 3);
+    s.toasts.clear();
+    s.hud()._do_craft(r);
+    EXPECT_EQ(s.toast_count("Corde tressée fabriqué ×3."), 1);
+    EXPECT_EQ(s.hud().craft_qty(r), 1);
+    s.toasts.clear();
+    s.hud()._do_craft(r);
+    ASSERT_FALSE(s.toasts.empty());
+    EXPECT_EQ(s.toasts.back().kind, "warning");
+    EXPECT_EQ(s.toast_count("Corde tressée fabriqué"), 0);
+}
+
+TEST(HudHost, ClosingTheBenchForgetsItsStore) {
+    HudScene s;
+    s.hud().open_lab_bench("lab_1");
+    EXPECT_EQ(s.hud()._open, "inventory");
+    EXPECT_EQ(s.hud()._inv_tab, "craft");
+    EXPECT_EQ(s.hud().craft_store(), "lab_1");
+    s.hud()._close();
+    EXPECT_EQ(s.hud().craft_store(), "");
+    EXPECT_FALSE(s.hud()._bench_mode);
+}
+
+}  // namespace
