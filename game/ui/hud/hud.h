@@ -21,16 +21,15 @@
 #include "engine/ui/range_controls.h"
 #include "engine/ui/rich_text_label.h"
 #include "engine/ui/scroll_container.h"
+#include "game/ui/panels/panel_host.h"
 
 namespace tv {
 
-class BuildingData;
 class FirstPersonBody;
 class PlayerController;
-class RecipeData;
 class World;
 
-class Hud : public eng::Control {
+class Hud : public eng::Control, public PanelHost {
 public:
     static constexpr double TOAST_HOLD = 3.5;
     static constexpr double TOAST_FADE = 0.6;
@@ -97,18 +96,6 @@ public:
     eng::MarginContainer* _panel_body = nullptr;
 
     std::string _open;
-    bool _page_detail = false;
-    std::string _codex_cat, _codex_sel, _codex_rarity, _codex_only, _codex_query, _reveal_code;
-    std::string _inv_tab = "items";
-    std::map<std::string, std::string> _inv_sel;
-    std::string _craft_cat;
-    std::map<std::string, int64_t> _craft_qty;
-    bool _bench_mode = false;
-    std::string _bench_store;
-    std::string _quest_tab = "start";
-    std::string _quest_sel;
-    std::string _storage_id;
-    std::string _analysis_sel;
 
     bool panel_open() const;
     void _toggle(const std::string& name, bool force_open = false);
@@ -116,25 +103,14 @@ public:
     void _back();
     void _close();
     void _close_panel_only();
-    void _render_panel();
+    void _render_panel() override;
     void _clear_body();
     // A scroll area that takes the free space, scrolls vertically and gives the child the full width.
     std::unique_ptr<eng::ScrollContainer> _scroll(std::unique_ptr<eng::Control> child);
     // The panel's minimum size for a visible viewport size.
     static eng::Vec2 panel_size_for(eng::Vec2 viewport, bool touch);
 
-    void _set_codex_cat(const std::string& c);
-    void _select_codex(const std::string& code);
-    void _set_inv_tab(const std::string& id);
-    void _set_craft_cat(const std::string& c);
-    void _select_inv(const std::string& id);
-    void _set_quest_tab(const std::string& id);
-    void _select_quest(const std::string& id);
-    std::string craft_store() const;
-    int64_t craft_qty(const RecipeData& r) const;
-    void _set_craft_qty(const RecipeData& r, int64_t n);
-    void _do_craft(const RecipeData& r);
-    void _do_place(const BuildingData& bd);
+    void _do_place(const BuildingData& bd) override;
 
     // ----- pause menu -----
     bool pause_active = false;

@@ -2,12 +2,9 @@
 // state handlers the bodies call, crafting and placing from the inventory.
 #include <algorithm>
 
-#include "engine/core/format.h"
 #include "engine/ui/gui.h"
 #include "game/building/building_data.h"
 #include "game/core/game_manager.h"
-#include "game/crafting/recipe_data.h"
-#include "game/inventory/inventory_manager.h"
 #include "game/ui/hud/hud.h"
 #include "game/ui/hud/hud_links.h"
 #include "game/ui/hud/panel_bodies.h"
@@ -164,87 +161,6 @@ std::unique_ptr<eng::ScrollContainer> Hud::_scroll(std::unique_ptr<eng::Control>
     scroll->set_h_size_flags(eng::SIZE_EXPAND_FILL);
     scroll->set_v_size_flags(eng::SIZE_EXPAND_FILL);
     return scroll;
-}
-
-// ----- handlers of the panel bodies -----
-
-void Hud::_set_codex_cat(const std::string& c) {
-    _codex_cat = c;
-    _page_detail = false;
-    _render_panel();
-}
-
-void Hud::_select_codex(const std::string& code) {
-    _codex_sel = code;
-    _page_detail = true;
-    _render_panel();
-}
-
-void Hud::_set_inv_tab(const std::string& id) {
-    _inv_tab = id;
-    _page_detail = false;
-    _render_panel();
-}
-
-void Hud::_set_craft_cat(const std::string& c) {
-    _craft_cat = c;
-    _page_detail = false;
-    _render_panel();
-}
-
-void Hud::_select_inv(const std::string& id) {
-    _inv_sel[_inv_tab] = id;
-    _page_detail = true;
-    _render_panel();
-}
-
-void Hud::_set_quest_tab(const std::string& id) {
-    _quest_tab = id;
-    _page_detail = false;
-    _render_panel();
-}
-
-void Hud::_select_quest(const std::string& id) {
-    _quest_sel = id;
-    _page_detail = true;
-    _render_panel();
-}
-
-std::string Hud::craft_store() const { return _bench_mode ? _bench_store : ""; }
-
-namespace {
-
-int64_t craft_limit(const RecipeData& r, const std::string& store) {
-    auto* inv = InventoryManager::get();
-    return std::max<int64_t>(1, inv ? inv->craft_max(r, store) : 1);
-}
-
-}  // namespace
-
-int64_t Hud::craft_qty(const RecipeData& r) const {
-    auto it = _craft_qty.find(r.id);
-    int64_t n = it == _craft_qty.end() ? 1 : it->second;
-    return std::clamp<int64_t>(n, 1, craft_limit(r, craft_store()));
-}
-
-void Hud::_set_craft_qty(const RecipeData& r, int64_t n) {
-    _craft_qty[r.id] = std::clamp<int64_t>(n, 1, craft_limit(r, craft_store()));
-    _render_panel();
-}
-
-void Hud::_do_craft(const RecipeData& r) {
-    auto* inv = InventoryManager::get();
-    auto* gm = GameManager::get();
-    if (!inv) return;
-    int64_t n = craft_qty(r);
-    std::string err = inv->craft(r, craft_store(), n);
-    if (err.empty()) _craft_qty[r.id] = craft_qty(r);
-    if (!gm) return;
-    if (err.empty())
-        gm->toast(eng::format("%s fabriqué%s.", r.display_name, n > 1 ? eng::format(" ×%d", n) : std::string()),
-                  "success");
-    else
-        gm->toast(err, "warning");
 }
 
 void Hud::_do_place(const BuildingData& bd) {

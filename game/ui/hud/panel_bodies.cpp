@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/ui/hud/hud.h"
+#include "game/ui/panels/codex_panel.h"
 #include "game/ui/ui_kit.h"
 
 namespace tv {
@@ -34,7 +35,7 @@ std::unique_ptr<eng::Control> own(Hud& hud) {
 
 const std::vector<PanelRow>& panel_rows() {
     static const std::vector<PanelRow> rows = {
-        {"codex", fixed("Codex"), [](Hud&) { return coming_soon("Codex"); }},
+        {"codex", fixed("Codex"), [](Hud& h) { return CodexPanel::build(h); }},
         {"inventory", [](const Hud& h) { return std::string(h._bench_mode ? "Établi de recherche" : "Inventaire"); },
          [](Hud&) { return coming_soon("Inventaire"); }},
         {"quests", fixed("Quêtes"), [](Hud&) { return coming_soon("Quêtes"); }},

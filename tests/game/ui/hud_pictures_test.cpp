@@ -1,0 +1,90 @@
+// Pictures of the HUD over the planet scene at the window's 1280 x 720, drawn headless as the program
+// draws a frame: the scanner read-out while aiming at a half-known plant, a toast and the banner,
+// the pause menu, and the network panel. Written under test-output/hud.
+#include <gtest/gtest.h>
+
+#include "engine/app/app.h"
+#include "engine/input/input.h"
+#include "engine/render/image.h"
+#include "engine/ui/ui.h"
+#include "tests/game/ui/hud_fixture.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+class HudPictures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        eng::App::Options options;
+        options.display = eng::App::Display::Headless;
+        app = std::make_unique<eng::App>(options);
+        if (!app->init()) GTEST_SKIP() << "no GL context";
+        app->draw_ui = [](eng::SceneTree& t, int w, int h) { eng::ui::draw_canvas(t, w, h); };
+        scene = std::make_unique<tvtest::HudScene>();
+    }
+    void TearDown() override {
+        eng::Input::get().action_release("aim");
+        scene.reset();
+        eng::ui::release_gl();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) app->step_frame(scene->tree, 1.0 / 60.0);
+    }
+    void shoot(const std::string& name) {
+        eng::Image picture = app->capture_frame();
+        ASSERT_EQ(picture.width(), 1280);
+        ASSERT_EQ(picture.height(), 720);
+        ASSERT_TRUE(picture.save_png(tvtest::output_dir("hud") + "/" + name + ".png"));
+    }
+    // A scannable a few metres ahead of the player, in the aim's cone.
+    tv::ScannableObject* ahead(const std::string& code, float distance) {
+        eng::Vec3 at = scene->player().global_position() + scene->player().facing() * distance;
+        return scene->place(code, at.x, at.z);
+    }
+
+    std::unique_ptr<eng::App> app;
+    std::unique_ptr<tvtest::HudScene> scene;
+};
+
+TEST_F(HudPictures, ScannerReadOutWhileAiming) {
+    ASSERT_NE(ahead("MIN-0001", 3.5f), nullptr);
+    eng::Input::get().action_press("aim");
+    frames(2);
+    tv::ScannableObject* target = scene->scanner().target.get();
+    ASSERT_NE(target, nullptr);
+    // Four fifths known: category, rarity and properties, not yet the name.
+    const std::string code = target->data->code;
+    scene->dm->discoveries.erase(code);
+    scene->dm->progress[code] = 0.8;
+    scene->gm->toast("Fibre végétale ×2 ajoutée au sac.", "success");
+    frames(2);
+    ASSERT_TRUE(scene->hud()._scan_panel->visible());
+    EXPECT_EQ(scene->hud()._scan_name->text().rfind("Signature inconnue  8", 0), 0u);
+    shoot("hud_scanner_aiming");
+}
+
+TEST_F(HudPictures, DiscoveryBannerAndToasts) {
+    scene->hud()._on_discovery("FLO-0001");
+    scene->gm->toast("Progression sauvegardée.", "success");
+    scene->gm->toast("Il manque : 2 Quartz", "warning");
+    frames(6);
+    shoot("hud_banner_toasts");
+}
+
+TEST_F(HudPictures, PauseMenu) {
+    frames(4);
+    scene->hud().open_pause_menu();
+    frames(4);
+    ASSERT_TRUE(scene->tree.paused());
+    shoot("hud_pause_menu");
+    scene->hud().resume_game();
+}
+
+TEST_F(HudPictures, NetworkPanel) {
+    scene->hud()._toggle("network");
+    frames(6);
+    shoot("hud_network_panel");
+}
+
+}  // namespace
