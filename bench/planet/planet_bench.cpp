@@ -125,7 +125,8 @@ private:
     bool _ok = false;
 };
 
-void spawn_view(benchmark::State& state, const char* view, double time_of_day, float resolution_scale = 1.0f) {
+void spawn_view(benchmark::State& state, const char* view, double time_of_day, float resolution_scale = 1.0f,
+                bool with_hud = true) {
     point_at_packaged_root();
     eng::window_resolution().fix(resolution_scale);
     eng::App::Options options;
@@ -144,6 +145,9 @@ void spawn_view(benchmark::State& state, const char* view, double time_of_day, f
     const double dt = 1.0 / 60.0;
     for (int i = 0; i < 600 && world->chunks->loaded_count() < int(world->chunks->chunks.size()); ++i)
         app.step_frame(tree, dt);
+    // Without the HUD's layer the difference to the same view is what the HUD costs.
+    if (!with_hud)
+        if (eng::Node* hud = world->hud.get()) hud->parent()->queue_free();
     world->day_night->time = time_of_day;
     world->day_night->apply(true);
     for (int i = 0; i < 10; ++i) app.step_frame(tree, dt);
@@ -208,9 +212,11 @@ void spawn_view(benchmark::State& state, const char* view, double time_of_day, f
 void BM_SpawnViewNoon(benchmark::State& state) { spawn_view(state, "noon", 0.25); }
 void BM_SpawnViewNight(benchmark::State& state) { spawn_view(state, "night", 0.75); }
 void BM_SpawnViewNoonHalfResolution(benchmark::State& state) { spawn_view(state, "noon, 3D at half size", 0.25, 0.5f); }
+void BM_SpawnViewNoonNoHud(benchmark::State& state) { spawn_view(state, "noon without HUD", 0.25, 1.0f, false); }
 
 BENCHMARK(BM_SpawnViewNoon)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_SpawnViewNight)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_SpawnViewNoonHalfResolution)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_SpawnViewNoonNoHud)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 }  // namespace
