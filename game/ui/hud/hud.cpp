@@ -106,10 +106,8 @@ void Hud::enter_tree() {
     _build_pause();
     // The chat panel and the overlay chat, and the touch overlay, join here once they exist.
     _build_tracker();
-    // Drawn last, over the read-outs: the panel window, the pause menu, then what notifies the
-    // player, so that a toast or a new discovery shows above an open panel or the pause menu.
-    for (eng::Control* top : {_modal, _pause_menu, static_cast<eng::Control*>(_toasts), static_cast<eng::Control*>(_banner)})
-        move_child(top, child_count() - 1);
+    // The panel window and the pause menu are drawn over every read-out, the tracker included.
+    for (eng::Control* top : {_modal, _pause_menu}) move_child(top, child_count() - 1);
     _connect_signals();
     _refresh();
     if (auto* gm = GameManager::get(); gm && !gm->open_panel_on_start.empty()) {
