@@ -3,6 +3,7 @@
 #include "game/building/building_scenes.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
+#include "game/core/upward_hooks.h"
 #include "game/discovery/codex_images.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/inventory/inventory_manager.h"
@@ -23,11 +24,7 @@ const std::vector<ServiceSlot>& service_slots() {
          [](eng::Node& root, const std::vector<std::string>& args) { root.add_new_child<UpdateManager>(args); }},
         {"GameManager",
          [](eng::Node& root, const std::vector<std::string>& args) {
-             auto* gm = root.add_new_child<GameManager>();
-             gm->neighbours.scale_interface_for_touch = [tree = root.tree()] {
-                 if (tree) apply_touch_ui_scale(*tree);
-             };
-             gm->start(args);
+             root.add_new_child<GameManager>()->start(args);
          }},
         {"SaveManager", [](eng::Node& root, const std::vector<std::string>&) { root.add_new_child<SaveManager>(); }},
         {"DiscoveryManager",
@@ -59,6 +56,7 @@ void start_services(eng::SceneTree& tree, const std::vector<std::string>& user_a
     NetworkManager::link_hooks();
     register_building_scenes();
     register_hud_scene();
+    UpwardHooks::get().scale_interface_for_touch = [&tree] { apply_touch_ui_scale(tree); };
     for (const ServiceSlot& slot : service_slots())
         if (slot.create) slot.create(*tree.root(), user_args);
 }

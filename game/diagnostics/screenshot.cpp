@@ -19,7 +19,7 @@
 #include "game/player/player_controller.h"
 #include "game/scanner/scanner.h"
 #include "game/ui/hud/hud.h"
-#include "game/ui/hud/hud_links.h"
+#include "game/core/upward_hooks.h"
 #include "game/world/world.h"
 
 namespace tv {
@@ -39,8 +39,8 @@ bool has(const std::string& option) {
     return gm && gm->has_user_arg(option);
 }
 
-void set_third_default(bool on) {
-    if (hud_links().set_third_default) hud_links().set_third_default(on);
+void set_ship_third_default(bool on) {
+    if (UpwardHooks::get().set_ship_third_default) UpwardHooks::get().set_ship_third_default(on);
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ eng::Task<void> Screenshot::_run() {
     if (plan.staging == "cockpit" || plan.staging == "flight") {
         // The cabin and the flight stage themselves through the HUD once the ship exists; until then
         // the picture shows what is on screen.
-        set_third_default(false);
+        set_ship_third_default(false);
         eng::Node* cabin = hud ? hud->board_ship() : nullptr;
         co_await eng::wait(plan.staging == "cockpit" ? 4.0 : 2.0, true);
         if (cabin && plan.staging == "flight") co_await eng::wait(8.0, true);

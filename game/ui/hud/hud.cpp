@@ -21,7 +21,7 @@
 #include "game/quests/quest_manager.h"
 #include "game/scanner/scannable_object.h"
 #include "game/scanner/scanner.h"
-#include "game/ui/hud/hud_links.h"
+#include "game/core/upward_hooks.h"
 #include "game/ui/hud/hud_widgets.h"
 #include "game/ui/hud/scanner_readout.h"
 #include "game/ui/ui_kit.h"
@@ -216,14 +216,14 @@ void Hud::_build_bars() {
     row->add_theme_constant_override("separation", 10);
     _placement_label = static_cast<eng::Label*>(row->add_child(_label("", 15)));
     _placement_label->set_v_size_flags(eng::SIZE_SHRINK_CENTER);
-    auto placer_call = [](std::function<void()> HudLinks::*call) {
+    auto placer_call = [](std::function<void()> UpwardHooks::*call) {
         return [call] {
-            if (auto& fn = hud_links().*call) fn();
+            if (auto& fn = UpwardHooks::get().*call) fn();
         };
     };
-    row->add_child(_hud_button("Placer" + _key_hint("  [Clic]"), placer_call(&HudLinks::placer_confirm)));
-    row->add_child(_hud_button("Pivoter" + _key_hint("  [R]"), placer_call(&HudLinks::placer_rotate)));
-    row->add_child(_hud_button("Annuler" + _key_hint("  [Échap]"), placer_call(&HudLinks::placer_cancel)));
+    row->add_child(_hud_button("Placer" + _key_hint("  [Clic]"), placer_call(&UpwardHooks::placer_confirm)));
+    row->add_child(_hud_button("Pivoter" + _key_hint("  [R]"), placer_call(&UpwardHooks::placer_rotate)));
+    row->add_child(_hud_button("Annuler" + _key_hint("  [Échap]"), placer_call(&UpwardHooks::placer_cancel)));
     placement->hide();
     _placement_bar = static_cast<eng::PanelContainer*>(add_child(std::move(placement)));
     pin(_placement_bar, 0.5f, 1.0f, {0, -EDGE - 96});
@@ -277,7 +277,7 @@ void Hud::_connect_signals() {
         dm->codex_changed.connect(this, [this] { _refresh(); });
     }
     if (auto* inv = InventoryManager::get()) inv->inventory_changed.connect(this, [this] { _refresh(); });
-    if (auto* roster = hud_links().roster_changed ? hud_links().roster_changed() : nullptr)
+    if (auto* roster = UpwardHooks::get().roster_changed ? UpwardHooks::get().roster_changed() : nullptr)
         roster->connect(this, [this] { _refresh(); });
     if (auto* nm = NetworkManager::get()) {
         nm->status_changed.connect(this, [this](int) { _refresh(); });
@@ -287,9 +287,9 @@ void Hud::_connect_signals() {
         nm->profile_updated.connect(this, [this](eng::Variant) { _refresh(); });
         nm->events_updated.connect(this, [this](eng::Variant) { _refresh(); });
     }
-    if (auto* started = hud_links().placement_started ? hud_links().placement_started() : nullptr)
+    if (auto* started = UpwardHooks::get().placement_started ? UpwardHooks::get().placement_started() : nullptr)
         started->connect(this, [this] { _placement_bar->show(); });
-    if (auto* ended = hud_links().placement_ended ? hud_links().placement_ended() : nullptr)
+    if (auto* ended = UpwardHooks::get().placement_ended ? UpwardHooks::get().placement_ended() : nullptr)
         ended->connect(this, [this](bool) { _placement_bar->hide(); });
     resized.connect(this, [this] { _fit_panel(); });
 }
@@ -371,7 +371,7 @@ void Hud::_frame_refresh() {
     }
     _update_prompt();
     if (w && w->is_placing()) {
-        const HudLinks& links = hud_links();
+        const UpwardHooks& links = UpwardHooks::get();
         if (links.placer_valid && links.placer_valid()) {
             _placement_label->set_text("✔ Emplacement valide : " + (links.placer_name ? links.placer_name() : ""));
             _placement_label->add_theme_color_override("font_color", UITheme::TURQ);

@@ -6,7 +6,7 @@
 #include "game/building/building_data.h"
 #include "game/core/game_manager.h"
 #include "game/ui/hud/hud.h"
-#include "game/ui/hud/hud_links.h"
+#include "game/core/upward_hooks.h"
 #include "game/ui/hud/panel_bodies.h"
 #include "game/ui/ui_kit.h"
 
@@ -165,7 +165,7 @@ std::unique_ptr<eng::ScrollContainer> Hud::_scroll(std::unique_ptr<eng::Control>
 
 void Hud::_do_place(const BuildingData& bd) {
     _close();
-    if (hud_links().placer_start) hud_links().placer_start(bd);
+    if (UpwardHooks::get().placer_start) UpwardHooks::get().placer_start(bd);
 }
 
 }  // namespace tv

@@ -13,7 +13,7 @@
 #include "game/player/first_person_body.h"
 #include "game/player/player_controller.h"
 #include "game/ui/hud/hud.h"
-#include "game/ui/hud/hud_links.h"
+#include "game/core/upward_hooks.h"
 #include "game/ui/hud/hud_widgets.h"
 #include "game/ui/ui_kit.h"
 #include "game/world/world.h"
@@ -25,16 +25,16 @@ namespace {
 bool call(const std::function<bool()>& fn) { return fn && fn(); }
 
 eng::Node* current_interior() {
-    const HudLinks& links = hud_links();
+    const UpwardHooks& links = UpwardHooks::get();
     return links.current_interior ? links.current_interior() : nullptr;
 }
 
 std::string kind_of(eng::Node* interior) {
-    const HudLinks& links = hud_links();
+    const UpwardHooks& links = UpwardHooks::get();
     return interior && links.interior_kind ? links.interior_kind(interior) : "";
 }
 
-bool crew_not_host() { return call(hud_links().shared_ship) && !call(hud_links().is_host); }
+bool crew_not_host() { return call(UpwardHooks::get().shared_ship) && !call(UpwardHooks::get().is_host); }
 
 }  // namespace
 
@@ -72,7 +72,7 @@ void Hud::_interact() {
 }
 
 eng::Node* Hud::board_ship() {
-    const HudLinks& links = hud_links();
+    const UpwardHooks& links = UpwardHooks::get();
     if (crew_not_host() && links.ship_phase && links.ship_phase() != "ground") {
         if (auto* gm = GameManager::get()) gm->toast("Le vaisseau est parti sans vous.", "info");
         return nullptr;
@@ -88,7 +88,7 @@ eng::Node* Hud::enter_lab(const std::string& building_id) {
     if (current_interior()) return nullptr;
     _close();
     World* w = world.get();
-    const HudLinks& links = hud_links();
+    const UpwardHooks& links = UpwardHooks::get();
     if (!w || !links.enter_lab) return nullptr;
     eng::Node* lab = links.enter_lab(*w, building_id);
     if (lab)
@@ -98,7 +98,7 @@ eng::Node* Hud::enter_lab(const std::string& building_id) {
 
 void Hud::open_lab_bench(std::string bid) {
     eng::Node* c = current_interior();
-    if (bid.empty() && c && kind_of(c) == "lab" && hud_links().lab_building_id) bid = hud_links().lab_building_id(c);
+    if (bid.empty() && c && kind_of(c) == "lab" && UpwardHooks::get().lab_building_id) bid = UpwardHooks::get().lab_building_id(c);
     _bench_store = bid;
     _bench_mode = true;
     _inv_tab = "craft";
@@ -113,9 +113,9 @@ void Hud::open_lab_storage(const std::string& bid) {
 }
 
 void Hud::return_to_cockpit() {
-    const HudLinks& links = hud_links();
+    const UpwardHooks& links = UpwardHooks::get();
     eng::Node* c = current_interior();
-    if (call(links.third_default)) {
+    if (call(links.ship_third_default)) {
         if (!c) board_ship();
         return;
     }
@@ -130,7 +130,7 @@ eng::Node* Hud::open_space_view(bool nav) {
     if (crew_not_host() && !nav) return nullptr;
     _close();
     World* w = world.get();
-    const HudLinks& links = hud_links();
+    const UpwardHooks& links = UpwardHooks::get();
     if (!w || !links.make_space_view || !parent()) return nullptr;
     auto view = links.make_space_view(*w, nav);
     return view ? parent()->add_child(std::move(view)) : nullptr;
@@ -181,7 +181,7 @@ void Hud::_render_analysis() {
     scroll->set_v_size_flags(eng::SIZE_EXPAND_FILL);
 
     std::string report;
-    const HudLinks& links = hud_links();
+    const UpwardHooks& links = UpwardHooks::get();
     if (!_analysis_sel.empty() && dm->is_discovered(_analysis_sel) && links.analysis_report)
         report = links.analysis_report(_analysis_sel);
     if (report.empty())
@@ -246,7 +246,7 @@ void Hud::_storage_move(const std::string& id, int64_t n, bool deposit) {
 // ----- ship mode -----
 
 void Hud::_update_ship_mode() {
-    bool on = call(hud_links().ship_mode);
+    bool on = call(UpwardHooks::get().ship_mode);
     if (on == ship_mode) return;
     ship_mode = on;
     eng::Control* planet[] = {top_box, _bottom_bar, _tracker, _threat_label, _hp_bar, _scan_panel, _prompt};
@@ -265,10 +265,10 @@ bool Hud::_route_input(eng::InputEvent& ev) {
     if (gm && gm->is_typing()) return false;
     const eng::Input& input = eng::Input::get();
     if (ev.type == eng::InputEvent::Type::Key && ev.pressed && !ev.echo && !pause_active && mc_chat.get() &&
-        hud_links().chat_toggle) {
+        UpwardHooks::get().chat_toggle) {
         int k = ev.keycode;
         if (k == SDLK_t || k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_SLASH) {
-            hud_links().chat_toggle(k == SDLK_SLASH);
+            UpwardHooks::get().chat_toggle(k == SDLK_SLASH);
             return true;
         }
     }
@@ -300,7 +300,7 @@ bool Hud::_route_input(eng::InputEvent& ev) {
     } else if (is("cancel")) {
         World* w = world.get();
         if (w && w->is_placing()) {
-            if (hud_links().placer_cancel) hud_links().placer_cancel();
+            if (UpwardHooks::get().placer_cancel) UpwardHooks::get().placer_cancel();
         } else if (!_open.empty()) {
             _close_pressed();
         } else {

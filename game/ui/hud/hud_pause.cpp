@@ -11,7 +11,7 @@
 #include "game/core/save_manager.h"
 #include "game/networking/network_manager.h"
 #include "game/ui/hud/hud.h"
-#include "game/ui/hud/hud_links.h"
+#include "game/core/upward_hooks.h"
 #include "game/ui/ui_kit.h"
 #include "game/world/world.h"
 
@@ -27,32 +27,32 @@ bool story_mode() {
 bool call(const std::function<bool()>& fn) { return fn && fn(); }
 
 eng::Node* current_interior() {
-    const HudLinks& links = hud_links();
+    const UpwardHooks& links = UpwardHooks::get();
     return links.current_interior ? links.current_interior() : nullptr;
 }
 
 std::string kind_of(eng::Node* interior) {
-    const HudLinks& links = hud_links();
+    const UpwardHooks& links = UpwardHooks::get();
     return interior && links.interior_kind ? links.interior_kind(interior) : "";
 }
 
-bool crew_not_host() { return call(hud_links().shared_ship) && !call(hud_links().is_host); }
+bool crew_not_host() { return call(UpwardHooks::get().shared_ship) && !call(UpwardHooks::get().is_host); }
 
 // Leaves the laboratory (when inside it) and goes on with the trip home or to the ship.
 eng::Task<void> leave_lab_then(Hud* hud, bool to_base) {
     eng::Node* c = current_interior();
-    if (c && kind_of(c) == "lab" && hud_links().exit_interior) co_await hud_links().exit_interior(c);
+    if (c && kind_of(c) == "lab" && UpwardHooks::get().exit_interior) co_await UpwardHooks::get().exit_interior(c);
     if (!to_base) {
         hud->return_to_cockpit();
         co_return;
     }
-    if (!hud_links().go_home || !hud->tree()) co_return;
-    std::string refusal = co_await hud_links().go_home(*hud->tree());
+    if (!UpwardHooks::get().go_home || !hud->tree()) co_return;
+    std::string refusal = co_await UpwardHooks::get().go_home(*hud->tree());
     if (!refusal.empty())
         if (auto* gm = GameManager::get()) gm->toast(refusal, "warning");
 }
 
-eng::Task<void> leave_interior(eng::Node* interior) { co_await hud_links().exit_interior(interior); }
+eng::Task<void> leave_interior(eng::Node* interior) { co_await UpwardHooks::get().exit_interior(interior); }
 
 }  // namespace
 
@@ -106,7 +106,7 @@ void Hud::_build_pause() {
 
 // At the controls: the travel screen is open beside the HUD on its canvas layer.
 bool Hud::_at_controls() const {
-    const HudLinks& links = hud_links();
+    const UpwardHooks& links = UpwardHooks::get();
     eng::Node* layer = parent();
     if (!layer || !links.is_space_view) return false;
     for (eng::Node* sibling : layer->children())
@@ -120,7 +120,7 @@ void Hud::open_pause_menu() {
     if (tree()) tree()->set_paused(true);
     _close_panel_only();
     eng::Input::get().set_mouse_mode(eng::Input::MouseMode::Visible);
-    const HudLinks& links = hud_links();
+    const UpwardHooks& links = UpwardHooks::get();
     bool controls = _at_controls();
     _pause_base->set_visible(call(links.has_active_character) && !controls);
     _pause_ship->set_visible(!controls && !_pause_base->visible());
@@ -157,26 +157,26 @@ void Hud::_pause_open(const std::string& panel) {
 }
 
 void Hud::_pause_customize() {
-    if (!hud_links().make_customize_screen) return;
-    if (auto screen = hud_links().make_customize_screen()) add_child(std::move(screen));
+    if (!UpwardHooks::get().make_customize_screen) return;
+    if (auto screen = UpwardHooks::get().make_customize_screen()) add_child(std::move(screen));
 }
 
 void Hud::_pause_invite_pressed() {
-    std::string code = hud_links().join_code ? hud_links().join_code() : "";
-    _pause_invite_note->set_text(eng::format("Code d'invitation : %s  (port %d)", code, HudLinks::DEFAULT_PORT));
+    std::string code = UpwardHooks::get().join_code ? UpwardHooks::get().join_code() : "";
+    _pause_invite_note->set_text(eng::format("Code d'invitation : %s  (port %d)", code, Hud::DEFAULT_PORT));
     _pause_invite_note->show();
     if (auto* app = eng::App::current()) app->set_clipboard(code);
 }
 
 void Hud::_pause_leave_session() {
-    if (hud_links().leave_session) hud_links().leave_session();
+    if (UpwardHooks::get().leave_session) UpwardHooks::get().leave_session();
     resume_game();
 }
 
 void Hud::_pause_exit_interior() {
     resume_game();
     eng::Node* c = current_interior();
-    if (!c || !hud_links().exit_interior) return;
+    if (!c || !UpwardHooks::get().exit_interior) return;
     start(leave_interior(c));
 }
 
@@ -196,7 +196,7 @@ void Hud::_pause_to_menu() {
     eng::SceneTree* t = tree();
     if (!t) return;
     // Until the main menu exists, the first screen is the planet.
-    auto first = hud_links().make_main_menu ? hud_links().make_main_menu() : nullptr;
+    auto first = UpwardHooks::get().make_main_menu ? UpwardHooks::get().make_main_menu() : nullptr;
     t->change_scene(first ? std::move(first) : std::make_unique<World>());
 }
 

@@ -10,7 +10,7 @@
 #include "game/core/game_manager.h"
 #include "game/networking/network_manager.h"
 #include "game/ui/hud/hud.h"
-#include "game/ui/hud/hud_links.h"
+#include "game/core/upward_hooks.h"
 #include "game/ui/ui_kit.h"
 
 namespace tv {
@@ -46,7 +46,7 @@ eng::Label* add_line(eng::VBoxContainer* list, const std::string& text, eng::Col
 // ----- players -----
 
 void Hud::_render_players() {
-    const HudLinks& links = hud_links();
+    const UpwardHooks& links = UpwardHooks::get();
     auto list = std::make_unique<eng::VBoxContainer>("Players");
     list->add_theme_constant_override("separation", 8);
     std::map<int, std::string> roster = links.players ? links.players() : std::map<int, std::string>{};

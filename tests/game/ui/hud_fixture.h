@@ -11,7 +11,7 @@
 #include "game/networking/network_manager.h"
 #include "game/player/first_person_body.h"
 #include "game/ui/hud/hud.h"
-#include "game/ui/hud/hud_links.h"
+#include "game/core/upward_hooks.h"
 #include "tests/game/planet_scene_fixture.h"
 
 namespace tvtest {
@@ -20,8 +20,7 @@ struct HudSceneSetup {
     explicit HudSceneSetup(bool touch) {
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
         tv::register_hud_scene();
-        tv::hud_links() = tv::HudLinks{};
-        tv::define_input_actions();
+                tv::define_input_actions();
         touch_device = touch;
     }
     bool touch_device;
@@ -31,7 +30,6 @@ class HudScene : public HudSceneSetup, public PlanetScene {
 public:
     explicit HudScene(bool touch = false, std::vector<std::string> args = {"--tv-fresh", "--tv-no-net"})
         : HudSceneSetup(touch), PlanetScene(args, [this](PlanetScene&) { prepare(); }) {}
-    ~HudScene() { tv::hud_links() = tv::HudLinks{}; }
 
     tv::Hud& hud() { return *static_cast<tv::Hud*>(world->hud.get()); }
 

@@ -75,7 +75,7 @@ TEST(HudKeys, EscapeWhilePlacingCancelsThePlacementOnly) {
     HudScene s;
     int cancelled = 0;
     s.world->placer_active = [] { return true; };
-    tv::hud_links().placer_cancel = [&] { ++cancelled; };
+    tv::UpwardHooks::get().placer_cancel = [&] { ++cancelled; };
     s.press(SDL_SCANCODE_ESCAPE);
     EXPECT_EQ(cancelled, 1);
     EXPECT_FALSE(s.hud().pause_active);
@@ -114,7 +114,7 @@ TEST(HudPause, EntriesPerSituation) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HudScene s;
-        tv::HudLinks& links = tv::hud_links();
+        tv::UpwardHooks& links = tv::UpwardHooks::get();
         links.has_active_character = [&] { return c.character; };
         s.net().status = c.online ? tv::NetworkManager::ONLINE : tv::NetworkManager::OFFLINE;
         eng::Node* interior = c.interior.empty() ? nullptr : s.world->add_new_child<eng::Node>("Interior");
@@ -155,7 +155,7 @@ TEST(HudPause, StoryModeHasNoPlayersNorSettings) {
 
 TEST(HudPause, HostInvitesWithTheCodeAndPort) {
     HudScene s;
-    tv::HudLinks& links = tv::hud_links();
+    tv::UpwardHooks& links = tv::UpwardHooks::get();
     links.session_active = [] { return true; };
     links.shared_ship = [] { return true; };
     links.is_host = [] { return true; };

@@ -44,7 +44,7 @@ bool body_has(HudScene& s, const std::string& text) {
 
 TEST(HudHub, BoardingAndEnteringGoThroughTheAreasAbove) {
     HudScene s;
-    tv::HudLinks& links = tv::hud_links();
+    tv::UpwardHooks& links = tv::UpwardHooks::get();
     eng::Node* inside = nullptr;
     int boarded = 0, entered = 0, lab_signals = 0;
     std::string lab_id;
@@ -75,7 +75,7 @@ TEST(HudHub, BoardingAndEnteringGoThroughTheAreasAbove) {
 
 TEST(HudHub, CrewLeftBehindIsToldSo) {
     HudScene s;
-    tv::HudLinks& links = tv::hud_links();
+    tv::UpwardHooks& links = tv::UpwardHooks::get();
     int boarded = 0;
     links.board_cabin = [&](tv::World&) {
         ++boarded;
@@ -109,10 +109,10 @@ TEST(HudHub, ReturnToCockpitPerSituation) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HudScene s;
-        tv::HudLinks& links = tv::hud_links();
+        tv::UpwardHooks& links = tv::UpwardHooks::get();
         eng::Node* inside = c.inside.empty() ? nullptr : s.world->add_new_child<eng::Node>("Inside");
         int boards = 0, stands = 0, on_enter = 0;
-        links.third_default = [&] { return c.third_default; };
+        links.ship_third_default = [&] { return c.third_default; };
         links.current_interior = [&] { return inside; };
         links.interior_kind = [&](eng::Node*) { return c.inside; };
         links.board_cabin = [&](tv::World& w) {
@@ -131,7 +131,7 @@ TEST(HudHub, ReturnToCockpitPerSituation) {
 TEST(HudHub, ShipModeHidesThePlanetReadOutsAndBringsThemBack) {
     HudScene s;
     bool flying = false;
-    tv::hud_links().ship_mode = [&] { return flying; };
+    tv::UpwardHooks::get().ship_mode = [&] { return flying; };
     flying = true;
     s.hud()._frame_refresh();
     EXPECT_TRUE(s.hud().ship_mode);
@@ -215,7 +215,7 @@ TEST(HudPlayers, RowsSortedByPeerWithRolesAndPings) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HudScene s;
-        tv::HudLinks& links = tv::hud_links();
+        tv::UpwardHooks& links = tv::UpwardHooks::get();
         links.session_active = [] { return true; };
         links.players = [] { return std::map<int, std::string>{{9, "Cyl"}, {1, "Orlène"}, {7, "Brann"}}; };
         links.session_name = [] { return std::string("Monde partagé"); };
