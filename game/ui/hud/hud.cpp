@@ -22,6 +22,7 @@
 #include "game/scanner/scannable_object.h"
 #include "game/scanner/scanner.h"
 #include "game/core/upward_hooks.h"
+#include "game/ui/hud/hud_facts.h"
 #include "game/ui/hud/hud_widgets.h"
 #include "game/ui/hud/scanner_readout.h"
 #include "game/ui/ui_kit.h"
@@ -32,22 +33,14 @@
 
 namespace tv {
 
+using namespace hud_facts;
+
 using eng::Color;
 using eng::Vec2;
 
 namespace {
 
 constexpr float EDGE = 16.0f;
-
-bool touch_device() {
-    auto* gm = GameManager::get();
-    return gm && gm->is_touch;
-}
-
-bool story_mode() {
-    auto* gm = GameManager::get();
-    return gm && gm->story_mode;
-}
 
 }  // namespace
 

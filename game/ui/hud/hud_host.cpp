@@ -6,25 +6,14 @@
 #include "game/building/building_data.h"
 #include "game/core/game_manager.h"
 #include "game/ui/hud/hud.h"
+#include "game/ui/hud/hud_facts.h"
 #include "game/core/upward_hooks.h"
 #include "game/ui/hud/panel_bodies.h"
 #include "game/ui/ui_kit.h"
 
 namespace tv {
 
-namespace {
-
-bool touch_device() {
-    auto* gm = GameManager::get();
-    return gm && gm->is_touch;
-}
-
-bool story_mode() {
-    auto* gm = GameManager::get();
-    return gm && gm->story_mode;
-}
-
-}  // namespace
+using namespace hud_facts;
 
 eng::Vec2 Hud::panel_size_for(eng::Vec2 viewport, bool touch) {
     if (touch) return glm::max(viewport - eng::Vec2(8.0f), eng::Vec2(0.0f));

@@ -13,6 +13,7 @@
 #include "game/player/first_person_body.h"
 #include "game/player/player_controller.h"
 #include "game/ui/hud/hud.h"
+#include "game/ui/hud/hud_facts.h"
 #include "game/core/upward_hooks.h"
 #include "game/ui/hud/hud_widgets.h"
 #include "game/ui/ui_kit.h"
@@ -20,23 +21,7 @@
 
 namespace tv {
 
-namespace {
-
-bool call(const std::function<bool()>& fn) { return fn && fn(); }
-
-eng::Node* current_interior() {
-    const UpwardHooks& links = UpwardHooks::get();
-    return links.current_interior ? links.current_interior() : nullptr;
-}
-
-std::string kind_of(eng::Node* interior) {
-    const UpwardHooks& links = UpwardHooks::get();
-    return interior && links.interior_kind ? links.interior_kind(interior) : "";
-}
-
-bool crew_not_host() { return call(UpwardHooks::get().shared_ship) && !call(UpwardHooks::get().is_host); }
-
-}  // namespace
+using namespace hud_facts;
 
 FirstPersonBody* Hud::fps_body() const { return dynamic_cast<FirstPersonBody*>(fps.get()); }
 

@@ -11,32 +11,16 @@
 #include "game/core/save_manager.h"
 #include "game/networking/network_manager.h"
 #include "game/ui/hud/hud.h"
+#include "game/ui/hud/hud_facts.h"
 #include "game/core/upward_hooks.h"
 #include "game/ui/ui_kit.h"
 #include "game/world/world.h"
 
 namespace tv {
 
+using namespace hud_facts;
+
 namespace {
-
-bool story_mode() {
-    auto* gm = GameManager::get();
-    return gm && gm->story_mode;
-}
-
-bool call(const std::function<bool()>& fn) { return fn && fn(); }
-
-eng::Node* current_interior() {
-    const UpwardHooks& links = UpwardHooks::get();
-    return links.current_interior ? links.current_interior() : nullptr;
-}
-
-std::string kind_of(eng::Node* interior) {
-    const UpwardHooks& links = UpwardHooks::get();
-    return interior && links.interior_kind ? links.interior_kind(interior) : "";
-}
-
-bool crew_not_host() { return call(UpwardHooks::get().shared_ship) && !call(UpwardHooks::get().is_host); }
 
 // Leaves the laboratory (when inside it) and goes on with the trip home or to the ship.
 eng::Task<void> leave_lab_then(Hud* hud, bool to_base) {
