@@ -29,7 +29,7 @@ void Hud::_build_host() {
     _modal = static_cast<eng::Control*>(add_child(std::move(modal)));
 
     auto panel = std::make_unique<eng::PanelContainer>("Panel");
-    panel->add_theme_stylebox_override("panel", UITheme::box(UITheme::PANEL.with_alpha(0.97f),
+    panel->add_theme_stylebox_override("panel", UITheme::box(UITheme::PANEL,
                                                              UITheme::CYAN.with_alpha(0.35f), 16, 18));
     _panel = static_cast<eng::PanelContainer*>(_modal->add_child(std::move(panel)));
     auto* column = _panel->add_new_child<eng::VBoxContainer>();

@@ -5,16 +5,12 @@
 
 #include "game/ui/hud/hud.h"
 #include "game/ui/panels/codex_panel.h"
-#include "game/ui/ui_kit.h"
+#include "game/ui/panels/inventory_panel.h"
+#include "game/ui/panels/quest_panel.h"
 
 namespace tv {
 
 namespace {
-
-// A panel whose own builder is not part of the game yet.
-std::unique_ptr<eng::Control> coming_soon(const std::string& what) {
-    return UIKit::empty_state(what + " : ce panneau arrive bientôt.");
-}
 
 struct PanelRow {
     std::string name;
@@ -37,8 +33,8 @@ const std::vector<PanelRow>& panel_rows() {
     static const std::vector<PanelRow> rows = {
         {"codex", fixed("Codex"), [](Hud& h) { return CodexPanel::build(h); }},
         {"inventory", [](const Hud& h) { return std::string(h._bench_mode ? "Établi de recherche" : "Inventaire"); },
-         [](Hud&) { return coming_soon("Inventaire"); }},
-        {"quests", fixed("Quêtes"), [](Hud&) { return coming_soon("Quêtes"); }},
+         [](Hud& h) { return InventoryPanel::build(h); }},
+        {"quests", fixed("Quêtes"), [](Hud& h) { return QuestPanel::build(h); }},
         {"network", fixed("Paramètres · Vevazudevaru"), own<&Hud::_render_network>},
         {"analysis", fixed("Terminal d'analyse"), own<&Hud::_render_analysis>},
         {"storage", fixed("Rangement du laboratoire"), own<&Hud::_render_storage>},

@@ -87,4 +87,14 @@ TEST_F(HudPictures, NetworkPanel) {
     shoot("hud_network_panel");
 }
 
+TEST_F(HudPictures, InventoryAndCodexPanels) {
+    scene->dm->register_code("FLO-0001", "scan");
+    scene->hud()._open_inv("items");
+    frames(6);
+    shoot("hud_inventory_panel");
+    scene->hud()._toggle("codex", true);
+    frames(6);
+    shoot("hud_codex_panel");
+}
+
 }  // namespace
