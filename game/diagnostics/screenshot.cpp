@@ -34,11 +34,6 @@ std::vector<std::string> user_args() {
     return gm ? gm->user_args : std::vector<std::string>{};
 }
 
-bool has(const std::string& option) {
-    auto* gm = GameManager::get();
-    return gm && gm->has_user_arg(option);
-}
-
 void set_ship_third_default(bool on) {
     if (UpwardHooks::get().set_ship_third_default) UpwardHooks::get().set_ship_third_default(on);
 }

@@ -92,7 +92,9 @@ TEST(ScannerReadout, DisclosureGrowsWithProgress) {
         EXPECT_EQ(r.text.find("Taille [lb]m] :[/color] 2") != std::string::npos, c.properties);
         EXPECT_EQ(r.text.find("Une fronde [lb]rare] qui s'enroule.") != std::string::npos, c.summary);
         EXPECT_EQ(r.text.find("[color=#34d3a6]Récoltable : Fibre [lb]brute][/color]") != std::string::npos, c.harvest);
-        if (c.p < 0.75) EXPECT_EQ(r.text, "");
+        if (c.p < 0.75) {
+            EXPECT_EQ(r.text, "");
+        }
     }
 }
 

@@ -129,9 +129,13 @@ TEST(HudPause, EntriesPerSituation) {
         EXPECT_EQ(s.hud()._pause_ship->visible(), c.ship);
         EXPECT_FALSE(s.hud()._pause_ship->disabled());
         EXPECT_EQ(s.hud()._pause_exit->visible(), c.exit);
-        if (c.exit) EXPECT_EQ(s.hud()._pause_exit->text(), c.exit_text);
+        if (c.exit) {
+            EXPECT_EQ(s.hud()._pause_exit->text(), c.exit_text);
+        }
         EXPECT_EQ(s.hud()._pause_ship_note->visible(), c.note);
-        if (c.note) EXPECT_EQ(s.hud()._pause_ship_note->text(), c.note_text);
+        if (c.note) {
+            EXPECT_EQ(s.hud()._pause_ship_note->text(), c.note_text);
+        }
         EXPECT_FALSE(s.hud()._pause_leave->visible());
         s.hud().resume_game();
     }

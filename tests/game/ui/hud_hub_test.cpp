@@ -24,11 +24,6 @@ std::vector<std::string> texts_under(eng::Node* root) {
     return out;
 }
 
-bool has_text(eng::Node* root, const std::string& text) {
-    auto all = texts_under(root);
-    return std::find(all.begin(), all.end(), text) != all.end();
-}
-
 std::vector<std::string> body_texts(HudScene& s) {
     std::vector<std::string> out;
     for (auto* child : s.hud()._panel_body->children())

@@ -22,7 +22,9 @@ TEST(TouchJoystick, ShapeEasesFromTheDeadZoneToFullDeflection) {
     for (const Case& c : cases) {
         eng::Vec2 out = TouchJoystick::shape(c.raw);
         EXPECT_NEAR(glm::length(out), c.length, 1e-3f) << c.raw.x << "," << c.raw.y;
-        if (c.length > 0) EXPECT_NEAR(glm::dot(glm::normalize(out), glm::normalize(c.raw)), 1.0f, 1e-5f);
+        if (c.length > 0) {
+            EXPECT_NEAR(glm::dot(glm::normalize(out), glm::normalize(c.raw)), 1.0f, 1e-5f);
+        }
     }
 }
 
