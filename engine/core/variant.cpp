@@ -83,8 +83,37 @@ bool deep_equal(const Variant& a, const Variant& b) {
     return a == b;
 }
 
+namespace {
+
+// The library's tree builder, stopped at the first container that would go deeper than the limit.
+class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<Variant> {
+public:
+    explicit DepthLimitedBuilder(Variant& out) : json_sax_dom_parser(out, /*allow_exceptions=*/false) {}
+    bool start_object(std::size_t n) { return enter() && json_sax_dom_parser::start_object(n); }
+    bool start_array(std::size_t n) { return enter() && json_sax_dom_parser::start_array(n); }
+    bool end_object() {
+        --_depth;
+        return json_sax_dom_parser::end_object();
+    }
+    bool end_array() {
+        --_depth;
+        return json_sax_dom_parser::end_array();
+    }
+
+private:
+    bool enter() { return ++_depth <= JSON_MAX_DEPTH; }
+    int _depth = 0;
+};
+
+}  // namespace
+
 Variant parse_json(std::string_view text) {
-    return Variant::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    Variant out;
+    DepthLimitedBuilder builder(out);
+    bool ok = Variant::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json,
+                                 /*strict=*/true);
+    if (!ok || builder.is_errored()) return Variant(Variant::value_t::discarded);
+    return out;
 }
 
 std::string to_json(const Variant& v, int indent, bool use_tabs) {

@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "engine/core/log.h"
@@ -19,6 +21,36 @@ void global_init() {
 bool is_http_url(const std::string& url) {
     auto starts = [&](const char* p) { return url.rfind(p, 0) == 0; };
     return starts("http://") || starts("https://");
+}
+
+// "scheme://host:port" of an address, resolved against `base` when it is relative; "" when it
+// cannot be read.
+std::string origin_of(const char* base, const std::string& location) {
+    CURLU* u = curl_url();
+    if (!u) return "";
+    std::string origin;
+    if ((!base || curl_url_set(u, CURLUPART_URL, base, 0) == CURLUE_OK) &&
+        curl_url_set(u, CURLUPART_URL, location.c_str(), 0) == CURLUE_OK) {
+        char *scheme = nullptr, *host = nullptr, *port = nullptr;
+        if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+            curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+            origin = std::string(scheme) + "://" + host + ":" + port;
+        curl_free(scheme);
+        curl_free(host);
+        curl_free(port);
+    }
+    curl_url_cleanup(u);
+    return origin;
+}
+
+bool starts_with_nocase(const std::string& text, const char* prefix) {
+    size_t n = std::strlen(prefix);
+    if (text.size() < n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
 }
 
 HttpResult result_of(CURLcode code) {
@@ -54,6 +86,10 @@ struct HttpRequest::Transfer {
     std::vector<std::string> response_headers;
     std::string response_body;
     FILE* file = nullptr;
+    bool same_origin_redirects = false;  // the request carries a body or credentials
+    std::string origin;                 // where such a request may be redirected
+    int status_seen = 0;               // status of the response whose headers arrive
+    bool redirect_refused = false;
     std::atomic<bool> cancelled{false};
     int64_t max_bytes = 0;
     bool too_large = false;
@@ -96,7 +132,21 @@ struct HttpRequest::Transfer {
             t->response_headers.clear();
             t->received->store(0);
             t->announced->store(-1);
+            size_t space = line.find(' ');
+            t->status_seen = space == std::string::npos ? 0 : std::atoi(line.c_str() + space + 1);
         } else if (!line.empty()) {
+            // Stopping here, before the redirect is followed, sends nothing to the other origin.
+            if (t->same_origin_redirects && t->status_seen >= 300 && t->status_seen < 400 &&
+                starts_with_nocase(line, "location:")) {
+                std::string target = line.substr(9);
+                target.erase(0, target.find_first_not_of(" \t"));
+                char* current = nullptr;
+                curl_easy_getinfo(t->easy, CURLINFO_EFFECTIVE_URL, &current);
+                if (origin_of(current, target) != t->origin) {
+                    t->redirect_refused = true;
+                    return 0;
+                }
+            }
             t->response_headers.push_back(std::move(line));
         }
         return n;
@@ -110,7 +160,7 @@ struct HttpRequest::Transfer {
 
     HttpResponse response(CURLcode code) const {
         HttpResponse r;
-        r.result = result_of(code);
+        r.result = redirect_refused ? HttpResult::RedirectRefused : result_of(code);
         long status = 0;
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
         r.status = int(status);
@@ -166,6 +216,10 @@ int HttpRequest::request(const std::string& url, const std::vector<std::string>&
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->header_list);
 
     t->request_body = body;
+    bool credentials = false;
+    for (const auto& h : headers) credentials = credentials || starts_with_nocase(h, "authorization:");
+    t->same_origin_redirects = !body.empty() || credentials;
+    t->origin = origin_of(nullptr, url);
     if (method == HttpMethod::Get && body.empty()) {
         curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
     } else {

@@ -21,7 +21,9 @@ const char* http_method_name(HttpMethod method);
 // How a started transfer ended. Success means an HTTP status came back (any status, 404 and 500
 // included). A transfer that cannot start is refused by request() itself, with no completion.
 // TooLarge: the body grew past the limit of set_max_bytes and the transfer was stopped there.
-enum class HttpResult { Success, ConnectionFailed, Timeout, TransportError, TooLarge };
+// RedirectRefused: the server sent a request that carries a body or credentials on to another
+// origin, which is never followed.
+enum class HttpResult { Success, ConnectionFailed, Timeout, TransportError, TooLarge, RedirectRefused };
 
 struct HttpResponse {
     HttpResult result = HttpResult::TransportError;
@@ -51,8 +53,10 @@ public:
     void set_max_bytes(int64_t bytes) { _max_bytes = bytes; }
     int64_t max_bytes() const { return _max_bytes; }
 
-    // Starts a transfer. Returns 0 when started, else a non-zero error number (the node is busy,
-    // the address is not http(s), or the client library refused): no completion follows then.
+    // Starts a transfer. A redirect to another origin (scheme, host, port) of a request with a body
+    // or an Authorization header is never followed. Returns 0 when started, else a non-zero error
+    // number (the node is busy, the address is not http(s), or the client library refused): no
+    // completion follows then.
     int request(const std::string& url, const std::vector<std::string>& headers = {},
                 HttpMethod method = HttpMethod::Get, const std::string& body = "");
     // Stops the running transfer; no completion is emitted for it. A download's file keeps

@@ -38,7 +38,7 @@ std::string join_url(std::string base, std::string_view path) {
     return base + "/" + std::string(path);
 }
 
-// The reply body as a dictionary: {} when empty, unparsable or not an object.
+// The reply body as a dictionary: {} when empty, unparsable, nested too deep or not an object.
 eng::Variant reply_object(const std::string& body) {
     if (body.empty()) return eng::Variant::object();
     eng::Variant v = eng::parse_json(body);
@@ -56,6 +56,20 @@ bool valid_stored_request(const eng::Variant& e) {
     return e.is_object() && e.contains("method") && e["method"].is_string() &&
            method_of(e["method"].get<std::string>()) && e.contains("path") && e["path"].is_string() &&
            e.contains("tag") && e["tag"].is_string();
+}
+
+int64_t reply_limit(const std::string& tag) {
+    static const std::set<std::string> LISTS = {"codex_page", "content_items", "content_recipes", "me_discoveries"};
+    return LISTS.count(tag) ? ApiConfig::LIST_REPLY_LIMIT : ApiConfig::REPLY_LIMIT;
+}
+
+// Why a transfer that got no usable reply failed, for `last_error`.
+std::string failure_reason(eng::HttpResult result) {
+    switch (result) {
+        case eng::HttpResult::TooLarge: return "réponse trop volumineuse";
+        case eng::HttpResult::RedirectRefused: return "redirection vers un autre serveur refusée";
+        default: return "serveur injoignable";
+    }
 }
 
 const std::string UNREACHABLE_TOAST = "Vevazudevaru injoignable : connexion impossible pour l'instant.";
@@ -221,6 +235,7 @@ void NetworkManager::_pump() {
     const eng::Variant& body = _current["body"];
     const eng::HttpMethod* method = method_of(eng::get_string(_current, "method"));
     if (status == OFFLINE) _set_status(CONNECTING);
+    _http->set_max_bytes(reply_limit(eng::get_string(_current, "tag")));
     int err = method ? _http->request(join_url(base_url, eng::get_string(_current, "path")), headers, *method,
                                       body.is_null() ? "" : eng::to_json(body))
                      : eng::HttpRequest::ERR_BAD_URL;
@@ -243,7 +258,7 @@ void NetworkManager::_on_completed(const eng::HttpResponse& response) {
     bool universe = eng::text::starts_with(tag, "uni_");
 
     if (response.result != eng::HttpResult::Success || response.status <= 0) {
-        _connection_lost("serveur injoignable");
+        _connection_lost(failure_reason(response.result));
         if (is_login) login_failed.emit("unreachable", "", 0);
         return;
     }

@@ -65,3 +65,88 @@ TEST(Variant, DeepEqualityIgnoresKeyOrderAndNumberKinds) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string nested(const std::string& open, const std::string& close, int depth) {
+    std::string s;
+    for (int i = 0; i < depth; ++i) s += open;
+    s += "1";
+    for (int i = 0; i < depth; ++i) s += close;
+    return s;
+}
+
+std::string object_of_keys(int keys) {
+    std::string s = "{";
+    for (int i = 0; i < keys; ++i) s += (i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(i);
+    return s + "}";
+}
+
+TEST(Variant, NestingBeyondTheLimitIsRefusedNeverOverflowing) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool parses;
+    };
+    const int limit = eng::JSON_MAX_DEPTH;
+    const Case cases[] = {
+        {"lists at the limit", nested("[", "]", limit), true},
+        {"objects at the limit", nested("{\"a\":", "}", limit), true},
+        {"lists one beyond", nested("[", "]", limit + 1), false},
+        {"objects one beyond", nested("{\"a\":", "}", limit + 1), false},
+        {"mixed one beyond", nested("[{\"a\":", "}]", limit / 2 + 1), false},
+        {"300000 lists, closed", nested("[", "]", 300000), false},
+        {"300000 lists, never closed", std::string(300000, '['), false},
+        {"deep then shallow siblings", "[" + nested("[", "]", limit - 1) + "," + nested("[", "]", limit - 1) + "]", true},
+    };
+    for (const auto& c : cases) {
+        Variant v = eng::parse_json(c.text);
+        EXPECT_EQ(!v.is_discarded(), c.parses) << c.name;
+        if (c.parses) {
+            Variant copy = v;  // copies and walks of what parsed stay within the stack
+            EXPECT_TRUE(eng::deep_equal(copy, v)) << c.name;
+            EXPECT_EQ(eng::parse_json(eng::to_json(v)), v) << c.name;
+        }
+    }
+}
+
+TEST(Variant, LargeObjectsKeepOrderAndFindEveryKey) {
+    for (int keys : {1, 12, 13, 100, 65000}) {
+        SCOPED_TRACE(std::to_string(keys) + " keys");
+        Variant v = eng::parse_json(object_of_keys(keys));
+        ASSERT_TRUE(v.is_object());
+        ASSERT_EQ(v.size(), size_t(keys));
+        int expected = 0;
+        for (auto it = v.begin(); it != v.end(); ++it, ++expected) ASSERT_EQ(it.key(), "k" + std::to_string(expected));
+        for (int i = 0; i < keys; i += 1 + keys / 50) ASSERT_EQ(eng::get_int(v, "k" + std::to_string(i), -1), i);
+        EXPECT_FALSE(v.contains("k" + std::to_string(keys)));
+        EXPECT_EQ(Variant::from_msgpack(Variant::to_msgpack(v)), v);
+    }
+}
+
+TEST(Variant, EditsKeepTheIndexRight) {
+    Variant v = eng::parse_json(object_of_keys(40));
+    v.erase("k3");
+    v.erase("k39");
+    v["k3"] = "again";  // back at the end
+    v["new"] = true;
+    EXPECT_EQ(v.size(), 40u);
+    EXPECT_EQ(v.begin().key(), "k0");
+    EXPECT_EQ(std::prev(v.end()).key(), "new");
+    EXPECT_EQ(eng::get_string(v, "k3"), "again");
+    EXPECT_FALSE(v.contains("k39"));
+    for (int i : {0, 4, 20, 38}) EXPECT_EQ(eng::get_int(v, "k" + std::to_string(i), -1), i);
+    Variant copy = v;
+    copy["k4"] = 99;
+    EXPECT_EQ(eng::get_int(v, "k4"), 4);  // a copy has its own index
+    EXPECT_EQ(eng::get_int(copy, "k4"), 99);
+    v.clear();
+    EXPECT_FALSE(v.contains("k0"));
+    v["k0"] = 1;
+    EXPECT_EQ(eng::get_int(v, "k0"), 1);
+    // A repeated key keeps its first place and its last value.
+    Variant dup = eng::parse_json(R"({"a": 1, "b": 2, "a": 3})");
+    EXPECT_EQ(eng::to_json(dup), R"({"a":3,"b":2})");
+}
+
+}  // namespace
