@@ -1,5 +1,7 @@
 #include "game/services.h"
 
+#include "engine/core/fs.h"
+
 #include "game/building/building_scenes.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
@@ -52,6 +54,7 @@ std::vector<std::string> user_args_from(int argc, char** argv) {
 }
 
 void start_services(eng::SceneTree& tree, const std::vector<std::string>& user_args) {
+    eng::fs::prepare_for_writes(eng::fs::user_dir());
     // Services that start before the web service client already read its cached content.
     NetworkManager::link_hooks();
     register_building_scenes();

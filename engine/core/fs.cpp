@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -140,25 +142,54 @@ bool write_text(const std::string& path, std::string_view data) {
     return ok;
 }
 
-bool write_atomic(const std::string& path, std::string_view data) {
-    std::string tmp = path + ".tmp-XXXXXX";
+namespace {
+
+constexpr std::string_view TEMP_MARK = ".tmp-";
+constexpr size_t TEMP_RANDOM_CHARS = 6;  // the XXXXXX of mkostemp
+
+bool is_our_temporary(std::string_view name) {
+    size_t at = name.rfind(TEMP_MARK);
+    return at != std::string_view::npos && at > 0 && name.size() - at - TEMP_MARK.size() == TEMP_RANDOM_CHARS;
+}
+
+std::string errno_text(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+}  // namespace
+
+bool write_atomic(const std::string& path, std::string_view data, Access access, std::string* error) {
+    std::string tmp = path + std::string(TEMP_MARK) + std::string(TEMP_RANDOM_CHARS, 'X');
+    std::string why;
     int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
-        log_warning("write_atomic: cannot create a temporary file beside " + path);
-        return false;
+        why = errno_text("cannot create a temporary file");
+    } else {
+        // mkostemp creates 0600; keep the mode of the file being replaced unless asked otherwise.
+        struct stat st {};
+        mode_t mode = access == Access::OwnerOnly ? 0600
+                      : ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+        if (::fchmod(fd, mode) != 0) why = errno_text("chmod");
+        if (why.empty() && !write_all(fd, data)) why = errno_text("write");
+        if (why.empty() && ::fsync(fd) != 0) why = errno_text("fsync");
+        if (::close(fd) != 0 && why.empty()) why = errno_text("close");
+        if (why.empty() && !rename_durably(tmp, path)) why = errno_text("rename");
+        if (!why.empty()) ::unlink(tmp.c_str());
     }
-    // mkostemp creates 0600; keep the mode of the file being replaced.
-    struct stat st {};
-    ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-    bool ok = write_all(fd, data) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) {
-        sync_dir(parent_of(path));
-        return true;
-    }
-    log_warning("write_atomic: failed to write " + path);
-    ::unlink(tmp.c_str());
+    if (why.empty()) return true;
+    if (error) *error = why;
+    else log_warning("write_atomic: failed to write " + path + " (" + why + ")");
     return false;
+}
+
+bool rename_durably(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return false;
+    sync_dir(parent_of(to));
+    return true;
+}
+
+void prepare_for_writes(const std::string& dir) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    for (const std::string& name : list_dir(dir))
+        if (is_our_temporary(name)) remove_file(join(dir, name));
 }
 
 bool copy_file(const std::string& from, const std::string& to) {

@@ -23,10 +23,21 @@ void set_overlay_dir(const std::string& dir);
 bool read_text(const std::string& path, std::string& out);
 // Replaces the file's content in place (not atomic; see write_atomic).
 bool write_text(const std::string& path, std::string_view data);
-// Writes <path>.tmp-XXXXXX beside the target, flushes it to disk and renames it over the target,
-// so the target holds either its old content or the new one, never a part. On failure the old file
-// is untouched and no temporary file is left behind.
-bool write_atomic(const std::string& path, std::string_view data);
+// Who may read a file written by write_atomic: the mode of the file it replaces (0644 for a new
+// one), or the owner alone (0600) for files that hold secrets.
+enum class Access { Keep, OwnerOnly };
+// Writes <path>.tmp-XXXXXX beside the target, flushes it to disk, renames it over the target and
+// flushes the folder, so the target holds either its old content or the new one, never a part.
+// On failure the old file is untouched and no temporary file is left behind; the reason goes to
+// `error` when given, else to the warning log.
+bool write_atomic(const std::string& path, std::string_view data, Access access = Access::Keep,
+                  std::string* error = nullptr);
+// Renames and then flushes the folder's entry to disk, so the new name survives a crash.
+bool rename_durably(const std::string& from, const std::string& to);
+// Once at start: a write beyond the process's file-size limit then fails with an error instead
+// of ending the program (SIGXFSZ is ignored), and the temporary files that an interrupted
+// write_atomic left in `dir` are removed.
+void prepare_for_writes(const std::string& dir);
 // Overwrites `to` when it exists.
 bool copy_file(const std::string& from, const std::string& to);
 // Replaces `to` when it exists; falls back to copy and delete across file systems.

@@ -24,10 +24,6 @@ bool has_arg(const std::string& arg) {
     return gm && gm->has_user_arg(arg);
 }
 
-void warn_save_failed(const std::string& reason) {
-    eng::log_warning("Sauvegarde impossible : " + reason);
-}
-
 std::string errno_text(int code) {
     return std::string(std::strerror(code)) + " (" + std::to_string(code) + ")";
 }
@@ -155,32 +151,51 @@ bool SaveManager::save_game() {
     const std::string path = eng::fs::user_path(save_path);
     const std::string tmp = path + ".tmp";
     const std::string bak = path + ".bak";
-    std::string error = write_synced(tmp, eng::to_json(_build_save(), 1, true));
+    const std::string bak_tmp = bak + ".tmp";
+    const bool has_previous = eng::fs::exists(path);
+    std::string error;
+    // Each step runs only while the ones before it succeeded.
+    auto step = [&](SaveStep s, const std::function<std::string()>& action) {
+        if (!error.empty()) return;
+        error = _before_step(s) ? action() : "étape interrompue";
+    };
+    bool wrote_tmp = false, wrote_bak_tmp = false;
+    step(SaveStep::WriteTemp, [&] {
+        std::string why = write_synced(tmp, eng::to_json(_build_save(), 1, true));
+        wrote_tmp = why.empty();
+        return why;
+    });
+    // The backup is replaced whole by a rename, never rewritten in place.
+    if (has_previous) {
+        step(SaveStep::WriteBackupTemp, [&] {
+            std::string previous;
+            if (!eng::fs::read_text(path, previous)) return errno_text(errno);
+            std::string why = write_synced(bak_tmp, previous);
+            wrote_bak_tmp = why.empty();
+            return why;
+        });
+        step(SaveStep::RenameBackup,
+             [&] { return eng::fs::rename_durably(bak_tmp, bak) ? std::string() : errno_text(errno); });
+    }
+    step(SaveStep::RenameSave, [&] { return eng::fs::rename_durably(tmp, path) ? std::string() : errno_text(errno); });
+    step(SaveStep::Done, [] { return std::string(); });
     if (!error.empty()) {
-        warn_save_failed(error);
+        // Only files of this save are removed; something else standing at their names is not ours.
+        if (wrote_tmp) eng::fs::remove_file(tmp);
+        if (wrote_bak_tmp) eng::fs::remove_file(bak_tmp);
+        _report_failure(error);
         return false;
     }
-    // The previous save must stay readable whatever fails from here on.
-    if (eng::fs::exists(path) && !_copy_to_backup(path, bak)) {
-        eng::fs::remove_file(tmp);
-        warn_save_failed("copie de secours vers " + bak);
-        return false;
-    }
-    if (!_replace_with(tmp, path)) {
-        eng::fs::remove_file(tmp);
-        warn_save_failed("remplacement de " + path);
-        return false;
-    }
+    _failing = false;
     saved.emit();
     return true;
 }
 
-bool SaveManager::_copy_to_backup(const std::string& from, const std::string& to) {
-    return eng::fs::copy_file(from, to);
-}
-
-bool SaveManager::_replace_with(const std::string& from, const std::string& to) {
-    return eng::fs::rename_file(from, to);
+void SaveManager::_report_failure(const std::string& reason) {
+    eng::log_warning("Sauvegarde impossible : " + reason);
+    if (_failing) return;
+    _failing = true;
+    if (auto* gm = GameManager::get()) gm->toast(FAILED_TOAST, "warning");
 }
 
 // --- loading ---
@@ -237,7 +252,7 @@ void SaveManager::use_story_save(bool on) {
 
 void SaveManager::erase_story_save() {
     const std::string path = eng::fs::user_path(story_save_path());
-    for (const char* suffix : {"", ".bak", ".tmp"}) eng::fs::remove_file(path + suffix);
+    for (const char* suffix : {"", ".bak", ".tmp", ".bak.tmp"}) eng::fs::remove_file(path + suffix);
 }
 
 bool SaveManager::has_story_save() const {
@@ -248,6 +263,12 @@ bool SaveManager::has_story_save() const {
 // --- closing and pausing ---
 
 void SaveManager::enter_tree() {
+    // What an interrupted save left behind: the save and its backup beside it are whole.
+    for (const std::string& name : {NORMAL_SAVE, TEST_SAVE, STORY_SAVE, TEST_STORY_SAVE})
+        for (const char* suffix : {".tmp", ".bak.tmp"}) {
+            std::string stale = eng::fs::user_path(name + suffix);
+            if (eng::fs::file_size(stale) >= 0) eng::fs::remove_file(stale);
+        }
     eng::SceneTree* t = tree();
     t->auto_accept_quit = false;
     _close_connection = t->close_requested.connect(this, [this] { on_close_requested(); });

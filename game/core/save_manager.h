@@ -2,7 +2,9 @@
 // SaveManager: writes and reads the one save file of the game. "game" comes from GameManager and,
 // in story mode, "story" from its StoryDirector; the other services whose state is saved register
 // a section each ("discovery", "inventory", "quests"). Saves go through "<save>.tmp" and keep the
-// previous file as "<save>.bak".
+// previous file as "<save>.bak", itself written through "<save>.bak.tmp": whenever the process
+// stops, a readable save and a readable backup are on disk. A failed save is told to the player
+// once, not again on each retry until a save succeeds.
 #include <functional>
 #include <memory>
 #include <string>
@@ -80,10 +82,13 @@ public:
     void exit_tree() override;
     void process(double dt) override;
 
+    // The file steps of a save, in order; Done follows the last one.
+    enum class SaveStep { WriteTemp, WriteBackupTemp, RenameBackup, RenameSave, Done };
+    static inline const std::string FAILED_TOAST = "Sauvegarde impossible : la partie n'a pas pu être enregistrée.";
+
 protected:
-    // File steps of a save, kept apart so that a test can make one of them fail.
-    virtual bool _copy_to_backup(const std::string& from, const std::string& to);
-    virtual bool _replace_with(const std::string& from, const std::string& to);
+    // Called before each step; false fails the save there. Tests make each step fail in turn.
+    virtual bool _before_step(SaveStep step) { return true; }
 
 private:
     struct Registered {
@@ -97,7 +102,10 @@ private:
     eng::Variant _build_save() const;
     bool _apply_save(const eng::Variant& save);
 
+    void _report_failure(const std::string& reason);
+
     std::vector<Registered> _sections;
+    bool _failing = false;  // the last save failed and the player was told
     uint64_t _close_connection = 0;
     uint64_t _pause_connection = 0;
 };

@@ -402,8 +402,15 @@ void NetworkManager::_write_queue() {
     }
     std::string text = eng::to_json(stored);
     if (text != _queue_written) {
-        if (!write_private_file(eng::fs::user_path(queue_path), text)) return;
+        std::string why;
+        if (!write_private_file(eng::fs::user_path(queue_path), text, &why)) {
+            // Told once; every later change of the queue would fail the same way.
+            if (!_queue_write_failing) eng::log_warning("File de requêtes impossible à enregistrer : " + queue_path + " (" + why + ")");
+            _queue_write_failing = true;
+            return;
+        }
         _queue_written = text;
+        _queue_write_failing = false;
     }
     _forget_unused_tokens();
 }

@@ -163,6 +163,7 @@ private:
     uint64_t _next_serial = 1;
     uint64_t _in_flight = 0;  // serial of the request in flight
     std::string _queue_written;  // text of the queue file last written
+    bool _queue_write_failing = false;  // the last write of the queue file failed (told once)
     eng::HttpRequest* _http = nullptr;
     TokenVault _vault;
 };

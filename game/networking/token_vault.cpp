@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "engine/core/fs.h"
 #include "engine/core/log.h"
 #include "engine/core/sha256.h"
 
@@ -123,25 +124,11 @@ void TokenVault::forget_except(const std::set<std::string>& in_use) {
     }
 }
 
-bool write_private_file(const std::string& path, const std::string& text) {
-    std::string tmp = path + ".tmp-XXXXXX";
-    int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        eng::log_warning("Écriture impossible : " + path);
-        return false;
-    }
-    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-    size_t done = 0;
-    while (ok && done < text.size()) {
-        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) ok = false;
-        else done += size_t(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(tmp.c_str(), path.c_str()) == 0) return true;
-    ::unlink(tmp.c_str());
-    eng::log_warning("Écriture impossible : " + path);
+bool write_private_file(const std::string& path, const std::string& text, std::string* error) {
+    std::string why;
+    if (eng::fs::write_atomic(path, text, eng::fs::Access::OwnerOnly, &why)) return true;
+    if (error) *error = why;
+    else eng::log_warning("Écriture impossible : " + path + " (" + why + ")");
     return false;
 }
 

@@ -32,7 +32,8 @@ private:
     std::map<std::string, std::string> _known;  // reference -> token, stored or looked up this run
 };
 
-// Writes a whole file readable by its owner only, through a temporary file renamed over it.
-bool write_private_file(const std::string& path, const std::string& text);
+// Writes a whole file readable by its owner only, through a temporary file renamed over it
+// (eng::fs::write_atomic). The reason of a failure goes to `error` when given, else to the log.
+bool write_private_file(const std::string& path, const std::string& text, std::string* error = nullptr);
 
 }  // namespace tv

@@ -201,4 +201,41 @@ TEST(Fs, FailedAtomicWriteKeepsTheOldFile) {
     }
 }
 
+TEST(Fs, StartRemovesOnlyTheTemporariesOfInterruptedWrites) {
+    std::string dir = tvtest::make_temp_dir("stale");
+    struct Case {
+        const char* name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"net_queue.json.tmp-a1B2c3", true},
+        {"session.cfg.tmp-XXXXXX", true},
+        {"net_queue.json", false},
+        {"notes.tmp-1", false},          // not the six characters of a temporary name
+        {"notes.tmp-abcdefg", false},
+        {".tmp-abcdef", false},           // no file of its own
+        {"carnet.tmp", false},
+    };
+    for (const auto& c : cases) ASSERT_TRUE(fs::write_text(dir + "/" + c.name, "x")) << c.name;
+    ASSERT_TRUE(fs::make_dirs(dir + "/folder.tmp-abcdef/inside"));  // not ours: never emptied
+    fs::prepare_for_writes(dir);
+    for (const auto& c : cases) EXPECT_EQ(fs::exists(dir + "/" + c.name), !c.removed) << c.name;
+    EXPECT_TRUE(fs::is_dir(dir + "/folder.tmp-abcdef/inside"));
+    EXPECT_EQ(std::signal(SIGXFSZ, SIG_DFL), SIG_IGN);  // a write beyond the size limit fails, no more
+}
+
+TEST(Fs, PrivateAtomicWriteIsForTheOwnerOnlyAndReportsItsFailure) {
+    std::string dir = tvtest::make_temp_dir("private");
+    std::string path = dir + "/session.cfg";
+    ASSERT_TRUE(fs::write_text(path, "old"));
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    ASSERT_TRUE(fs::write_atomic(path, "jeton", fs::Access::OwnerOnly));
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::string error;
+    EXPECT_FALSE(fs::write_atomic(dir + "/missing/session.cfg", "x", fs::Access::OwnerOnly, &error));
+    EXPECT_FALSE(error.empty());
+}
+
 }  // namespace

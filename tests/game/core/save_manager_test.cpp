@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -160,48 +161,48 @@ TEST_F(SaveManagerTest, BackupHoldsPreviousTextAndTemporaryIsGone) {
     EXPECT_FALSE(eng::fs::exists(path("tessaroven_save.json.tmp")));
 }
 
-// A save whose backup copy or final rename fails.
+// A save whose file steps fail where a test says.
 class FailingSave : public tv::SaveManager {
 public:
-    bool fail_copy = false;
-    bool fail_rename = false;
+    std::optional<SaveStep> fail_at;
 
 protected:
-    bool _copy_to_backup(const std::string& from, const std::string& to) override {
-        return !fail_copy && SaveManager::_copy_to_backup(from, to);
-    }
-    bool _replace_with(const std::string& from, const std::string& to) override {
-        return !fail_rename && SaveManager::_replace_with(from, to);
-    }
+    bool _before_step(SaveStep step) override { return step != fail_at; }
 };
 
-TEST_F(SaveManagerTest, FailedFileStepReportsFailureAndKeepsPreviousSave) {
+TEST_F(SaveManagerTest, SaveFailedAtEachStepKeepsTheSaveAndBackupReadable) {
+    using Step = tv::SaveManager::SaveStep;
     struct Case {
         const char* name;
-        bool fail_copy, fail_rename, block_tmp;
+        std::optional<Step> fail_at;
+        bool block_tmp;
+        bool backup_renewed;  // the backup already holds the save it copies
     };
     const Case cases[] = {
-        {"temporary file cannot be opened", false, false, true},
-        {"backup copy fails", true, false, false},
-        {"rename fails", false, true, false},
+        {"temporary file cannot be opened", std::nullopt, true, false},
+        {"writing the temporary file", Step::WriteTemp, false, false},
+        {"writing the new backup", Step::WriteBackupTemp, false, false},
+        {"renaming the new backup", Step::RenameBackup, false, false},
+        {"renaming the save", Step::RenameSave, false, true},
     };
     save->queue_free();
     tree.advance(0.0);
     auto* failing = tree.root()->add_new_child<FailingSave>();
     load_planet();
+    const std::vector<std::string> temporaries = {"tessaroven_save.json.tmp", "tessaroven_save.json.bak.tmp"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const char* f : {"tessaroven_save.json", "tessaroven_save.json.bak", "tessaroven_save.json.tmp"})
             eng::fs::remove_file(path(f));
-        gm->depleted = {{"state", "previous"}};
-        failing->fail_copy = failing->fail_rename = false;
+        failing->fail_at.reset();
+        gm->depleted = {{"state", "before previous"}};
         ASSERT_TRUE(failing->save_game());
+        gm->depleted = {{"state", "previous"}};
         ASSERT_TRUE(failing->save_game());
         std::string previous = read("tessaroven_save.json");
         std::string previous_bak = read("tessaroven_save.json.bak");
 
-        failing->fail_copy = c.fail_copy;
-        failing->fail_rename = c.fail_rename;
+        failing->fail_at = c.fail_at;
         if (c.block_tmp) eng::fs::make_dirs(path("tessaroven_save.json.tmp"));
         std::vector<std::string> warnings;
         eng::set_log_sink([&](eng::LogLevel level, std::string_view line) {
@@ -215,15 +216,51 @@ TEST_F(SaveManagerTest, FailedFileStepReportsFailureAndKeepsPreviousSave) {
 
         EXPECT_EQ(saved, 0);
         EXPECT_EQ(read("tessaroven_save.json"), previous);
-        EXPECT_EQ(read("tessaroven_save.json.bak"), previous_bak);
+        EXPECT_EQ(read("tessaroven_save.json.bak"), c.backup_renewed ? previous : previous_bak);
         ASSERT_EQ(warnings.size(), 1u);
         EXPECT_EQ(warnings[0].rfind("Sauvegarde impossible : ", 0), 0u) << warnings[0];
         // What stood in the way of the temporary file is not ours to delete.
         EXPECT_EQ(eng::fs::is_dir(path("tessaroven_save.json.tmp")), c.block_tmp);
         if (c.block_tmp) eng::fs::remove_file(path("tessaroven_save.json.tmp"));
-        EXPECT_FALSE(eng::fs::exists(path("tessaroven_save.json.tmp")));
+        for (const auto& t : temporaries) EXPECT_FALSE(eng::fs::exists(path(t))) << t;
         failing->saved.disconnect_all();
     }
+}
+
+TEST_F(SaveManagerTest, FailedSaveIsToldOncePerFailure) {
+    save->queue_free();
+    tree.advance(0.0);
+    auto* failing = tree.root()->add_new_child<FailingSave>();
+    load_planet();
+    std::vector<std::string> toasts;
+    gm->notify.connect([&](std::string text, std::string) { toasts.push_back(text); });
+    eng::set_log_sink([](eng::LogLevel, std::string_view) {});
+    struct Round {
+        bool fails;
+        size_t toasts_after;
+    };
+    const Round rounds[] = {{false, 0}, {true, 1}, {true, 1}, {true, 1}, {false, 1}, {true, 2}, {true, 2}};
+    for (const Round& r : rounds) {
+        failing->fail_at = r.fails ? std::optional(tv::SaveManager::SaveStep::RenameSave) : std::nullopt;
+        EXPECT_EQ(failing->save_game(), !r.fails);
+        EXPECT_EQ(toasts.size(), r.toasts_after);
+    }
+    eng::set_log_sink(nullptr);
+    EXPECT_EQ(toasts.back(), tv::SaveManager::FAILED_TOAST);
+}
+
+TEST_F(SaveManagerTest, StaleTemporariesOfASaveAreRemovedAtStart) {
+    for (const char* f : {"tessaroven_save.json.tmp", "test_save.json.bak.tmp", "story_save.json.tmp"})
+        eng::fs::write_text(path(f), "{\"partie\": ");
+    eng::fs::write_text(path("tessaroven_save.json"), "{}");
+    eng::fs::make_dirs(path("test_story_save.json.tmp"));  // not a file of ours
+    save->queue_free();
+    tree.advance(0.0);
+    tree.root()->add_new_child<tv::SaveManager>();
+    for (const char* f : {"tessaroven_save.json.tmp", "test_save.json.bak.tmp", "story_save.json.tmp"})
+        EXPECT_FALSE(eng::fs::exists(path(f))) << f;
+    EXPECT_TRUE(eng::fs::exists(path("tessaroven_save.json")));
+    EXPECT_TRUE(eng::fs::is_dir(path("test_story_save.json.tmp")));
 }
 
 TEST_F(SaveManagerTest, LoadFallsBackToBackup) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/config_file.h"
+#include "engine/core/log.h"
 #include "game/services.h"
 #include "tests/game/networking/net_world.h"
 #include "game/core/upward_hooks.h"
@@ -349,6 +350,31 @@ TEST_F(QueueTest, AMalformedStoredQueueLeavesItEmpty) {
         NetWorld w;
         EXPECT_EQ(w.nm->pending_count(), kept);
     }
+}
+
+TEST_F(QueueTest, AFailingQueueFileIsReportedOncePerFailure) {
+    NetWorld w;
+    std::vector<std::string> warnings;
+    eng::set_log_sink([&](eng::LogLevel level, std::string_view line) {
+        if (level == eng::LogLevel::Warning && line.find("File de requêtes") != std::string_view::npos)
+            warnings.emplace_back(line);
+    });
+    w.nm->_retry_in = 1000;  // nothing is sent: every request stays queued
+    struct Round {
+        bool writable;
+        size_t warnings_after;
+    };
+    const Round rounds[] = {{true, 0}, {false, 1}, {false, 1}, {false, 1}, {true, 1}, {false, 2}};
+    const std::string queue_file = user_file(NetworkManager::QUEUE_FILE);
+    int n = 0;
+    for (const Round& r : rounds) {
+        eng::fs::remove_file(queue_file);
+        if (!r.writable) eng::fs::make_dirs(queue_file);  // the file cannot replace a folder
+        w.nm->_enqueue("DELETE", "auth/token", eng::Variant(), "jeton", "logout_" + std::to_string(n++), true);
+        EXPECT_EQ(warnings.size(), r.warnings_after) << "after change " << n;
+    }
+    eng::set_log_sink(nullptr);
+    eng::fs::remove_file(queue_file);
 }
 
 }  // namespace
