@@ -3,6 +3,7 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 
@@ -20,6 +21,10 @@ void enet_init_once() {
     std::call_once(once, [] {
         if (enet_initialize() == 0) std::atexit(enet_deinitialize);
     });
+}
+
+double seconds_now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 int id_of(ENetPeer* peer) { return int(reinterpret_cast<intptr_t>(peer->data)); }
@@ -46,8 +51,9 @@ bool MultiplayerPeer::create_host(int port, int max_clients, const std::string& 
         log_warning("net: bad host address or client limit");
         return false;
     }
-    // One slot more than the limit, so that the peer beyond it can be told it is refused.
-    _host = enet_host_create(&address, size_t(max_clients) + 1, 1, 0, 0);
+    // One slot more than the limit, so that the peer beyond it can be told it is refused, and room
+    // for peers whose handshake is under way.
+    _host = enet_host_create(&address, size_t(max_clients) + 1 + JOINING_ROOM, 1, 0, 0);
     if (!_host) {
         log_warning("net: cannot listen on the port");
         return false;
@@ -99,6 +105,7 @@ void MultiplayerPeer::reset() {
     _next_id = 2;
     _links.clear();
     _known.clear();
+    _joining_since.clear();
 }
 
 std::vector<int> MultiplayerPeer::peer_ids() const {
@@ -190,7 +197,38 @@ void MultiplayerPeer::poll() {
             default: break;
         }
     }
+    if (_host && _is_host) drop_stalled_joins();
     if (_host) enet_host_flush(_host);
+}
+
+void MultiplayerPeer::drop_stalled_joins() {
+    const double now = seconds_now();
+    std::map<enet_uint32, std::vector<std::pair<double, ENetPeer*>>> by_address;
+    for (size_t i = 0; i < _host->peerCount; ++i) {
+        ENetPeer* p = &_host->peers[i];
+        bool joining = p->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+                       p->state == ENET_PEER_STATE_CONNECTION_PENDING ||
+                       p->state == ENET_PEER_STATE_CONNECTION_SUCCEEDED;
+        if (!joining) {
+            _joining_since.erase(p);
+            continue;
+        }
+        double since = _joining_since.emplace(p, now).first->second;
+        if (now - since > HANDSHAKE_SECONDS) {
+            enet_peer_reset(p);
+            _joining_since.erase(p);
+            continue;
+        }
+        by_address[p->address.host].emplace_back(since, p);
+    }
+    for (auto& [address, peers] : by_address) {
+        if (int(peers.size()) <= HALF_OPEN_PER_ADDRESS) continue;
+        std::sort(peers.begin(), peers.end());
+        for (size_t i = 0; i + HALF_OPEN_PER_ADDRESS < peers.size(); ++i) {
+            enet_peer_reset(peers[i].second);
+            _joining_since.erase(peers[i].second);
+        }
+    }
 }
 
 void MultiplayerPeer::handle_connect(ENetPeer* peer) {

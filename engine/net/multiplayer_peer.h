@@ -2,6 +2,10 @@
 // MultiplayerPeer: the ENet link of one program, either the host of a session (peer id 1) or a
 // client of one. The host assigns every client its id and tells it, and tells every client
 // which other clients come and go, so each side sees the whole session.
+// A host keeps room above its client limit for peers still joining, drops a peer whose handshake
+// has not finished within HANDSHAKE_SECONDS, and lets one address hold at most
+// HALF_OPEN_PER_ADDRESS such peers (the oldest goes first), so a flood of connects that never
+// finish cannot keep real players out.
 // Every packet carries a one-byte kind and a MessagePack value (engine/net/wire.h); the peer
 // handles its own system messages and hands every other packet, decoded and checked, to
 // `on_message`. Bad packets are dropped and logged.
@@ -28,6 +32,9 @@ enum class MessageKind : uint8_t { System = 0, Call = 1, Spawn = 2, Despawn = 3,
 class MultiplayerPeer {
 public:
     static constexpr int HOST_ID = 1;
+    static constexpr double HANDSHAKE_SECONDS = 3.0;
+    static constexpr int JOINING_ROOM = 32;
+    static constexpr int HALF_OPEN_PER_ADDRESS = 4;
     enum class Status { Disconnected, Connecting, Connected };
 
     MultiplayerPeer();
@@ -49,6 +56,8 @@ public:
     // The peers of the session as this side knows them (never itself).
     std::vector<int> peer_ids() const;
     bool has_peer(int id) const;
+    // Host: peers whose handshake is under way (not yet players).
+    int joining_count() const { return int(_joining_since.size()); }
 
     // Sends one message to one peer. A client can only send to the host (id 1).
     bool send(int peer_id, MessageKind kind, const Variant& payload, Transfer transfer);
@@ -92,6 +101,8 @@ private:
     void remove_known(int id);
     bool send_raw(ENetPeer* peer, MessageKind kind, const Variant& payload, Transfer transfer);
     void reset();
+    // Host: ends the handshakes that took too long, and the oldest of one address beyond its share.
+    void drop_stalled_joins();
 
     ENetHost* _host = nullptr;
     ENetPeer* _server = nullptr;  // client side
@@ -103,6 +114,7 @@ private:
     std::map<int, ENetPeer*> _links;  // host: id -> client link
     std::vector<int> _known;          // client: ids of the session's other peers
     uint32_t _timeout_limit = 0, _timeout_min = 0, _timeout_max = 0;
+    std::map<ENetPeer*, double> _joining_since;  // host: peers in their handshake, by first sight
 };
 
 }  // namespace eng

@@ -192,4 +192,63 @@ TEST_F(SessionTest, GarbageAndTruncatedPacketsChangeNothing) {
     EXPECT_TRUE(pump([&] { return runs == 1; }));
 }
 
+// Connects that never finish their handshake, as spoofed datagrams leave them: each flood host
+// sends its connect once and never answers.
+class HalfOpenFlood {
+public:
+    HalfOpenFlood(int port, int count) {
+        ENetAddress address{};
+        enet_address_set_host(&address, "127.0.0.1");
+        address.port = enet_uint16(port);
+        for (int i = 0; i < count; ++i) {
+            ENetHost* h = enet_host_create(nullptr, 1, 1, 0, 0);
+            if (!h) continue;
+            enet_host_connect(h, &address, 1, 0);
+            enet_host_flush(h);
+            _hosts.push_back(h);
+        }
+    }
+    ~HalfOpenFlood() {
+        for (ENetHost* h : _hosts) enet_host_destroy(h);
+    }
+    size_t size() const { return _hosts.size(); }
+
+private:
+    std::vector<ENetHost*> _hosts;
+};
+
+TEST_F(SessionTest, RealClientJoinsAfterAFloodOfHalfOpenConnects) {
+    struct Case {
+        int max_clients;
+        int flood;
+    };
+    const Case cases[] = {{2, 20}, {16, 20}, {1, 60}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.flood) + " half-open connects, " + std::to_string(c.max_clients) + " players");
+        port = nettest::free_udp_port();
+        ASSERT_TRUE(start_host(c.max_clients));
+        HalfOpenFlood flood(port, c.flood);
+        ASSERT_EQ(flood.size(), size_t(c.flood));
+        settle(0.3);
+        EXPECT_GT(host.peer().joining_count(), 0);
+        EXPECT_LE(host.peer().joining_count(), eng::MultiplayerPeer::HALF_OPEN_PER_ADDRESS);
+        eng::Multiplayer* real = join();
+        ASSERT_NE(real, nullptr) << "a real client could not join";
+        EXPECT_EQ(host.peer().peer_ids(), std::vector<int>{real->unique_id()});
+        clients.clear();
+        settle(0.1);
+        host.peer().close();
+    }
+}
+
+TEST_F(SessionTest, UnfinishedHandshakesEndAtTheirDeadline) {
+    ASSERT_TRUE(start_host(2));
+    HalfOpenFlood flood(port, 3);
+    settle(0.3);
+    EXPECT_EQ(host.peer().joining_count(), 3);
+    pump([&] { return host.peer().joining_count() == 0; }, eng::MultiplayerPeer::HANDSHAKE_SECONDS + 2.0);
+    EXPECT_EQ(host.peer().joining_count(), 0);
+    EXPECT_TRUE(host.peer().peer_ids().empty());
+}
+
 }  // namespace
