@@ -1,12 +1,32 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test through ctest (the local stand-in of the web service is
 # started first when it has been built, and stopped after).
+#   --sanitize (or TV_SANITIZE_RUN=1): the same suite built with AddressSanitizer and
+#   UndefinedBehaviorSanitizer in build-asan/, then the fuzz targets (tests/fuzz/run.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-bash scripts/build.sh
-BUILD_DIR="${TV_BUILD_DIR:-build}"
+ROOT="$PWD"
 
+SANITIZE="${TV_SANITIZE_RUN:-0}"
+for arg in "$@"; do
+  case "$arg" in
+    --sanitize) SANITIZE=1 ;;
+    *) echo "test.sh: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
+
+bash scripts/setup.sh
+if [ "$SANITIZE" = 1 ]; then
+  export TV_BUILD_DIR="${TV_BUILD_DIR:-build-asan}"
+  bash scripts/build.sh -DTV_SANITIZE=address,undefined -DTV_BUILD_BENCH=OFF
+  # Leaks are reported except inside the GL driver and the font libraries (tests/sanitize/lsan.supp).
+  export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=0}"
+  export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/sanitize/lsan.supp:print_suppressions=0}"
+  export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+else
+  bash scripts/build.sh
+fi
+BUILD_DIR="${TV_BUILD_DIR:-build}"
 SERVICE_PID=""
 if [ -x "$BUILD_DIR/tests/service/tv_service" ]; then
   # A demo account for this run only; the stand-in and the self-check read it from the environment.
@@ -31,4 +51,8 @@ echo "--- auto-vérification ---"
 sed -n '/=== TESSAROVEN self-test ===/,/auto-vérification : code de sortie/p' Testing/Temporary/LastTest.log
 echo "---"
 grep -E "tests passed|tests failed|Total Test time" ctest-output.log | tail -n 2
+if [ "$SANITIZE" = 1 ] && [ "$status" = 0 ]; then
+  cd "$ROOT"
+  bash tests/fuzz/run.sh || status=1
+fi
 exit "$status"

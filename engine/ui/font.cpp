@@ -31,6 +31,14 @@ struct FontFace {
         current_size = size;
     }
     bool has(char32_t cp) const { return FT_Get_Char_Index(ft, cp) != 0; }
+
+    FontFace() = default;
+    FontFace(const FontFace&) = delete;
+    FontFace& operator=(const FontFace&) = delete;
+    ~FontFace() {
+        if (hb) hb_font_destroy(hb);
+        if (ft) FT_Done_Face(ft);
+    }
 };
 
 namespace {
@@ -50,6 +58,13 @@ struct Library {
             FT_Stroker_New(ft, &stroker);
         }
         FcInit();
+    }
+    // The faces go with the program, before the library that made them.
+    ~Library() {
+        fallback.clear();
+        faces.clear();
+        if (stroker) FT_Stroker_Done(stroker);
+        if (ft) FT_Done_FreeType(ft);
     }
 
     FontFace* open(const std::string& path, int index) {

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer)
+# into build-fuzz/ and runs each for a bounded number of inputs from its seed corpus in
+# tests/fuzz/corpus/<target>/. The inputs it finds go to a scratch folder; the seeds stay as they are.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+BUILD_DIR="${TV_FUZZ_BUILD_DIR:-build-fuzz}"
+JOBS="${TV_JOBS:-$(nproc)}"
+RUNS_PEER="${TV_FUZZ_RUNS_PEER:-500000}"
+RUNS_REPLY="${TV_FUZZ_RUNS_REPLY:-20000}"
+
+cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DTV_FUZZ=ON -DTV_SANITIZE=address,undefined -DTV_BUILD_TESTS=OFF -DTV_BUILD_BENCH=OFF >/dev/null
+cmake --build "$BUILD_DIR" -j "$JOBS" --target fuzz_peer_message fuzz_web_reply
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+run() {
+  local target="$1" runs="$2"
+  mkdir -p "$scratch/$target"
+  local start=$SECONDS
+  "$BUILD_DIR/tests/fuzz/fuzz_$target" -runs="$runs" -max_len=65536 -timeout=30 -rss_limit_mb=4096 \
+    "$scratch/$target" "tests/fuzz/corpus/$target" 2>"$scratch/$target.log" || {
+    tail -n 60 "$scratch/$target.log"
+    echo "fuzz: $target failed"
+    return 1
+  }
+  echo "fuzz: $target ran $runs inputs in $((SECONDS - start)) s ($(grep -o 'cov: [0-9]*' "$scratch/$target.log" | tail -n 1))"
+}
+run peer_message "$RUNS_PEER"
+run web_reply "$RUNS_REPLY"
