@@ -317,7 +317,8 @@ void Renderer::_set_material(Frame& f, ShaderProgram* p, const Material& m) {
         p->set("u_emission", Vec3(0));
         p->set("u_uv_scale", Vec2(1));
         int unit = SHADER_TEXTURE_UNIT;
-        for (auto& [name, value] : sm->uniforms) {
+        for (auto& uniform : sm->uniforms) {
+            const auto& name = uniform.first;  // a named reference, which every compiler lets a lambda capture
             std::visit(
                 [&](auto& v) {
                     using T = std::decay_t<decltype(v)>;
@@ -329,7 +330,7 @@ void Renderer::_set_material(Frame& f, ShaderProgram* p, const Material& m) {
                         p->set(name, v);
                     }
                 },
-                value);
+                uniform.second);
         }
         glActiveTexture(GL_TEXTURE0);
     }
