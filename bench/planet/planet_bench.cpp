@@ -126,7 +126,7 @@ private:
 };
 
 void spawn_view(benchmark::State& state, const char* view, double time_of_day, float resolution_scale = 1.0f,
-                bool with_hud = true) {
+                bool with_hud = true, bool air_effects = true) {
     point_at_packaged_root();
     eng::window_resolution().fix(resolution_scale);
     eng::App::Options options;
@@ -150,6 +150,7 @@ void spawn_view(benchmark::State& state, const char* view, double time_of_day, f
         if (eng::Node* hud = world->hud.get()) hud->parent()->queue_free();
     world->day_night->time = time_of_day;
     world->day_night->apply(true);
+    if (!air_effects) world->day_night->env->volumetric_fog_enabled = world->day_night->env->ssao_enabled = false;
     for (int i = 0; i < 10; ++i) app.step_frame(tree, dt);
 
     eng::Renderer& renderer = eng::Renderer::get();
@@ -213,10 +214,14 @@ void BM_SpawnViewNoon(benchmark::State& state) { spawn_view(state, "noon", 0.25)
 void BM_SpawnViewNight(benchmark::State& state) { spawn_view(state, "night", 0.75); }
 void BM_SpawnViewNoonHalfResolution(benchmark::State& state) { spawn_view(state, "noon, 3D at half size", 0.25, 0.5f); }
 void BM_SpawnViewNoonNoHud(benchmark::State& state) { spawn_view(state, "noon without HUD", 0.25, 1.0f, false); }
+void BM_SpawnViewNoonWithoutFogAndOcclusion(benchmark::State& state) {
+    spawn_view(state, "noon, no volumetric fog or occlusion", 0.25, 1.0f, true, false);
+}
 
 BENCHMARK(BM_SpawnViewNoon)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_SpawnViewNight)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_SpawnViewNoonHalfResolution)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_SpawnViewNoonNoHud)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_SpawnViewNoonWithoutFogAndOcclusion)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 }  // namespace

@@ -38,6 +38,18 @@ public:
     float fog_sky_affect = 1.0f;
     float fog_aerial_perspective = 0.0f;  // the fog takes this share of the sky's colour behind it
 
+    // Light the air scatters toward the eye along the view, out to volumetric_fog_length, from the
+    // sun (in and out of its shadow, by the lights' volumetric_fog_energy) and the ambient light.
+    bool volumetric_fog_enabled = false;
+    float volumetric_fog_density = 0.007f;
+    Vec4 volumetric_fog_albedo{0.25f, 0.42f, 0.48f, 1};
+    float volumetric_fog_length = 80.0f;
+    float volumetric_fog_anisotropy = 0.5f;  // -1 back to 1 forward scattering
+    // Screen-space ambient occlusion: creases and contacts darkened from the depth buffer.
+    bool ssao_enabled = false;
+    float ssao_intensity = 1.6f;
+    float ssao_radius = 1.0f;  // metres
+
     bool glow_enabled = false;
     float glow_intensity = 0.8f;
     float glow_strength = 1.0f;

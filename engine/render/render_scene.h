@@ -42,6 +42,7 @@ struct LightItem {
     bool shadow = false;        // the first shadowed directional light casts the sun's shadow map
     float shadow_max_distance = 100.0f;
     float shadow_bias = 0.05f;
+    float volumetric_fog_energy = 1.0f;
     unsigned cull_mask = 0xFFFFF;
 };
 

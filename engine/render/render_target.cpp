@@ -39,6 +39,10 @@ void RenderTarget::ensure(int w, int h, int samples) {
     }
     ldr_tex = make_texture_2d(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, w, h, GL_LINEAR);
     ldr_fbo = make_framebuffer(ldr_tex, 0);
+    effects_w = std::max(w / 2, 1);
+    effects_h = std::max(h / 2, 1);
+    effects_tex = make_texture_2d(GL_RGBA16F, GL_RGBA, GL_FLOAT, effects_w, effects_h, GL_LINEAR);
+    effects_fbo = make_framebuffer(effects_tex, 0);
     // The glow starts at a quarter of the size: its finest level is blurred by the upsampling anyway.
     int gw = std::max(w / 2, 1), gh = std::max(h / 2, 1);
     for (int i = 0; i < GLOW_LEVELS; ++i) {
@@ -63,17 +67,19 @@ void RenderTarget::resolve() const {
 
 void RenderTarget::release() {
     if (!hdr_fbo) return;
-    unsigned fbos[] = {msaa_fbo, hdr_fbo, color_only_fbo, ldr_fbo};
-    glDeleteFramebuffers(4, fbos);
+    unsigned fbos[] = {msaa_fbo, hdr_fbo, color_only_fbo, ldr_fbo, effects_fbo};
+    glDeleteFramebuffers(5, fbos);
     glDeleteFramebuffers(GLOW_LEVELS, glow_fbo);
     glDeleteFramebuffers(GLOW_LEVELS, glow_tmp_fbo);
-    unsigned texs[] = {hdr_color, depth, ldr_tex};
-    glDeleteTextures(3, texs);
+    unsigned texs[] = {hdr_color, depth, ldr_tex, effects_tex};
+    glDeleteTextures(4, texs);
     glDeleteTextures(GLOW_LEVELS, glow_tex);
     glDeleteTextures(GLOW_LEVELS, glow_tmp_tex);
     unsigned rbs[] = {msaa_color, msaa_depth};
     glDeleteRenderbuffers(2, rbs);
     msaa_fbo = msaa_color = msaa_depth = hdr_fbo = hdr_color = depth = color_only_fbo = ldr_fbo = ldr_tex = 0;
+    effects_fbo = effects_tex = 0;
+    effects_w = effects_h = 0;
     for (int i = 0; i < GLOW_LEVELS; ++i) glow_fbo[i] = glow_tex[i] = glow_tmp_fbo[i] = glow_tmp_tex[i] = 0;
     width = height = 0;
     msaa = 1;

@@ -13,6 +13,10 @@ struct RenderTarget {
     unsigned glow_tmp_fbo[GLOW_LEVELS] = {}, glow_tmp_tex[GLOW_LEVELS] = {};
     int glow_w[GLOW_LEVELS] = {}, glow_h[GLOW_LEVELS] = {};
     unsigned ldr_fbo = 0, ldr_tex = 0;  // the tone-mapped picture before the anti-aliasing pass
+    // At half the size: the air's scattered light (rgb) and what reaches the eye of the surface
+    // behind it, its ambient occlusion included (a).
+    unsigned effects_fbo = 0, effects_tex = 0;
+    int effects_w = 0, effects_h = 0;
 
     RenderTarget() = default;
     ~RenderTarget();

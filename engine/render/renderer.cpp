@@ -477,14 +477,16 @@ void Renderer::render(const RenderScene& scene, RenderTarget& target, unsigned o
         target.resolve();
     }
     _pass_done("decals, transparent");
+    bool effects = _environment_effects(f, target);
+    _pass_done("fog, occlusion");
     glDepthMask(GL_TRUE);
     if (f.env && f.env->glow_enabled) _glow(*f.env, target);
     _pass_done("glow");
     if (scene.screen_space_aa) {
-        _tonemap(f.env, target, target.ldr_fbo, target.width, target.height);
+        _tonemap(f.env, target, target.ldr_fbo, target.width, target.height, effects);
         _fxaa(target, output_fbo, output_width, output_height);
     } else {
-        _tonemap(f.env, target, output_fbo, output_width, output_height);
+        _tonemap(f.env, target, output_fbo, output_width, output_height, effects);
     }
     _pass_done("tone map");
 

@@ -42,6 +42,9 @@ public:
     bool reversed_depth() const { return _reversed; }
     const RenderStats& stats() const { return _stats; }
     int shadow_map_size = 2048;
+    // The environment's volumetric fog and ambient occlusion are drawn only while this is on (the
+    // quality the frame time allows).
+    bool environment_effects = true;
     // Waits for the GL around each pass to time it (slower: for benchmarks only).
     bool profile_passes = false;
 
@@ -70,7 +73,10 @@ private:
     void _sky_cube(const RenderScene& scene, Frame& f);
     void _decals(const RenderScene& scene, Frame& f, RenderTarget& target);
     void _glow(const Environment& env, RenderTarget& target);
-    void _tonemap(const Environment* env, RenderTarget& target, unsigned output_fbo, int width, int height);
+    // Volumetric fog and ambient occlusion into target.effects_tex; false when neither is on.
+    bool _environment_effects(Frame& f, RenderTarget& target);
+    void _tonemap(const Environment* env, RenderTarget& target, unsigned output_fbo, int width, int height,
+                  bool effects);
     void _fxaa(RenderTarget& target, unsigned output_fbo, int width, int height);
     // Ends the pass named (with profile_passes on).
     void _pass_done(const char* name);

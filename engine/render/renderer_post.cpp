@@ -119,11 +119,13 @@ void Renderer::_glow(const Environment& env, RenderTarget& target) {
     glDisable(GL_BLEND);
 }
 
-void Renderer::_tonemap(const Environment* env, RenderTarget& target, unsigned output_fbo, int width, int height) {
-    // Scaling up is a program of its own: the software rasteriser runs both sides of a branch.
+void Renderer::_tonemap(const Environment* env, RenderTarget& target, unsigned output_fbo, int width, int height,
+                        bool effects) {
+    // Scaling up and the effects are programs of their own: the software rasteriser runs both sides
+    // of a branch.
     bool upscale = width != target.width || height != target.height;
-    ShaderProgram* p = upscale ? _build("TU", "#define UPSCALE\n", "", glsl::FULLSCREEN_VERTEX, glsl::TONEMAP_FRAGMENT, nullptr)
-                               : _build("T", "", "", glsl::FULLSCREEN_VERTEX, glsl::TONEMAP_FRAGMENT, nullptr);
+    std::string defines = std::string(upscale ? "#define UPSCALE\n" : "") + (effects ? "#define EFFECTS\n" : "");
+    ShaderProgram* p = _build("T" + defines, defines, "", glsl::FULLSCREEN_VERTEX, glsl::TONEMAP_FRAGMENT, nullptr);
     if (!p) return;
     glBindFramebuffer(GL_FRAMEBUFFER, output_fbo);
     glViewport(0, 0, width, height);
@@ -140,6 +142,11 @@ void Renderer::_tonemap(const Environment* env, RenderTarget& target, unsigned o
     p->set("u_glow", 1);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, target.glow_tex[0]);
+    if (effects) {
+        p->set("u_effects", 2);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, target.effects_tex);
+    }
     glActiveTexture(GL_TEXTURE0);
     p->set("u_glow_intensity", env ? env->glow_intensity : 0.0f);
     p->set("u_glow_strength", env ? env->glow_strength : 0.0f);

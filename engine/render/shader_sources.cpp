@@ -380,7 +380,11 @@ uniform float u_bloom;
 void main() {
     vec3 c = 0.25 * (texture(u_source, v_uv + u_texel * vec2(-1, -1)).rgb + texture(u_source, v_uv + u_texel * vec2(1, -1)).rgb +
                      texture(u_source, v_uv + u_texel * vec2(-1, 1)).rgb + texture(u_source, v_uv + u_texel * vec2(1, 1)).rgb);
-    if (u_first == 1) c = max(c - vec3(u_threshold), vec3(0.0)) + c * u_bloom;
+    if (u_first == 1) {
+        // One broken pixel must not spread over the blur's whole reach.
+        if (any(isnan(c)) || any(isinf(c))) c = vec3(0.0);
+        c = max(c - vec3(u_threshold), vec3(0.0)) + c * u_bloom;
+    }
     frag_color = vec4(c, 1.0);
 }
 )GLSL";
@@ -419,6 +423,7 @@ uniform float u_exposure;
 uniform float u_white;
 uniform float u_saturation;
 uniform vec2 u_source_size;   // with UPSCALE: the picture is smaller than the output
+uniform sampler2D u_effects;  // with EFFECTS: the air's light (rgb) and what passes it (a)
 
 // Catmull-Rom filtering from five bilinear taps (the four corner taps, of tiny weight, left out):
 // a sharper scaling up than bilinear alone.
@@ -458,6 +463,10 @@ void main() {
 #else
     vec3 c = texture(u_hdr, v_uv).rgb;
 #endif
+#ifdef EFFECTS
+    vec4 air = texture(u_effects, v_uv);
+    c = c * air.a + air.rgb;
+#endif
     if (u_glow_on == 1) c += texture(u_glow, v_uv).rgb * 0.25 * u_glow_intensity * u_glow_strength;
     c *= u_exposure;
     if (u_tonemap == 1) c = c / (1.0 + c) * (1.0 + c / (u_white * u_white));
@@ -491,6 +500,83 @@ void main() {
     vec3 b = a * 0.5 + 0.25 * (texture(u_source, v_uv - dir * 0.5).rgb + texture(u_source, v_uv + dir * 0.5).rgb);
     float lb = luma(b);
     frag_color = vec4((lb < lo || lb > hi) ? a : b, 1.0);
+}
+)GLSL";
+
+// The environment's effects at half size, from the depth buffer: ambient occlusion (AO) and the
+// light the air scatters along the view (VOLUMETRIC_FOG), the sun's in and out of its shadow.
+const char* const EFFECTS_FRAGMENT = R"GLSL(
+in vec2 v_uv;
+out vec4 frag_color;
+uniform sampler2D u_depth;
+uniform sampler2DShadow u_shadow_map;
+uniform mat4 u_shadow_matrix;
+uniform mat4 u_projection;
+uniform mat4 u_inv_projection;
+uniform mat4 u_inv_view_rot;
+uniform vec2 u_depth_to_ndc;   // scale, offset
+uniform float u_far_depth;     // the depth of the cleared (sky) pixels
+uniform float u_ao_intensity, u_ao_radius;
+uniform float u_fog_density, u_fog_length, u_fog_anisotropy;
+uniform vec3 u_fog_albedo;     // linear
+uniform vec3 u_sun_direction;  // toward the sun, in the camera-relative world frame
+uniform vec3 u_sun_radiance;   // times the sun's volumetric energy
+uniform vec3 u_ambient;
+
+vec3 view_at(vec2 uv, float depth) {
+    vec4 v = u_inv_projection * vec4(uv * 2.0 - 1.0, depth * u_depth_to_ndc.x + u_depth_to_ndc.y, 1.0);
+    return v.xyz / v.w;
+}
+
+float hg_phase(float g, float c) {
+    float d = 1.0 + g * g - 2.0 * g * c;
+    return (1.0 - g * g) / (4.0 * PI * d * sqrt(d));
+}
+
+void main() {
+    float depth = texture(u_depth, v_uv).r;
+    bool sky = abs(depth - u_far_depth) < 1e-7;
+    vec3 view = view_at(v_uv, sky ? 0.5 : depth);
+    float occlusion = 1.0;
+#ifdef AO
+    if (!sky) {
+        vec3 n = normalize(cross(dFdx(view), dFdy(view)));
+        if (dot(n, view) > 0.0) n = -n;
+        float radius_uv = u_ao_radius * u_projection[1][1] * 0.5 / max(-view.z, 0.1);
+        float angle = hash12(gl_FragCoord.xy) * 6.2831853;
+        float sum = 0.0;
+        for (int i = 0; i < 8; ++i) {
+            float a = angle + float(i) * 2.3999632;  // golden angle
+            vec2 uv = v_uv + vec2(cos(a), sin(a)) * radius_uv * (float(i) + 0.5) / 8.0;
+            vec3 v = view_at(uv, texture(u_depth, uv).r) - view;
+            float len = length(v);
+            sum += max(dot(n, v) / max(len, 1e-4) - 0.1, 0.0) * (1.0 - smoothstep(u_ao_radius * 0.5, u_ao_radius, len));
+        }
+        occlusion = pow(clamp(1.0 - sum / 8.0, 0.0, 1.0), u_ao_intensity);
+    }
+#endif
+    vec3 scattered = vec3(0.0);
+    float through = 1.0;
+#ifdef VOLUMETRIC_FOG
+    vec3 rel = mat3(u_inv_view_rot) * view;
+    vec3 dir = normalize(rel);
+    float end = sky ? u_fog_length : min(length(rel), u_fog_length);
+    const int STEPS = 12;
+    float step_len = end / float(STEPS);
+    float jitter = hash12(gl_FragCoord.xy + 17.0);
+    float phase = hg_phase(u_fog_anisotropy, dot(dir, u_sun_direction));
+    float step_through = exp(-u_fog_density * step_len);
+    for (int i = 0; i < STEPS; ++i) {
+        vec3 p = dir * ((float(i) + jitter) * step_len);
+        vec4 sc = u_shadow_matrix * vec4(p, 1.0);
+        vec3 s = sc.xyz / sc.w;
+        float lit = (s.x < 0.0 || s.x > 1.0 || s.y < 0.0 || s.y > 1.0 || s.z > 1.0) ? 1.0 : texture(u_shadow_map, s);
+        vec3 light = u_sun_radiance * phase * lit + u_ambient * (0.25 / PI);
+        scattered += through * light * u_fog_albedo * (1.0 - step_through);
+        through *= step_through;
+    }
+#endif
+    frag_color = vec4(scattered, through * occlusion);
 }
 )GLSL";
 

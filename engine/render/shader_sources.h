@@ -18,6 +18,7 @@ extern const char* const GLOW_BLUR_FRAGMENT;
 extern const char* const GLOW_UPSAMPLE_FRAGMENT;
 extern const char* const TONEMAP_FRAGMENT;
 extern const char* const FXAA_FRAGMENT;
+extern const char* const EFFECTS_FRAGMENT;
 extern const char* const DECAL_VERTEX;
 extern const char* const DECAL_FRAGMENT;
 

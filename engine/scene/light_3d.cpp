@@ -10,6 +10,7 @@ void Light3D::add_to_scene(RenderScene& scene) {
     item.cull_mask = light_cull_mask;
     item.shadow = shadow_enabled;
     item.shadow_bias = shadow_bias;
+    item.volumetric_fog_energy = light_volumetric_fog_energy;
     fill(item);
     scene.lights.push_back(item);
 }

@@ -13,6 +13,7 @@ public:
     unsigned light_cull_mask = 0xFFFFF;
     bool shadow_enabled = false;
     float shadow_bias = 0.05f;
+    float light_volumetric_fog_energy = 1.0f;
     void add_to_scene(RenderScene& scene) override;
 
 protected:

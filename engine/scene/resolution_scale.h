@@ -17,6 +17,10 @@ public:
     float scale() const { return _scale; }
     bool dynamic() const { return _dynamic; }
     float target_ms() const { return _target_ms; }
+    // The environment's costlier effects (volumetric fog, ambient occlusion) are drawn while the
+    // scale holds at EFFECTS_MIN_SCALE or more; always at a fixed scale.
+    static constexpr float EFFECTS_MIN_SCALE = 0.75f;
+    bool effects_allowed() const { return !_dynamic || _scale >= EFFECTS_MIN_SCALE - 1e-4f; }
     // A fixed scale, clamped to [MIN_SCALE, MAX_SCALE].
     void fix(float scale);
     // Chosen toward this frame time from now on, starting from the current scale.

@@ -93,6 +93,7 @@ void render_scene_tree(SceneTree& tree, int width, int height, const Vec4& clear
     static double last_frame = -1;
     if (last_frame >= 0) window_resolution().frame_took((time - last_frame) * 1000.0);
     last_frame = time;
+    Renderer::get().environment_effects = window_resolution().effects_allowed();
     render_views(tree.root(), time);
     GLint output = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &output);

@@ -30,6 +30,7 @@ constexpr Level EXPOSURE{0.8f, 0.9f};
 const Span SUN_COLOR{{0.5f, 0.62f, 0.95f}, {1.0f, 0.78f, 0.66f}};
 const Span AMBIENT_COLOR{{0.07f, 0.12f, 0.26f}, {0.14f, 0.24f, 0.34f}};
 const Span FOG_COLOR{{0.02f, 0.05f, 0.1f}, {0.1f, 0.24f, 0.3f}};
+const Span VOLUMETRIC_FOG_ALBEDO{{0.06f, 0.1f, 0.2f}, {0.25f, 0.42f, 0.48f}};
 const Span SKY_HORIZON{{0.01f, 0.03f, 0.07f}, {0.09f, 0.26f, 0.32f}};
 const Span SKY_GLOW{{0.06f, 0.08f, 0.2f}, {0.55f, 0.3f, 0.45f}};
 
@@ -69,6 +70,7 @@ void DayNight::apply(bool force) {
         env->ambient_light_energy = AMBIENT_ENERGY.at(k);
         env->ambient_light_color = opaque(AMBIENT_COLOR.at(k));
         env->fog_light_color = opaque(FOG_COLOR.at(k));
+        if (env->volumetric_fog_enabled) env->volumetric_fog_albedo = opaque(VOLUMETRIC_FOG_ALBEDO.at(k));
         env->tonemap_exposure = EXPOSURE.at(k);
     }
     if (sky_mat) {

@@ -7,6 +7,7 @@
 #include "engine/scene/light_3d.h"
 #include "engine/scene/world_environment.h"
 #include "game/world/day_night.h"
+#include "game/world/platform.h"
 
 namespace tv {
 
@@ -49,6 +50,13 @@ std::shared_ptr<eng::Environment> make_environment(std::shared_ptr<eng::ShaderMa
     env->fog_aerial_perspective = 0.4f;
     env->fog_height = -2.0f;
     env->fog_height_density = 0.06f;
+    env->volumetric_fog_enabled = !MOBILE_PLATFORM;
+    env->volumetric_fog_density = 0.007f;
+    env->volumetric_fog_albedo = Vec4(0.25f, 0.42f, 0.48f, 1.0f);
+    env->volumetric_fog_length = 80.0f;
+    env->volumetric_fog_anisotropy = 0.5f;
+    env->ssao_enabled = !MOBILE_PLATFORM;
+    env->ssao_intensity = 1.6f;
     env->adjustment_enabled = true;
     env->adjustment_saturation = 1.12f;
     return env;
@@ -85,6 +93,7 @@ void EnvironmentSetup::_build() {
     environment = make_environment(sky_material);
     add_new_child<eng::WorldEnvironment>(environment);
     sun = add_light(*this, {"Sun", {1.0f, 0.78f, 0.66f}, 1.25f, -34.0f, -128.0f, true});
+    sun->light_volumetric_fog_energy = 0.8f;
     fill = add_light(*this, {"Fill", {0.35f, 0.6f, 0.9f}, 0.25f, -60.0f, 60.0f, false});
     auto cycle = std::make_unique<DayNight>();
     cycle->env = environment;

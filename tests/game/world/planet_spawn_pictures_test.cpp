@@ -32,12 +32,15 @@ TEST(PlanetSpawnPictures, NoonAndNight) {
         const char* name;
         double time;
         float resolution_scale;
+        bool air_effects;  // volumetric fog and ambient occlusion
     };
-    double brightness[3] = {};
+    double brightness[4] = {};
     int i = 0;
-    for (Shot shot : {Shot{"spawn_noon.png", 0.25, 1.0f}, Shot{"spawn_night.png", 0.75, 1.0f},
-                      Shot{"spawn_noon_half_resolution.png", 0.25, 0.5f}}) {
+    for (Shot shot : {Shot{"spawn_noon.png", 0.25, 1.0f, true}, Shot{"spawn_night.png", 0.75, 1.0f, true},
+                      Shot{"spawn_noon_half_resolution.png", 0.25, 0.5f, true},
+                      Shot{"spawn_noon_without_fog_and_occlusion.png", 0.25, 1.0f, false}}) {
         eng::window_resolution().fix(shot.resolution_scale);
+        dn->env->volumetric_fog_enabled = dn->env->ssao_enabled = shot.air_effects;
         dn->time = shot.time;
         dn->apply(true);
         for (int f = 0; f < 20; ++f) app.step_frame(scene.tree, 1.0 / 30.0);
@@ -51,6 +54,9 @@ TEST(PlanetSpawnPictures, NoonAndNight) {
     EXPECT_GT(brightness[0], brightness[1] + 10.0);
     // Drawn at half the size and scaled up, the view keeps its look.
     EXPECT_NEAR(brightness[2], brightness[0], 3.0);
+    // The air's effects dim the view a little (haze, creases) without changing its look.
+    EXPECT_LT(brightness[0], brightness[3] - 0.5);
+    EXPECT_GT(brightness[0], brightness[3] - 15.0);
 }
 
 }  // namespace
