@@ -105,6 +105,12 @@ World* World::current() {
     return gm ? dynamic_cast<World*>(gm->world.get()) : nullptr;
 }
 
+std::shared_ptr<const BiomeData> World::biome_at(float x, float z) const {
+    if (!terrain || terrain->biomes.empty()) return nullptr;
+    const size_t index = size_t(terrain->biome_index(x, z));
+    return index < terrain->biomes.size() ? terrain->biomes[index] : nullptr;
+}
+
 float World::height_at(float x, float z) const { return terrain ? terrain->height_at(x, z) : 0.0f; }
 
 eng::Vec3 World::_ground(float x, float z) const { return {x, height_at(x, z), z}; }
@@ -307,13 +313,13 @@ void World::_tag_buildings_with_planet() {
 void World::_add_creatures() {
     auto manager = std::make_unique<CreatureManager>();
     manager->world = this;
-    creatures = add_child(std::move(manager));
+    creatures = static_cast<CreatureManager*>(add_child(std::move(manager)));
 }
 
 bool World::has_creatures() const { return creatures.get() != nullptr; }
 
 void World::try_attach(ScannableObject& object) {
-    if (auto* manager = dynamic_cast<CreatureManager*>(creatures.get())) manager->try_attach(object);
+    if (auto* manager = creatures.get()) manager->try_attach(object);
 }
 
 void World::_add_ambience() { add_new_child<Ambience>(); }
@@ -346,6 +352,7 @@ void World::_spawn_player() {
     body->set_position(at);
     auto* p = static_cast<PlayerController*>(add_child(std::move(body)));
     player = p;
+    if (auto* manager = creatures.get(); manager && p->scanner) manager->follow_pulses(*p->scanner);
     auto rig = std::make_unique<CameraRig>();
     rig->target = p;
     rig->input = p->input;
