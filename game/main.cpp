@@ -59,7 +59,9 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    eng::fs::set_app_name("tessaroven");
     eng::App::Options options;
+    options.title = "Tessaroven";
     const std::vector<std::string> user_args = tv::user_args_from(argc, argv);
     const bool dedicated = std::find(user_args.begin(), user_args.end(), "--dedicated") != user_args.end();
     if (dedicated) options.display = eng::App::Display::None;

@@ -291,7 +291,7 @@ void App::set_restart_after_exit(bool restart, std::vector<std::string> args) {
 
 void App::_restart_process() {
     std::vector<std::string> args = _restart_args.empty() ? _command_line : _restart_args;
-    if (args.empty()) args.push_back("tessaroven");
+    if (args.empty()) args.push_back("/proc/self/exe");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

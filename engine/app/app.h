@@ -26,7 +26,7 @@ struct SafeArea {
 class App {
 public:
     struct Options {
-        std::string title = "Tessaroven";
+        std::string title;  // the window's title, given by the program
         int width = 1280, height = 720;
         enum class Display { Window, Headless, None } display = Display::Window;
         int max_fps = 0;  // 0: no cap (the no-display mode then runs at 60 frames a second)

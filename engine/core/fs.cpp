@@ -64,17 +64,31 @@ void sync_dir(const std::string& dir) {
     ::close(fd);
 }
 
+std::string& app_name() {
+    static std::string name;
+    return name;
+}
+
+std::string program_name() {
+    std::error_code ec;
+    std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).filename().string();
+    return ec || exe.empty() ? "app" : exe;
+}
+
 }  // namespace
+
+void set_app_name(std::string name) { app_name() = std::move(name); }
 
 std::string user_dir() {
     std::string dir = env_or_empty("TV_USER_DIR");
     if (dir.empty()) {
+        const std::string name = app_name().empty() ? program_name() : app_name();
         std::string xdg = env_or_empty("XDG_DATA_HOME");
         if (!xdg.empty()) {
-            dir = join(xdg, "tessaroven");
+            dir = join(xdg, name);
         } else {
             std::string home = env_or_empty("HOME");
-            dir = join(home.empty() ? std::string(".") : home, ".local/share/tessaroven");
+            dir = join(join(home.empty() ? std::string(".") : home, ".local/share"), name);
         }
     }
     make_dirs(dir);

@@ -8,8 +8,11 @@
 
 namespace eng::fs {
 
-// TV_USER_DIR, else $XDG_DATA_HOME/tessaroven, else ~/.local/share/tessaroven; created when missing.
+// TV_USER_DIR, else $XDG_DATA_HOME/<app name>, else ~/.local/share/<app name>; created when missing.
 std::string user_dir();
+// The application's folder name for user_dir(); set once at start by the program (by default the
+// program's file name).
+void set_app_name(std::string name);
 // TV_RES_DIR, else <directory of the executable>/res.
 std::string res_dir();
 // user_dir()/rel; a leading "user://" is accepted.

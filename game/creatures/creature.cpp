@@ -102,7 +102,7 @@ void Creature::process(double dt) {
         return;
     }
     _pivot->show();
-    auto* cm = dynamic_cast<CreatureManager*>(world->creatures.get());
+    CreatureManager* cm = world->creatures.get();
     think(dt, player, cm && cm->is_night());
 }
 

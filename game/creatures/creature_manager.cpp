@@ -10,6 +10,7 @@
 #include "game/player/camera_rig.h"
 #include "game/player/player_controller.h"
 #include "game/scanner/scannable_object.h"
+#include "game/scanner/scanner.h"
 #include "game/world/day_night.h"
 #include "game/world/world.h"
 
@@ -90,6 +91,12 @@ void CreatureManager::_wake_at_ship() {
     player->set_global_position({x, world->height_at(x, z) + WAKE_LIFT, z});
     player->velocity = eng::Vec3(0.0f);
     if (auto* rig = world->camera_rig.get()) rig->snap();
+}
+
+void CreatureManager::follow_pulses(Scanner& scanner) {
+    scanner.pulse_emitted.connect(this, [this](eng::Vec3 origin) {
+        repel(origin, Scanner::REPEL_RADIUS, Scanner::REPEL_SECONDS);
+    });
 }
 
 bool CreatureManager::is_night() const {

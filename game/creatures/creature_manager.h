@@ -16,6 +16,7 @@ namespace tv {
 
 class Creature;
 class ScannableObject;
+class Scanner;
 class World;
 
 class CreatureManager : public eng::Node {
@@ -50,6 +51,8 @@ public:
     int active_count() const;
     std::vector<Creature*> threats() const;
     int repel(const eng::Vec3& origin, float radius, double seconds);
+    // Each pulse of this scanner drives the creatures around it off (Scanner.pulse_emitted).
+    void follow_pulses(Scanner& scanner);
     void hurt(double amount);
     std::map<std::string, int64_t> knock_out();
     bool is_night() const;

@@ -211,6 +211,22 @@ bool DiscoveryManager::unlock(const std::string& code, const std::string& source
     return true;
 }
 
+std::vector<DiscoveryManager::Unsent> DiscoveryManager::unsent_discoveries() const {
+    std::vector<Unsent> out;
+    for (const auto& [code, record] : eng::as_dict(discoveries).items()) {
+        std::string point = eng::get_string(record, "point");
+        if (point.empty() || eng::get_bool(record, "sent")) continue;
+        out.push_back({code, point, eng::get_string(record, "region", ""), eng::get_int(record, "planet", 0)});
+    }
+    return out;
+}
+
+bool DiscoveryManager::mark_sent(const std::string& code) {
+    if (!discoveries.is_object() || !discoveries.contains(code) || !discoveries[code].is_object()) return false;
+    discoveries[code]["sent"] = true;
+    return true;
+}
+
 bool DiscoveryManager::_save_loading() {
     auto* sm = SaveManager::get();
     return sm && sm->loading;

@@ -60,6 +60,18 @@ public:
     int sync_owned();
     void mark_generated_stale() { _generated_stale = true; }
 
+    // --- the upload road: the web service client takes the discoveries from here ---
+    // A discovery of an object the web service placed (it has a point) that it has not taken yet.
+    struct Unsent {
+        std::string code, point, region;
+        int64_t planet = 0;
+    };
+    // In the order they were made.
+    std::vector<Unsent> unsent_discoveries() const;
+    // The web service took (or refused for good) the discovery of this code: it is not offered
+    // again. False for a code without a discovery.
+    bool mark_sent(const std::string& code);
+
     // --- save section ---
     eng::Variant to_dict() const;
     void from_dict(const eng::Variant& section);

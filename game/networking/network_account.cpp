@@ -63,14 +63,8 @@ void NetworkManager::push_discoveries() {
     auto* dm = DiscoveryManager::get();
     if (!dm) return;
     std::vector<eng::Variant> items;
-    for (const auto& [code, record] : eng::as_dict(dm->discoveries).items()) {
-        std::string point = eng::get_string(record, "point");
-        if (point.empty() || eng::get_bool(record, "sent")) continue;
-        items.push_back({{"codex_code", code},
-                         {"point_id", point},
-                         {"planet_id", eng::get_int(record, "planet", 0)},
-                         {"region_slug", eng::get_string(record, "region", "")}});
-    }
+    for (const DiscoveryManager::Unsent& d : dm->unsent_discoveries())
+        items.push_back({{"codex_code", d.code}, {"point_id", d.point}, {"planet_id", d.planet}, {"region_slug", d.region}});
     for (size_t start = 0, batch = 0; start < items.size(); start += BATCH_SIZE, ++batch) {
         eng::Variant list = eng::Variant::array();
         for (size_t i = start; i < std::min(items.size(), start + BATCH_SIZE); ++i) list.push_back(items[i]);
@@ -86,10 +80,8 @@ void NetworkManager::_on_batch_reply(const eng::Variant& reply) {
         std::string status = eng::get_string(result, "status");
         if (status == "created") ++created;
         std::string code = eng::get_string(result, "codex_code");
-        if (!dm || code.empty() || !dm->discoveries.is_object() || !dm->discoveries.contains(code)) continue;
-        eng::Variant& record = dm->discoveries[code];
-        if (record.is_object() && (status == "created" || status == "existing" || status == "rejected"))
-            record["sent"] = true;
+        if (dm && !code.empty() && (status == "created" || status == "existing" || status == "rejected"))
+            dm->mark_sent(code);
     }
     if (auto* sm = SaveManager::get()) sm->request_save();
     if (created > 0) {

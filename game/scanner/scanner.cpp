@@ -12,7 +12,6 @@
 #include "engine/render/primitives.h"
 #include "engine/scene/mesh_instance_3d.h"
 #include "game/core/game_manager.h"
-#include "game/creatures/creature_manager.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/discovery/scannable_data.h"
 #include "game/inventory/inventory_manager.h"
@@ -21,7 +20,6 @@
 #include "game/player/player_input.h"
 #include "game/player/player_state.h"
 #include "game/scanner/scannable_object.h"
-#include "game/world/terrain.h"
 #include "game/world/world.h"
 
 namespace tv {
@@ -206,16 +204,11 @@ bool Scanner::pulse() {
             pings.push_back({object, distance / WAVE_RADIUS * WAVE_TIME, in_aim ? AIMED_BONUS : 1.0});
         }
     if (World* world = World::current()) {
-        if (auto* manager = dynamic_cast<CreatureManager*>(world->creatures.get()))
-            manager->repel(origin, REPEL_RADIUS, REPEL_SECONDS);
-        if (world->terrain && !world->terrain->biomes.empty()) {
-            size_t index = size_t(world->terrain->biome_index(origin.x, origin.z));
-            auto biome = index < world->terrain->biomes.size() ? world->terrain->biomes[index] : nullptr;
-            auto* dm = DiscoveryManager::get();
-            if (biome && dm && !dm->is_discovered(biome->code)) {
-                dm->add_progress(biome->code, BIOME_STEP, "scan", "");
-                biome_progress.emit(biome->code, dm->get_progress(biome->code));
-            }
+        auto biome = world->biome_at(origin.x, origin.z);
+        auto* dm = DiscoveryManager::get();
+        if (biome && dm && !dm->is_discovered(biome->code)) {
+            dm->add_progress(biome->code, BIOME_STEP, "scan", "");
+            biome_progress.emit(biome->code, dm->get_progress(biome->code));
         }
     }
     pulse_emitted.emit(origin);

@@ -7,8 +7,6 @@
 #include "engine/core/scene_tree.h"
 #include "engine/input/input.h"
 #include "engine/math/variant_math.h"
-#include "engine/render/material.h"
-#include "engine/render/primitives.h"
 #include "engine/scene/cpu_particles_3d.h"
 #include "engine/ui/canvas_item.h"
 #include "game/audio/ambience.h"
@@ -28,7 +26,7 @@
 #include "game/world/chunk_manager.h"
 #include "game/world/day_night.h"
 #include "game/world/environment_setup.h"
-#include "game/world/platform.h"
+#include "game/world/spores.h"
 #include "game/world/terrain.h"
 #include "game/discovery/codex_content.h"
 
@@ -103,6 +101,12 @@ World::~World() = default;
 World* World::current() {
     auto* gm = GameManager::get();
     return gm ? dynamic_cast<World*>(gm->world.get()) : nullptr;
+}
+
+std::shared_ptr<const BiomeData> World::biome_at(float x, float z) const {
+    if (!terrain || terrain->biomes.empty()) return nullptr;
+    const size_t index = size_t(terrain->biome_index(x, z));
+    return index < terrain->biomes.size() ? terrain->biomes[index] : nullptr;
 }
 
 float World::height_at(float x, float z) const { return terrain ? terrain->height_at(x, z) : 0.0f; }
@@ -307,13 +311,13 @@ void World::_tag_buildings_with_planet() {
 void World::_add_creatures() {
     auto manager = std::make_unique<CreatureManager>();
     manager->world = this;
-    creatures = add_child(std::move(manager));
+    creatures = static_cast<CreatureManager*>(add_child(std::move(manager)));
 }
 
 bool World::has_creatures() const { return creatures.get() != nullptr; }
 
 void World::try_attach(ScannableObject& object) {
-    if (auto* manager = dynamic_cast<CreatureManager*>(creatures.get())) manager->try_attach(object);
+    if (auto* manager = creatures.get()) manager->try_attach(object);
 }
 
 void World::_add_ambience() { add_new_child<Ambience>(); }
@@ -346,6 +350,7 @@ void World::_spawn_player() {
     body->set_position(at);
     auto* p = static_cast<PlayerController*>(add_child(std::move(body)));
     player = p;
+    if (auto* manager = creatures.get(); manager && p->scanner) manager->follow_pulses(*p->scanner);
     auto rig = std::make_unique<CameraRig>();
     rig->target = p;
     rig->input = p->input;
@@ -376,36 +381,7 @@ void World::_add_interface() {
 }
 
 void World::_add_spores() {
-    auto* p = player.get();
-    if (!p) return;
-    auto particles = std::make_unique<eng::CPUParticles3D>("Spores");
-    particles->amount = MOBILE_PLATFORM ? 90 : 220;
-    particles->lifetime = 8.0;
-    particles->preprocess = 4.0;
-    particles->emission_shape = eng::CPUParticles3D::EmissionShape::Box;
-    particles->emission_box_extents = {22.0f, 4.0f, 22.0f};
-    particles->gravity = {0.0f, 0.08f, 0.0f};
-    particles->initial_velocity_min = 0.1f;
-    particles->initial_velocity_max = 0.4f;
-    particles->direction = {0.3f, 1.0f, 0.1f};
-    particles->spread = 60.0f;
-    particles->scale_amount_min = 0.5f;
-    particles->scale_amount_max = 1.2f;
-    particles->color = {0.45f, 1.0f, 0.9f, 0.55f};
-    particles->cast_shadow = false;
-    auto mat = std::make_shared<eng::StandardMaterial>();
-    mat->unshaded = true;
-    mat->billboard = true;
-    mat->vertex_color = true;
-    mat->blend_mode = eng::BlendMode::Add;
-    mat->transparency = eng::Transparency::Alpha;
-    mat->depth_write = false;
-    mat->cast_shadow = false;
-    auto quad = eng::quad_mesh({0.06f, 0.06f});
-    quad->surfaces()[0].material = mat;
-    particles->mesh = quad;
-    particles->set_position({0.0f, 3.0f, 0.0f});
-    spores = static_cast<eng::CPUParticles3D*>(p->add_child(std::move(particles)));
+    if (auto* p = player.get()) spores = static_cast<eng::CPUParticles3D*>(p->add_child(make_spores()));
 }
 
 void World::_add_run_mode() {

@@ -22,9 +22,11 @@ class CPUParticles3D;
 
 namespace tv {
 
+class BiomeData;
 class BuildingData;
 class CameraRig;
 class ChunkManager;
+class CreatureManager;
 class DayNight;
 class PlayerController;
 class ScannableData;
@@ -55,7 +57,7 @@ public:
 
     std::unique_ptr<Terrain> terrain;
     ChunkManager* chunks = nullptr;
-    eng::Ref<eng::Node> creatures;
+    eng::Ref<CreatureManager> creatures;
     eng::Ref<DayNight> day_night;
     eng::Ref<PlayerController> player;
     eng::Ref<CameraRig> camera_rig;
@@ -72,6 +74,8 @@ public:
     std::function<bool()> placer_active;
 
     float height_at(float x, float z) const override;
+    // The biome the terrain has at a point; null without a terrain or biomes.
+    std::shared_ptr<const BiomeData> biome_at(float x, float z) const;
     eng::Vec3 _ground(float x, float z) const;
     int spawn_manifest_points(const eng::Variant& manifest);
     std::shared_ptr<const ScannableData> _data_for(const std::string& code, const std::string& kind,

@@ -48,15 +48,18 @@ TEST(Fs, UserDirFollowsOverridesInOrder) {
     {
         EnvGuard user("TV_USER_DIR", nullptr);
         EnvGuard xdg("XDG_DATA_HOME", (base + "/xdg").c_str());
-        EXPECT_EQ(fs::user_dir(), base + "/xdg/tessaroven");
+        EXPECT_EQ(fs::user_dir(), base + "/xdg/test_eng_core");  // no name given: the program's
+        fs::set_app_name("jeu");
+        EXPECT_EQ(fs::user_dir(), base + "/xdg/jeu");
     }
     {
         EnvGuard user("TV_USER_DIR", nullptr);
         EnvGuard xdg("XDG_DATA_HOME", nullptr);
         EnvGuard home("HOME", (base + "/home").c_str());
-        EXPECT_EQ(fs::user_dir(), base + "/home/.local/share/tessaroven");
-        EXPECT_TRUE(fs::is_dir(base + "/home/.local/share/tessaroven"));
+        EXPECT_EQ(fs::user_dir(), base + "/home/.local/share/jeu");
+        EXPECT_TRUE(fs::is_dir(base + "/home/.local/share/jeu"));
     }
+    fs::set_app_name("");
 }
 
 TEST(Fs, PathPrefixesAndOverlay) {

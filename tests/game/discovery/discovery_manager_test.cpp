@@ -97,6 +97,23 @@ TEST_F(Discovery, APointIsKeptOnlyOnAServicePlanet) {
     }
 }
 
+// What the web service client may take: discoveries of placed objects not sent yet, until marked.
+TEST_F(Discovery, UnsentDiscoveriesOfPlacedObjectsUntilMarkedSent) {
+    tv::UpwardHooks::get().planet_id = [] { return 7; };
+    dm.add_progress("FAU-0001", 1.0, "scan", "spc-01");
+    dm.add_progress("FLO-0001", 1.0, "scan", "spc-02");
+    dm.add_progress("MIN-0001", 1.0, "scan");  // no point: not the service's object
+    std::vector<std::string> codes;
+    for (const auto& d : dm.unsent_discoveries()) codes.push_back(d.code + "@" + d.point + "/" + std::to_string(d.planet));
+    EXPECT_EQ(codes, (std::vector<std::string>{"FAU-0001@spc-01/7", "FLO-0001@spc-02/7"}));
+    EXPECT_EQ(dm.unsent_discoveries().front().region, DiscoveryManager::DEFAULT_REGION);
+    EXPECT_TRUE(dm.mark_sent("FAU-0001"));
+    EXPECT_FALSE(dm.mark_sent("ANO-0404"));
+    ASSERT_EQ(dm.unsent_discoveries().size(), 1u);
+    EXPECT_EQ(dm.unsent_discoveries().front().code, "FLO-0001");
+    EXPECT_FALSE(dm.discoveries.contains("ANO-0404"));
+}
+
 TEST_F(Discovery, ObtainingAnItemDiscoversARealPageOrUnlocksAGeneratedOne) {
     bool pushed = false;
     tv::UpwardHooks::get().upload_discoveries = [&] { pushed = true; };
