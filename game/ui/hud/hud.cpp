@@ -298,7 +298,7 @@ void Hud::_refresh() {
     const Color COLOURS[] = {UITheme::WARN, UITheme::MUTED, UITheme::TURQ};
     int s = std::clamp(status, 0, 2);
     _net_button->set_text(eng::format("●  Vevazudevaru : %s%s", NAMES[s], _key_hint("  [N]")));
-    _net_button->add_theme_color_override("font_color", COLOURS[s].with_alpha(0.7f));
+    set_font_color(_net_button, COLOURS[s].with_alpha(0.7f));
     _update_tracker();
     if (!_open.empty()) _render_panel();
 }
@@ -367,10 +367,10 @@ void Hud::_frame_refresh() {
         const UpwardHooks& links = UpwardHooks::get();
         if (links.placer_valid && links.placer_valid()) {
             _placement_label->set_text("✔ Emplacement valide : " + (links.placer_name ? links.placer_name() : ""));
-            _placement_label->add_theme_color_override("font_color", UITheme::TURQ);
+            set_font_color(_placement_label, UITheme::TURQ);
         } else {
             _placement_label->set_text("✖ " + (links.placer_reason ? links.placer_reason() : ""));
-            _placement_label->add_theme_color_override("font_color", UITheme::WARN);
+            set_font_color(_placement_label, UITheme::WARN);
         }
     }
 }
@@ -396,7 +396,7 @@ void Hud::_update_scanner() {
     }
     _scan_name->set_text(r.name);
     _scan_meta->set_text(r.meta);
-    _scan_meta->add_theme_color_override("font_color", r.meta_color);
+    set_font_color(_scan_meta, r.meta_color);
     _scan_bar->set_value(r.bar);
     if (_scan_text->text() != r.text) _scan_text->set_text(r.text);
 }

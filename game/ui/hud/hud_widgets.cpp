@@ -29,6 +29,12 @@ void pin(eng::Control* control, float ax, float ay, Vec2 offset) {
     control->set_v_grow_direction(grow_for(ay));
 }
 
+void set_font_color(eng::Control* control, eng::Color colour) {
+    if (control->has_theme_color_override("font_color") && eng::same_color(control->get_theme_color("font_color"), colour))
+        return;
+    control->add_theme_color_override("font_color", colour);
+}
+
 void HudToast::exit_tree() {
     if (auto* t = fade.get()) t->kill();
     fade = nullptr;

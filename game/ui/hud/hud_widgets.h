@@ -16,6 +16,9 @@ namespace tv {
 // offset, and grows the control from there: rightwards/downwards at 0, both ways at 0.5, backwards at 1.
 void pin(eng::Control* control, float ax, float ay, eng::Vec2 offset);
 
+// Sets the control's font colour only when it changes (a new colour lays the interface out again).
+void set_font_color(eng::Control* control, eng::Color colour);
+
 class HudToast : public eng::PanelContainer {
 public:
     HudToast() : eng::PanelContainer("Toast") {}
