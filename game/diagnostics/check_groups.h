@@ -29,5 +29,8 @@ eng::Task<void> run_content_group(SelfTest& t);
 
 // The touch stick's curve and run threshold, the interface scale and the safe-area insets (7 checks).
 eng::Task<void> run_touch_group(SelfTest& t);
+// The HUD's panels, the codex, inventory and quest panels and the rules behind them (58 checks).
+// The ship exit checks that close the interface group wait for the ship.
+eng::Task<void> run_interface_group(SelfTest& t);
 
 }  // namespace tv

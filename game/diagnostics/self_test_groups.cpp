@@ -26,7 +26,7 @@ const std::vector<SelfTestGroup>& self_test_groups() {
         {"galaxie", run_galaxy_group},
         {"base modulaire", {}},
         {"laboratoire", {}},
-        {"interface", {}},
+        {"interface", run_interface_group},
         {"contenu serveur", run_content_group},
         {"cohérence instantané", run_snapshot_coherence_group},
         {"histoire", {}},

@@ -294,6 +294,7 @@ UIKit::Section UIKit::section_box(const std::string& title, Color accent) {
     s.box = std::make_unique<eng::PanelContainer>("Section");
     s.box->add_theme_stylebox_override("panel", box(PANEL.with_alpha(0.8f), accent.with_alpha(0.25f), 8, 10));
     s.list = s.box->add_new_child<eng::VBoxContainer>();
+    s.list->set_meta("box", s.box->object_id());  // the framed box of this column
     s.list->add_theme_constant_override("separation", 4);
     auto* heading = static_cast<eng::Label*>(s.list->add_child(label(title, 12, accent)));
     heading->set_uppercase(true);

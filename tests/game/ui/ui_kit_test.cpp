@@ -324,6 +324,7 @@ TEST_F(Kit, SectionHeaderAndLabels) {
     auto section = UIKit::section_box("Récompenses");
     ASSERT_TRUE(section.box);
     EXPECT_EQ(section.list->parent(), section.box.get());
+    EXPECT_EQ(section.list->get_meta("box"), section.box->object_id());
     auto* title = dynamic_cast<eng::Label*>(section.list->child(0));
     ASSERT_TRUE(title);
     EXPECT_EQ(title->shown_text(), "RÉCOMPENSES");
