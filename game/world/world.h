@@ -25,6 +25,7 @@ namespace tv {
 class BuildingData;
 class CameraRig;
 class ChunkManager;
+class ClaimMarkers;
 class DayNight;
 class PlayerController;
 class ScannableData;
@@ -63,6 +64,7 @@ public:
     eng::Ref<eng::Node> hud;
     eng::Ref<eng::Node> ship;
     eng::Ref<eng::Node> markers_3d;
+    eng::Ref<ClaimMarkers> claim_markers;
     eng::Ref<eng::CPUParticles3D> spores;
     bool from_manifest = false;
     std::map<std::string, std::shared_ptr<const ScannableData>> _data_cache;
