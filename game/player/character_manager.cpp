@@ -13,7 +13,7 @@
 #include "game/player/json_store.h"
 #include "game/player/player_state.h"
 #include "game/universe/universe_manager.h"
-#include "game/world/world_host.h"
+#include "game/core/world_host.h"
 
 namespace tv {
 
