@@ -9,6 +9,7 @@
 #include "engine/scene/node3d.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
+#include "game/core/upward_hooks.h"
 #include "game/networking/network_manager.h"
 #include "game/player/json_store.h"
 #include "game/player/player_state.h"
@@ -247,7 +248,8 @@ eng::Task<std::string> CharacterManager::go_home() {
     auto* um = UniverseManager::get();
     WorldHost* world = world_host();
     if (world && home == _displayed_planet()) {
-        eng::Node3D* body = um && um->hooks.scene_player ? um->hooks.scene_player() : nullptr;
+        const UpwardHooks& hooks = UpwardHooks::get();
+        eng::Node3D* body = hooks.scene_player ? hooks.scene_player() : nullptr;
         if (body) body->set_global_position(tower_position(c, *world) + HOME_OFFSET);
         co_return "";
     }
@@ -265,7 +267,7 @@ eng::Task<std::string> CharacterManager::go_home() {
     spawn_at_tower = true;
     if (auto state = local_state()) state->restored = false;
     if (auto* sm = SaveManager::get()) sm->save_game();
-    if (um->hooks.reload_planet_scene) um->hooks.reload_planet_scene();
+    if (const UpwardHooks& hooks = UpwardHooks::get(); hooks.reload_planet_scene) hooks.reload_planet_scene();
     co_return "";
 }
 

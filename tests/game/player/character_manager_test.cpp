@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/task.h"
 #include "engine/scene/node3d.h"
+#include "game/core/upward_hooks.h"
 #include "game/player/character_manager.h"
 #include "game/player/player_state.h"
 #include "game/universe/universe_manager.h"
@@ -108,8 +109,8 @@ protected:
         NetTest::SetUp();
         um = w.tree.root()->add_new_child<tv::UniverseManager>();
         um->start(w.gm->user_args);
-        um->hooks.scene_player = [this]() -> eng::Node3D* { return world ? world->body : nullptr; };
-        um->hooks.reload_planet_scene = [this] { ++reloads; };
+        tv::UpwardHooks::get().scene_player = [this]() -> eng::Node3D* { return world ? world->body : nullptr; };
+        tv::UpwardHooks::get().reload_planet_scene = [this] { ++reloads; };
         cm = w.tree.root()->add_new_child<CharacterManager>();
         cm->start(w.gm->user_args);
         cm->_connect_client();
