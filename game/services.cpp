@@ -12,6 +12,7 @@
 #include "game/networking/network_manager.h"
 #include "game/networking/update_manager.h"
 #include "game/player/appearance_manager.h"
+#include "game/player/character_manager.h"
 #include "game/quests/quest_manager.h"
 #include "game/ui/hud/hud.h"
 #include "game/ui/touch_joystick.h"
@@ -36,7 +37,8 @@ const std::vector<ServiceSlot>& service_slots() {
         {"QuestManager", [](eng::Node& root, const std::vector<std::string>&) { root.add_new_child<QuestManager>(); }},
         {"AppearanceManager",
          [](eng::Node& root, const std::vector<std::string>& args) { root.add_new_child<AppearanceManager>()->start(args); }},
-        {"CharacterManager", {}},
+        {"CharacterManager",
+         [](eng::Node& root, const std::vector<std::string>& args) { root.add_new_child<CharacterManager>()->start(args); }},
         {"CodexImages", [](eng::Node& root, const std::vector<std::string>&) { root.add_new_child<CodexImages>(); }},
         {"NetworkManager",
          [](eng::Node& root, const std::vector<std::string>&) { root.add_new_child<NetworkManager>(); }},

@@ -9,6 +9,14 @@ namespace tv {
 class SelfTest;
 
 eng::Task<void> run_resource_spawn_group(SelfTest& t);
+// A character with a land claim: the building rule, markers and tower, the way home, the cache.
+eng::Task<void> run_claims_group(SelfTest& t);
+// The appearance service's rules, the astronaut dressed by a look, the companion.
+eng::Task<void> run_look_group(SelfTest& t);
+// An appearance change made offline, its upload body and the service's replies.
+eng::Task<void> run_appearance_sync_group(SelfTest& t);
+// Creature modes, night hostility, the repel, the active limit, chunks, the knock-out.
+eng::Task<void> run_creature_group(SelfTest& t);
 // Prints "--- cohérence : <label> ---", the audit's problems, then its checks.
 eng::Task<void> run_coherence_group(SelfTest& t, std::string label);
 // Lays the packaged server snapshot over the catalogues, runs the coherence group on it and puts

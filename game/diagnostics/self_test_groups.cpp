@@ -9,19 +9,20 @@ namespace tv {
 const std::vector<SelfTestGroup>& self_test_groups() {
     // The fixed order of the run; a group whose subjects are not part of the game yet has no run.
     static const std::vector<SelfTestGroup> groups = {
-        {"fumée et revendications", {}},
+        // The smoke block around the claims group comes with building placement and the HUD.
+        {"fumée et revendications", run_claims_group},
         {"ressources", run_resource_spawn_group},
         {"cohérence intégrée", [](SelfTest& t) { return run_coherence_group(t, "contenu intégré"); }},
         {"monde par chunks", run_chunk_group},
         {"univers et vaisseau", {}},
-        {"apparence", {}},
-        {"créatures", {}},
+        {"apparence", run_look_group},
+        {"créatures", run_creature_group},
         {"chat", {}},
         {"multijoueur", {}},
         {"réseau", run_network_group},
         {"mises à jour", run_update_group},
         {"menu", {}},
-        {"apparence synchronisée", {}},
+        {"apparence synchronisée", run_appearance_sync_group},
         {"tactile", run_touch_group},
         {"galaxie", run_galaxy_group},
         {"base modulaire", {}},

@@ -26,11 +26,6 @@ const std::vector<std::pair<std::string, eng::HttpMethod>> METHODS = {{"GET", en
                                                                       {"PATCH", eng::HttpMethod::Patch},
                                                                       {"DELETE", eng::HttpMethod::Delete}};
 
-const eng::HttpMethod* method_of(const std::string& name) {
-    for (const auto& [n, m] : METHODS)
-        if (n == name) return &m;
-    return nullptr;
-}
 
 std::string join_url(std::string base, std::string_view path) {
     while (!base.empty() && base.back() == '/') base.pop_back();
@@ -54,7 +49,7 @@ bool same_request(const eng::Variant& item, const std::string& method, const std
 // A stored request as the queue file may hold it; false for anything malformed.
 bool valid_stored_request(const eng::Variant& e) {
     return e.is_object() && e.contains("method") && e["method"].is_string() &&
-           method_of(e["method"].get<std::string>()) && e.contains("path") && e["path"].is_string() &&
+           NetworkManager::http_method_of(e["method"].get<std::string>()) && e.contains("path") && e["path"].is_string() &&
            e.contains("tag") && e["tag"].is_string();
 }
 
@@ -75,6 +70,12 @@ std::string failure_reason(eng::HttpResult result) {
 const std::string UNREACHABLE_TOAST = "Vevazudevaru injoignable : connexion impossible pour l'instant.";
 
 }  // namespace
+
+const eng::HttpMethod* NetworkManager::http_method_of(const std::string& name) {
+    for (const auto& [n, m] : METHODS)
+        if (n == name) return &m;
+    return nullptr;
+}
 
 NetworkManager::NetworkManager() : eng::Node("NetworkManager") {
     g_instance = this;
@@ -233,7 +234,7 @@ void NetworkManager::_pump() {
     std::string auth = eng::get_string(_current, "auth_token");
     if (!auth.empty()) headers.push_back("Authorization: Bearer " + auth);
     const eng::Variant& body = _current["body"];
-    const eng::HttpMethod* method = method_of(eng::get_string(_current, "method"));
+    const eng::HttpMethod* method = http_method_of(eng::get_string(_current, "method"));
     if (status == OFFLINE) _set_status(CONNECTING);
     _http->set_max_bytes(reply_limit(eng::get_string(_current, "tag")));
     int err = method ? _http->request(join_url(base_url, eng::get_string(_current, "path")), headers, *method,

@@ -46,6 +46,8 @@ public:
 
     // The value when it is a dictionary, else an empty one.
     static const eng::Variant& as_dict(const eng::Variant& v);
+    // The web protocol's method for a queued request's method name; null for one it cannot send.
+    static const eng::HttpMethod* http_method_of(const std::string& name);
 
     // --- queue and sending ---
     void universe_call(const std::string& method, const std::string& path, const eng::Variant& body,

@@ -18,12 +18,14 @@
 #include "game/discovery/discovery_manager.h"
 #include "game/inventory/inventory_manager.h"
 #include "game/player/camera_rig.h"
+#include "game/player/character_manager.h"
 #include "game/player/player_controller.h"
 #include "game/player/player_input.h"
 #include "game/quests/quest_manager.h"
 #include "game/scanner/scannable_object.h"
 #include "game/universe/universe_manager.h"
 #include "game/world/chunk_manager.h"
+#include "game/world/claim_markers.h"
 #include "game/world/day_night.h"
 #include "game/world/environment_setup.h"
 #include "game/world/spores.h"
@@ -332,8 +334,9 @@ void World::_add_chunks() {
         chunks->chunk_loaded.connect(quests, [quests](int cx, int cz) { quests->on_chunk_loaded(cx, cz); });
 }
 
-// The character's base tower spawn comes with the characters service.
-void World::_apply_character_spawn() {}
+void World::_apply_character_spawn() {
+    if (auto* cm = CharacterManager::get()) cm->apply_spawn(*this);
+}
 
 void World::_load_spawn_chunks() {
     auto* gm = GameManager::get();
@@ -367,8 +370,7 @@ void World::_attach_session() {}
 void World::_spawn_ship() {}
 // Boarding on arrival needs the ship and the HUD.
 void World::_board_on_arrival() {}
-// The land-claim markers come with the claims.
-void World::_add_claim_markers() {}
+void World::_add_claim_markers() { claim_markers = add_new_child<ClaimMarkers>(); }
 // The building placer comes with building placement.
 void World::_add_building_placer() {}
 // The HUD on an interface layer of its own; the waypoint markers join it, below the HUD, once they exist.

@@ -26,6 +26,7 @@ class BiomeData;
 class BuildingData;
 class CameraRig;
 class ChunkManager;
+class ClaimMarkers;
 class CreatureManager;
 class DayNight;
 class PlayerController;
@@ -65,6 +66,7 @@ public:
     eng::Ref<eng::Node> hud;
     eng::Ref<eng::Node> ship;
     eng::Ref<eng::Node> markers_3d;
+    eng::Ref<ClaimMarkers> claim_markers;
     eng::Ref<eng::CPUParticles3D> spores;
     bool from_manifest = false;
     std::map<std::string, std::shared_ptr<const ScannableData>> _data_cache;

@@ -9,7 +9,7 @@ namespace {
 
 constexpr size_t CHAT_PER_MINUTE = 10;
 constexpr size_t CHAT_MAX_CHARS = 500;
-constexpr size_t MAX_CHARACTERS = 5;
+constexpr size_t MAX_CHARACTERS = 3;
 
 size_t char_count(const std::string& s) {
     return size_t(std::count_if(s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
@@ -86,17 +86,33 @@ void add_social_routes(httplib::Server& server, State& s) {
         reply(res, 200, Json{{"data", appearance_json(a)}});
     }));
 
-    server.Get(api + "/me/characters", signed_in(s, [](Account& a, const httplib::Request& req, httplib::Response& res) {
-        reply(res, 200, Json{{"data", a.characters}});
+    // A character's claim is kept with the planets' claims (where its tower is recorded) and shown
+    // from there.
+    server.Get(api + "/me/characters", signed_in(s, [&s](Account& a, const httplib::Request& req, httplib::Response& res) {
+        Json list = Json::array();
+        for (Json c : a.characters) {
+            if (c["claim"].is_object() && s.claims.count(c["claim"]["id"].get<int64_t>()))
+                c["claim"] = s.claims[c["claim"]["id"].get<int64_t>()];
+            list.push_back(c);
+        }
+        reply(res, 200, Json{{"data", list}});
     }));
 
-    server.Post(api + "/me/characters", signed_in_json(s, [](Account& a, Json& body, const httplib::Request& req, httplib::Response& res) {
+    server.Post(api + "/me/characters", signed_in_json(s, [&s](Account& a, Json& body, const httplib::Request& req, httplib::Response& res) {
         std::string name = body["name"].is_string() ? trimmed(body["name"].get<std::string>()) : "";
-        if (name.empty() || char_count(name) > 24) return reply_refusal(res, "name", "Nom de personnage invalide.");
+        if (char_count(name) < 3 || char_count(name) > 24) return reply_refusal(res, "name", "Nom de personnage invalide.");
         if (a.characters.size() >= MAX_CHARACTERS)
             return reply_refusal(res, "name", "Nombre maximal de personnages atteint.");
+        for (const Json& c : a.characters)
+            if (c["name"] == name) return reply_refusal(res, "name", "Nom déjà utilisé.");
+        int64_t claim_id = s.claims.empty() ? 1 : s.claims.rbegin()->first + 1;
+        int64_t place = int64_t(a.characters.size());
+        Json claim{{"id", claim_id}, {"planet_id", a.current_planet}, {"chunk_x", 5 + 4 * place}, {"chunk_z", 5},
+                   {"size", 3}, {"name", "Base de " + name}, {"tower", nullptr}, {"owner", a.username},
+                   {"hostile", false}, {"user_id", a.id}};
+        s.claims[claim_id] = claim;
         Json character{{"id", int64_t(a.characters.size()) + 1}, {"name", name}, {"appearance", a.appearance},
-                       {"claim", nullptr}, {"planet", planet_brief(a.current_planet)}};
+                       {"claim", claim}, {"planet", planet_brief(a.current_planet)}};
         a.characters.push_back(character);
         reply(res, 201, Json{{"data", character}});
     }));

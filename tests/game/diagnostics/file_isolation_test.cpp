@@ -9,6 +9,8 @@
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/diagnostics/self_test_files.h"
+#include "game/player/appearance_manager.h"
+#include "game/player/character_manager.h"
 #include "game/networking/network_manager.h"
 #include "game/services.h"
 #include "game/universe/universe_manager.h"
@@ -32,6 +34,8 @@ TEST(SelfTestFileIsolation, EveryOwnerUsesAReservedNameUnderTheSelfCheck) {
         {"file de requêtes", net->queue_path},
         {"cache de l'univers", um->cache_path},
         {"cache de la galaxie", um->galaxy.path},
+        {"apparence", tv::AppearanceManager::get()->store_path},
+        {"personnages", tv::CharacterManager::get()->path},
     };
     for (const auto& [owner, name] : owners) EXPECT_TRUE(tv::SelfTestFiles::is_self_test_file(name)) << owner << " : " << name;
 }

@@ -1,0 +1,86 @@
+// The claims group: a character with a land claim, its building rule, markers and tower, the way
+// home and the character cache. It leaves no character, claim or character file behind.
+#include <string>
+
+#include "engine/core/format.h"
+#include "engine/core/variant.h"
+#include "engine/scene/decal.h"
+#include "engine/scene/label_3d.h"
+#include "game/diagnostics/check_groups.h"
+#include "game/diagnostics/self_test.h"
+#include "game/diagnostics/self_test_files.h"
+#include "game/networking/network_manager.h"
+#include "game/player/character_manager.h"
+#include "game/player/player_controller.h"
+#include "game/universe/universe_manager.h"
+#include "game/world/claim_markers.h"
+#include "game/world/world.h"
+
+namespace tv {
+
+namespace {
+
+eng::Variant test_character(int planet) {
+    eng::Variant claim = {{"id", -1}, {"planet_id", planet}, {"chunk_x", 5}, {"chunk_z", 5},
+                          {"size", 3},  {"name", "Base test"},  {"tower", nullptr}};
+    return {{"id", -1}, {"name", "Testeur"}, {"local", true}, {"appearance", nullptr}, {"claim", claim},
+            {"planet", {{"id", planet}, {"name", ""}}}};
+}
+
+}  // namespace
+
+eng::Task<void> run_claims_group(SelfTest& t) {
+    auto* cm = CharacterManager::get();
+    auto* world = dynamic_cast<World*>(t.world.get());
+    auto* um = UniverseManager::get();
+    if (!cm || !world) {
+        t.check(false, "parcelle : service des personnages et scène de planète présents");
+        co_return;
+    }
+    cm->characters = eng::Variant::array({test_character(um ? std::max(um->displayed_planet, 0) : 0)});
+    cm->active_id = -1;
+
+    const std::string outside = cm->build_block_reason({0.0f, 0.0f, 0.0f});
+    t.check(outside == "Construction réservée à votre zone : Base test",
+            eng::format("parcelle : construction refusée hors de la zone (%s)", outside));
+    // The building placer's own check at the same spots comes with building placement.
+    t.check(cm->build_block_reason({352.0f, 0.0f, 352.0f}).empty(), "parcelle : construction permise dans la zone");
+
+    ClaimMarkers* markers = world->claim_markers.get();
+    if (markers) markers->rebuild();
+    eng::Node* holder = markers ? markers->find_child("Claim_-1") : nullptr;
+    t.check(holder && holder->find_child("Perimeter") && holder->find_child("Corner3"),
+            "parcelle : marqueur Claim_-1 avec périmètre et poteaux");
+    auto* label = holder ? dynamic_cast<eng::Label3D*>(holder->find_child("Label")) : nullptr;
+    t.check(label && label->text.rfind("Base test — ", 0) == 0,
+            eng::format("parcelle : étiquette « %s »", label ? label->text : "(aucune)"));
+    t.check(NetworkManager::http_method_of("PATCH") && *NetworkManager::http_method_of("PATCH") == eng::HttpMethod::Patch,
+            "parcelle : la file de requêtes envoie PATCH (position de la tour)");
+    auto* ground = holder ? dynamic_cast<eng::Decal*>(holder->find_child("Sol")) : nullptr;
+    t.check(ground && ground->modulate.y > 0.9f, "parcelle : sol teinté en vert (ma parcelle)");
+    t.check(markers && markers->tower.get(), "parcelle : tour de base présente");
+
+    PlayerController* player = world->player.get();
+    const eng::Vec3 before = player ? player->global_position() : eng::Vec3(0.0f);
+    if (player) player->set_global_position({10.0f, 5.0f, 10.0f});
+    const std::string answer = co_await cm->go_home();
+    const eng::Vec3 p = player ? player->global_position() : eng::Vec3(0.0f);
+    const float off = glm::length(eng::Vec2(p.x - 352.0f, p.z - 352.0f));
+    t.check(answer.empty() && off < 6.0f, eng::format("parcelle : retour à la base (%.1f m de la tour)", off));
+    // The groups after this one start where the player stood.
+    if (player) player->set_global_position(before);
+    // The pause menu's "Aller à la base" comes with the HUD.
+
+    cm->_save();
+    cm->reload_cache();
+    t.check(cm->characters.size() == 1 && cm->active_id == -1 && eng::get_string(cm->claim(), "name") == "Base test",
+            "parcelle : cache des personnages relu");
+    // The dedicated server's building rule comes with dedicated servers.
+
+    cm->characters = eng::Variant::array();
+    cm->active_id = 0;
+    if (markers) markers->rebuild();
+    SelfTestFiles::remove(cm->path);
+}
+
+}  // namespace tv

@@ -1,0 +1,38 @@
+#pragma once
+// BaseTower: the beacon at the centre of the player's own land claim. A column with a glowing
+// sphere and light on top; when the player stands close, a hint offers to call the parked ship,
+// and "interact" brings the ship next to the tower.
+#include "engine/scene/node3d.h"
+
+namespace eng {
+class Label3D;
+}
+
+namespace tv {
+
+class World;
+
+class BaseTower : public eng::Node3D {
+public:
+    static constexpr float HINT_DISTANCE = 5.0f;
+    static constexpr float SHIP_DISTANCE = 7.0f;
+    static inline const std::string HINT = "Appeler mon vaisseau  [F]";
+    static inline const std::string ARRIVAL_TOAST = "Votre vaisseau arrive à la tour.";
+
+    BaseTower() : eng::Node3D("BaseTower") {}
+
+    World* world = nullptr;
+
+    // Moves the parked ship to the ground 7 m from the tower along +x, keeping its orientation.
+    void call_ship();
+    eng::Label3D* hint() const { return _hint; }
+
+    void enter_tree() override;
+    void process(double dt) override;
+
+private:
+    eng::Label3D* _hint = nullptr;
+    bool _built = false;
+};
+
+}  // namespace tv
