@@ -331,9 +331,10 @@ void MainMenu::_build_actions(eng::BoxContainer* main) {
 }
 
 void MainMenu::_build_footer(eng::VBoxContainer* column) {
-    auto* footer = column->add_new_child<eng::HBoxContainer>("Footer");
-    footer->add_theme_constant_override("separation", 12);
-    auto* lines = footer->add_new_child<eng::VBoxContainer>();
+    // A row on wide screens; on narrow ones the lines above their buttons.
+    _footer = column->add_new_child<eng::BoxContainer>(false, "Footer");
+    _footer->add_theme_constant_override("separation", 12);
+    auto* lines = _footer->add_new_child<eng::VBoxContainer>();
     lines->set_h_size_flags(eng::SIZE_EXPAND_FILL);
     lines->add_theme_constant_override("separation", 0);
     auto* um = UpdateManager::get();
@@ -343,13 +344,18 @@ void MainMenu::_build_footer(eng::VBoxContainer* column) {
     _server = static_cast<eng::Label*>(lines->add_child(_label("", 14, UITheme::MUTED)));
     _status = static_cast<eng::Label*>(lines->add_child(_label("", 14, UITheme::MUTED)));
     _status->set_autowrap(true);
+    auto* buttons = _footer->add_new_child<eng::HBoxContainer>("FooterButtons");
+    buttons->add_theme_constant_override("separation", 12);
+    buttons->set_alignment(eng::BoxContainer::Alignment::End);
+    buttons->set_v_size_flags(eng::SIZE_SHRINK_CENTER);
     auto update = _button("Mettre à jour", [this] { _open_update(); }, 0);
     update->add_theme_color_override("font_color", UITheme::TURQ);
-    update->set_v_size_flags(eng::SIZE_SHRINK_CENTER);
-    btn_update = static_cast<eng::Button*>(footer->add_child(std::move(update)));
-    auto quit = _button("Quitter", [this] { if (tree()) tree()->quit(); }, 110);
-    quit->set_v_size_flags(eng::SIZE_SHRINK_CENTER);
-    btn_quit = static_cast<eng::Button*>(footer->add_child(std::move(quit)));
+    // A long offer ("Mise à jour obligatoire · v…") is cut rather than widening a phone's screen.
+    update->set_clip_text(true);
+    btn_update = static_cast<eng::Button*>(buttons->add_child(std::move(update)));
+    btn_quit = static_cast<eng::Button*>(buttons->add_child(_button("Quitter", [this] {
+        if (tree()) tree()->quit();
+    }, 110)));
 }
 
 void MainMenu::_connect_services() {
@@ -383,9 +389,11 @@ void MainMenu::_on_resize() {
     _margin->set_margins(16, 12, 16, 10);
     const bool wide = MenuRules::landscape(s);
     _main->set_vertical(!wide);
+    _footer->set_vertical(s.x < 640.0f);
     _set_art(wide);
     if (_art) _art->set_pivot_offset(s / 2.0f);
     _layout_sheets();
+    _refresh();
 }
 
 void MainMenu::_set_art(bool landscape) {
@@ -462,6 +470,11 @@ void MainMenu::_refresh() {
         const std::string latest = MenuRules::text_of(um->info, "latest", "");
         btn_update->set_text(std::string(mandatory ? "Mise à jour obligatoire " : "Mettre à jour ") + "· v" + latest);
         btn_update->add_theme_color_override("font_color", mandatory ? UITheme::WARN : UITheme::TURQ);
+        // Its whole text when there is room beside "Quitter" and the margins.
+        const auto font = btn_update->get_theme_font();
+        const float text_w = font ? font->string_width(btn_update->text(), 20) + 28.0f : 200.0f;
+        const float room = std::max(size().x - 32.0f - 110.0f - 12.0f, 56.0f);
+        btn_update->set_custom_minimum_size({std::min(text_w, room), 56});
         _status->set_text("Version " + latest + " disponible");
     } else if (!um || um->info.empty()) {
         _status->set_text(in && !online ? "Hors ligne : jeu disponible, mises à jour non vérifiées" : "");

@@ -119,6 +119,7 @@ public:
     eng::MarginContainer* _margin = nullptr;
     eng::BoxContainer* _main = nullptr;
     eng::GridContainer* _cards = nullptr;
+    eng::BoxContainer* _footer = nullptr;
     bool _story_save_at_build = false;
     bool _built = false;
     bool _landscape_art = true;

@@ -206,6 +206,17 @@ TEST(MainMenu, UpdateFooterLines) {
     }
 }
 
+TEST(MainMenu, ALongUpdateOfferFitsAPhone) {
+    MenuWorld w;
+    w.sign_in("explorateur-au-nom-vraiment-tres-long");
+    w.um->info = eng::parse_json(R"({"update_available": true, "download_url": "https://x/t.pck",
+        "latest": "12.345.678-beta", "mandatory": true})");
+    MainMenu* m = w.open_menu({360, 640}, false);
+    EXPECT_TRUE(m->btn_update->visible());
+    EXPECT_LE(m->_margin->get_combined_minimum_size().x, 360.0f);
+    EXPECT_LE(m->btn_update->global_rect().end().x, 360.0f);
+}
+
 TEST(MainMenu, SignOutOpensTheSignInSheet) {
     MenuWorld w;
     w.sign_in();
