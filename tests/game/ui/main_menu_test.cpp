@@ -201,7 +201,9 @@ TEST(MainMenu, UpdateFooterLines) {
         w.um->info = eng::parse_json(c.info);
         MainMenu* m = w.open_menu();
         EXPECT_EQ(m->btn_update->visible(), c.shown) << c.info;
-        if (c.shown) EXPECT_EQ(m->btn_update->text(), c.button);
+        if (c.shown) {
+            EXPECT_EQ(m->btn_update->text(), c.button);
+        }
         EXPECT_EQ(m->_status->text(), c.status) << c.info;
     }
 }
@@ -347,7 +349,9 @@ TEST(MainMenu, UpdateSheet) {
         w.um->downloading = c.downloading;
         w.um->downloaded_path = c.path;
         m->_set_action();
-        if (tv::UpdateManager::platform() != "android") EXPECT_EQ(m->_upd_action->text(), c.label) << c.label;
+        if (tv::UpdateManager::platform() != "android") {
+            EXPECT_EQ(m->_upd_action->text(), c.label) << c.label;
+        }
     }
     w.um->downloading = false;
     w.um->download_progress.emit(1572864, 3145728);

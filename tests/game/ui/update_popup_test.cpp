@@ -82,7 +82,9 @@ TEST(UpdatePopup, DownloadEnds) {
         p.w.um->download_finished.emit(c.ok, "Empreinte SHA-256 refusée.");
         EXPECT_FALSE(p.popup->_action->disabled());
         EXPECT_EQ(p.popup->_action->text(), c.action);
-        if (c.notes) EXPECT_EQ(p.popup->_notes->text(), c.notes);
+        if (c.notes) {
+            EXPECT_EQ(p.popup->_notes->text(), c.notes);
+        }
     }
     // A hidden prompt ignores the end of a download.
     PopupWorld p;
