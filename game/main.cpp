@@ -16,7 +16,7 @@
 #include "game/diagnostics/screenshot.h"
 #include "game/diagnostics/self_test.h"
 #include "game/services.h"
-#include "game/world/world.h"
+#include "game/ui/main_menu.h"
 
 namespace {
 
@@ -82,8 +82,8 @@ int main(int argc, char** argv) {
     tv::register_self_test();
     tv::register_screenshot();
     tv::start_services(tree, user_args);
-    // Until the main menu exists the game opens on the planet (the manifest's, when one is at
-    // hand); a dedicated server never builds one, its root replaces the scene itself.
-    if (!dedicated) tree.set_current_scene(std::make_unique<tv::World>());
+    // The main menu is the first screen (the run modes that start in the world pass through it);
+    // a dedicated server never builds one, its root replaces the scene itself.
+    if (!dedicated) tree.set_current_scene(std::make_unique<tv::MainMenu>());
     return app.run(tree);
 }

@@ -16,6 +16,9 @@
 #include "game/quests/quest_manager.h"
 #include "game/ui/hud/hud.h"
 #include "game/ui/touch_joystick.h"
+#include "game/ui/customize_screen.h"
+#include "game/ui/main_menu.h"
+#include "game/ui/update_popup.h"
 #include "game/universe/universe_manager.h"
 
 namespace tv {
@@ -62,8 +65,13 @@ void start_services(eng::SceneTree& tree, const std::vector<std::string>& user_a
     register_building_scenes();
     register_hud_scene();
     UpwardHooks::get().scale_interface_for_touch = [&tree] { apply_touch_ui_scale(tree); };
+    UpwardHooks::get().make_main_menu = [] { return std::make_unique<MainMenu>(); };
+    UpwardHooks::get().make_customize_screen = [] { return std::make_unique<CustomizeScreen>(); };
     for (const ServiceSlot& slot : service_slots())
         if (slot.create) slot.create(*tree.root(), user_args);
+    // The update prompt, over every screen of a program that has a display.
+    const auto* gm = GameManager::get();
+    if (!gm || !gm->dedicated) tree.root()->add_new_child<UpdatePopup>();
 }
 
 }  // namespace tv

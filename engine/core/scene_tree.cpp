@@ -50,7 +50,10 @@ void SceneTree::change_scene(std::unique_ptr<Node> scene) {
 
 Node* SceneTree::set_current_scene(std::unique_ptr<Node> scene) {
     if (Node* old = _current_scene.get(); old && old->parent()) old->parent()->remove_child(old).reset();
-    _current_scene = scene ? _root->add_child(std::move(scene)) : nullptr;
+    // The new scene is already the current one while it enters the tree, so it can tell.
+    Node* raw = scene.get();
+    _current_scene = raw;
+    if (scene) _root->add_child(std::move(scene));
     return _current_scene.get();
 }
 

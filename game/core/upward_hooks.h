@@ -21,6 +21,7 @@ namespace tv {
 
 class BuildingData;
 class World;
+class SessionService;
 
 struct UpwardHooks {
     // The one table of the running program.
@@ -39,6 +40,8 @@ struct UpwardHooks {
     std::function<eng::Variant()> content_cache;                         // ContentSync.read_cache
     std::function<void(bool)> network_story_mode;                        // NetworkManager.set_story_mode
     std::function<void()> leave_session;  // MultiplayerManager: leave a running session; unset: none runs
+    // MultiplayerManager as the menus' session service; unset: none, the menus answer as offline.
+    std::function<SessionService*()> sessions;
 
     // --- building scenes; unset: no packaged scene ---
     std::function<bool(const std::string& path)> scene_exists;  // a packaged scene by path
@@ -51,6 +54,8 @@ struct UpwardHooks {
     std::function<bool()> ship_third_default;                         // ShipInterior.third_default
     std::function<std::unique_ptr<eng::Node>()> make_dedicated_root;  // the dedicated server's root
     std::function<void()> scale_interface_for_touch;  // window scale from TouchJoystick.ui_scale
+    // The menu capture node (diagnostics); unset: --tv-shot-menu takes no picture.
+    std::function<std::unique_ptr<eng::Node>()> make_menu_capture;
 
     // --- what the HUD asks of the interiors, the ship, the session and the screens above it; each
     // area fills its part when it starts. Unset: no interior, no cabin, no flight, no travel

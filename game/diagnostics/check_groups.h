@@ -32,6 +32,8 @@ eng::Task<void> run_network_group(SelfTest& t);
 std::string local_service_url();
 // Versions, digests and the update offer; the version check and download only when online.
 eng::Task<void> run_update_group(SelfTest& t);
+// The main menu at four screen sizes: nothing off screen, touch targets, the multiplayer sheet.
+eng::Task<void> run_menu_layout_group(SelfTest& t);
 // Built-in catalogues, the content cache, service content laid over them, effects and locks.
 eng::Task<void> run_content_group(SelfTest& t);
 

@@ -2,6 +2,7 @@
 
 #include "game/diagnostics/check_groups.h"
 #include "game/diagnostics/self_test.h"
+#include "game/diagnostics/shot_menu.h"
 #include "game/world/world.h"
 
 namespace tv {
@@ -21,7 +22,7 @@ const std::vector<SelfTestGroup>& self_test_groups() {
         {"multijoueur", {}},
         {"réseau", run_network_group},
         {"mises à jour", run_update_group},
-        {"menu", {}},
+        {"menu", run_menu_layout_group},
         {"apparence synchronisée", run_appearance_sync_group},
         {"tactile", run_touch_group},
         {"galaxie", run_galaxy_group},
@@ -37,6 +38,7 @@ const std::vector<SelfTestGroup>& self_test_groups() {
 
 void register_self_test() {
     World::run_modes()["--tv-test"] = [] { return std::make_unique<SelfTest>(); };
+    register_menu_capture();
 }
 
 }  // namespace tv

@@ -227,7 +227,7 @@ std::vector<std::string> NetworkManager::queued_tags() const {
 // --- sending ---
 
 void NetworkManager::_pump() {
-    if (story_mode || _busy || _queue.empty() || _retry_in >= 0 || !_http) return;
+    if (story_mode || hold_sending || _busy || _queue.empty() || _retry_in >= 0 || !_http) return;
     const Queued& head = _queue.front();
     _current = head.item;
     std::vector<std::string> headers = {"Accept: application/json", "Content-Type: application/json"};
@@ -446,7 +446,7 @@ void NetworkManager::_load_queue() {
 }
 
 void NetworkManager::_write_session() {
-    if (story_mode) return;
+    if (story_mode || hold_sending) return;
     eng::Variant sealed = eng::Variant::object();
     _vault.seal(sealed, "token", token);
     eng::ConfigFile cfg;

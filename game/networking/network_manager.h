@@ -84,6 +84,9 @@ public:
     std::string last_error;
     bool story_mode = false;
     int blocked_calls = 0;
+    // Set by the menu capture, whose stand-in token must never reach the service nor replace the
+    // stored session: nothing is sent and the session file is not written while it holds.
+    bool hold_sending = false;
     // A queued request: {"method", "path", "body", "auth_token", "tag", "persist"}, and the
     // serial that tells the request in flight apart (it keeps its place in the queue).
     struct Queued {

@@ -2,6 +2,7 @@
 
 #include "tools/assetgen/ambience_sounds.h"
 #include "tools/assetgen/base/base_pieces.h"
+#include "tools/assetgen/menu_backdrops.h"
 #include "tools/assetgen/nature/nature_packs.h"
 
 namespace assetgen {
@@ -10,6 +11,7 @@ const std::vector<Generator>& generators() {
     static const std::vector<Generator> list = {
         {"ambience", generate_ambience},
         {"base_pieces", generate_base_pieces},
+        {"menu_backdrops", generate_menu_backdrops},
         {"nature_fantasy", generate_fantasy_pack},
         {"nature_mega", generate_mega_pack},
     };

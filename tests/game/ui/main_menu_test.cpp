@@ -1,0 +1,503 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "engine/core/fs.h"
+#include "game/core/session_service.h"
+#include "game/ui/customize_screen.h"
+#include "game/ui/menu_rules.h"
+#include "tests/game/ui/menu_world.h"
+
+namespace {
+
+using tv::MainMenu;
+using tvtest::MenuWorld;
+
+// A session service that records the calls and answers only when told to.
+struct FakeSessions : tv::SessionService {
+    std::vector<std::string> calls;
+    bool host_ok = true;
+    void request_servers() override { calls.push_back("servers"); }
+    void request_list(int planet, bool free) override {
+        calls.push_back("list " + std::to_string(planet) + (free ? " free" : ""));
+    }
+    void join_session(const eng::Variant& r) override { calls.push_back("join " + eng::get_string(r, "ip")); }
+    void join_ip(const std::string& a, int p) override { calls.push_back("ip " + a + ":" + std::to_string(p)); }
+    void join_by_code(const std::string& c) override { calls.push_back("code " + c); }
+    bool host(const std::string& n, int p, const std::string& v) override {
+        calls.push_back("host " + n + "|" + std::to_string(p) + "|" + v);
+        return host_ok;
+    }
+    std::string my_name() const override { return "orlene"; }
+};
+
+eng::Button* button_with(eng::Node* n, const std::string& text) {
+    eng::Button* found = nullptr;
+    n->walk([&](eng::Node* c) {
+        auto* b = dynamic_cast<eng::Button*>(c);
+        if (!found && b && b->text() == text && b->is_visible_in_tree()) found = b;
+    });
+    return found;
+}
+
+eng::LineEdit* field_with(eng::Node* n, const std::string& placeholder) {
+    eng::LineEdit* found = nullptr;
+    n->walk([&](eng::Node* c) {
+        auto* f = dynamic_cast<eng::LineEdit*>(c);
+        if (!found && f && f->placeholder_text == placeholder && f->is_visible_in_tree()) found = f;
+    });
+    return found;
+}
+
+eng::Control* sheet_of(eng::Control* root) { return static_cast<eng::Control*>(root->get_node("Sheet")); }
+
+TEST(MainMenu, RunModesPassStraightToThePlanet) {
+    struct Case {
+        std::vector<std::string> args;
+        bool current;
+        bool passes;
+    } cases[] = {
+        {{"--tv-test"}, true, true},
+        {{"--tv-shot"}, true, true},
+        {{"--tv-mp-probe"}, true, true},
+        {{"--tv-shot", "--tv-shot-menu"}, true, true},
+        {{"--tv-shot-menu"}, true, false},
+        {{"--tv-test-x"}, true, false},  // whole options only
+        {{"--tv-test"}, false, false},   // a menu inside another scene never jumps
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("--tv-fresh");
+        MenuWorld w(args);
+        MainMenu* m = w.open_menu({1280, 720}, c.current);
+        (void)m;
+        EXPECT_EQ(w.worlds, c.passes ? 1 : 0) << c.args[0];
+        if (c.passes) {
+            EXPECT_EQ(w.tree.current_scene()->name(), "PlanetStandIn");
+        } else {
+            auto* menu = w.tree.root()->find_child_of_type<MainMenu>();
+            ASSERT_TRUE(menu);
+            EXPECT_TRUE(menu->btn_play) << c.args[0];
+        }
+    }
+}
+
+TEST(MainMenu, CaptureModeSignsInWithoutSendingOrWriting) {
+    MenuWorld w({"--tv-shot-menu", "--tv-fresh", "--tv-no-net"});
+    int captures = 0;
+    tv::UpwardHooks::get().make_menu_capture = [&] {
+        ++captures;
+        return std::make_unique<eng::Node>("shot_menu");
+    };
+    const std::string session = eng::fs::user_path(w.nm->session_path);
+    eng::fs::remove_file(session);
+    MainMenu* m = w.open_menu();
+    EXPECT_EQ(captures, 1);
+    EXPECT_TRUE(m->get_node("shot_menu"));
+    EXPECT_TRUE(w.nm->hold_sending);
+    EXPECT_EQ(m->_acct_name->text(), "orlene");
+    EXPECT_EQ(m->_acct_initials->text(), "OR");
+    EXPECT_EQ(m->_account_label->text(), "Connecté : orlene");
+    EXPECT_FALSE(m->_login_sheet->visible());
+    // Even a refused call of the stand-in token writes nothing and sends nothing.
+    w.nm->refresh_profile();
+    w.nm->_write_session();
+    for (int i = 0; i < 30; ++i) w.tree.advance(0.05);
+    EXPECT_FALSE(w.nm->_busy);
+    EXPECT_FALSE(eng::fs::exists(session));
+}
+
+TEST(MainMenu, WindowScaleFollowsOnlyTheCurrentScene) {
+    struct Case {
+        eng::Vec2 window;
+        bool current;
+        float scale;
+    } cases[] = {
+        {{640, 360}, true, 360.0f / 540.0f},
+        {{1280, 720}, true, 1.0f},
+        {{640, 360}, false, 1.0f},
+    };
+    for (const Case& c : cases) {
+        MenuWorld w;
+        w.open_menu(c.window, c.current);
+        EXPECT_FLOAT_EQ(eng::Gui::for_tree(w.tree).content_scale(), c.scale) << c.window.x << " " << c.current;
+    }
+    MenuWorld w;
+    w.open_menu({640, 360});
+    w.tree.set_current_scene(std::make_unique<eng::Node>("Elsewhere"));
+    EXPECT_FLOAT_EQ(eng::Gui::for_tree(w.tree).content_scale(), 1.0f);  // put back on leaving
+}
+
+TEST(MainMenu, SheetsAndOrientationFollowTheSize) {
+    struct Case {
+        eng::Vec2 size;
+        bool full_screen;
+        float sheet_h;
+        bool vertical_main;
+    } cases[] = {
+        {{899, 700}, true, 700, false},
+        {{900, 700}, false, 640, false},
+        {{1280, 720}, false, 660, false},
+        {{1280, 900}, false, 720, false},
+        {{1100, 1000}, false, 720, true},  // exactly 1.1 times as wide: portrait
+        {{1101, 1000}, false, 720, false},
+        {{540, 1170}, true, 1170, true},
+    };
+    for (const Case& c : cases) {
+        MenuWorld w;
+        MainMenu* m = w.open_menu(c.size, false);
+        m->_show_sheet(m->_settings_panel);
+        w.lay_out();
+        const eng::Rect2 r = sheet_of(m->_settings_panel)->global_rect();
+        EXPECT_FLOAT_EQ(r.size.x, c.full_screen ? c.size.x : 600) << c.size.x << "x" << c.size.y;
+        EXPECT_FLOAT_EQ(r.size.y, c.sheet_h) << c.size.x << "x" << c.size.y;
+        EXPECT_EQ(m->_main->vertical(), c.vertical_main) << c.size.x << "x" << c.size.y;
+    }
+}
+
+TEST(MainMenu, AccountAndFooterStates) {
+    struct Case {
+        const char* name;
+        bool signed_in, online;
+        const char* username;
+        const char* acct_name, *initials, *state, *server, *status;
+    } cases[] = {
+        {"signed out", false, false, "", "Non connecté", "?", "● Hors ligne", "Serveur : non connecté", ""},
+        {"signed in offline", true, false, "orlene", "orlene", "OR", "● Hors ligne", "Serveur : hors ligne",
+         "Hors ligne : jeu disponible, mises à jour non vérifiées"},
+        {"signed in online", true, true, "a", "a", "A", "● En ligne", "Serveur : en ligne", ""},
+    };
+    for (const Case& c : cases) {
+        MenuWorld w;
+        if (c.signed_in) w.sign_in(c.username, c.online);
+        MainMenu* m = w.open_menu();
+        EXPECT_EQ(m->_acct_name->text(), c.acct_name) << c.name;
+        EXPECT_EQ(m->_acct_initials->text(), c.initials) << c.name;
+        EXPECT_EQ(m->_acct_state->text(), c.state) << c.name;
+        EXPECT_EQ(m->_server->text(), c.server) << c.name;
+        EXPECT_EQ(m->_status->text(), c.status) << c.name;
+        EXPECT_EQ(m->_login_sheet->visible(), !c.signed_in) << c.name;
+        EXPECT_EQ(m->btn_play->disabled(), !c.signed_in) << c.name;
+        EXPECT_EQ(m->btn_codex->disabled(), !c.signed_in) << c.name;
+        EXPECT_EQ(m->btn_mp->visible(), c.signed_in) << c.name;
+        EXPECT_EQ(m->_play_hint->text(), c.signed_in ? "" : "Connectez-vous pour jouer.") << c.name;
+        EXPECT_EQ(m->_acct_btn->text(), c.signed_in ? "Se déconnecter" : "Se connecter") << c.name;
+    }
+}
+
+TEST(MainMenu, UpdateFooterLines) {
+    struct Case {
+        const char* info;
+        bool shown;
+        const char* button, *status;
+    } cases[] = {
+        {R"({"update_available": true, "download_url": "https://x/t.pck", "latest": "1.2.0", "mandatory": false})", true, "Mettre à jour · v1.2.0", "Version 1.2.0 disponible"},
+        {R"({"update_available": true, "download_url": "https://x/t.pck", "latest": "1.2.0", "mandatory": true})", true, "Mise à jour obligatoire · v1.2.0", "Version 1.2.0 disponible"},
+        {R"({"update_available": false, "latest": "1.0.0"})", false, "", "Jeu à jour"},
+    };
+    for (const Case& c : cases) {
+        MenuWorld w;
+        w.sign_in();
+        w.um->info = eng::parse_json(c.info);
+        MainMenu* m = w.open_menu();
+        EXPECT_EQ(m->btn_update->visible(), c.shown) << c.info;
+        if (c.shown) {
+            EXPECT_EQ(m->btn_update->text(), c.button);
+        }
+        EXPECT_EQ(m->_status->text(), c.status) << c.info;
+    }
+}
+
+TEST(MainMenu, ALongUpdateOfferFitsAPhone) {
+    MenuWorld w;
+    w.sign_in("explorateur-au-nom-vraiment-tres-long");
+    w.um->info = eng::parse_json(R"({"update_available": true, "download_url": "https://x/t.pck",
+        "latest": "12.345.678-beta", "mandatory": true})");
+    MainMenu* m = w.open_menu({360, 640}, false);
+    EXPECT_TRUE(m->btn_update->visible());
+    EXPECT_LE(m->_margin->get_combined_minimum_size().x, 360.0f);
+    EXPECT_LE(m->btn_update->global_rect().end().x, 360.0f);
+}
+
+TEST(MainMenu, SignOutOpensTheSignInSheet) {
+    MenuWorld w;
+    w.sign_in();
+    MainMenu* m = w.open_menu();
+    m->_show_sheet(m->_settings_panel);
+    m->_acct_action();
+    EXPECT_TRUE(m->_login_sheet->visible());
+    EXPECT_FALSE(m->_settings_panel->visible());
+    EXPECT_TRUE(m->btn_play->disabled());
+    EXPECT_FALSE(m->btn_mp->visible());
+}
+
+TEST(MainMenu, SignInFailures) {
+    MenuWorld w;
+    w.nm->hold_sending = true;  // the queue keeps what the menu asked for
+    MainMenu* m = w.open_menu();
+    m->_email->set_text("   ");
+    m->_password->set_text("secret");
+    m->_login();
+    EXPECT_EQ(m->_login_msg->text(), "Renseignez l'e-mail et le mot de passe.");
+    auto login_queued = [&] {
+        const std::vector<std::string> tags = w.nm->queued_tags();
+        return std::find(tags.begin(), tags.end(), "login") != tags.end();
+    };
+    EXPECT_FALSE(login_queued());
+
+    m->_email->set_text(" lia@example.org ");
+    m->_password->set_text("secret");
+    m->_password->text_submitted.emit("secret");  // Enter in the password field
+    EXPECT_EQ(m->_login_msg->text(), "Connexion…");
+    EXPECT_EQ(m->_password->text(), "");
+    ASSERT_TRUE(login_queued());
+    EXPECT_EQ(eng::get_string(w.nm->_queue.front().item["body"], "email"), "lia@example.org");
+
+    w.nm->login_failed.emit("rate_limit", "", 60);
+    EXPECT_EQ(m->_login_msg->text(), "Trop de tentatives : réessayez dans 60 s.");
+    EXPECT_EQ(m->_net_msg->text(), "Trop de tentatives : réessayez dans 60 s.");
+    w.nm->login_failed.emit("error", "Compte suspendu", 0);
+    EXPECT_EQ(m->_login_msg->text(), "Connexion refusée : Compte suspendu");
+
+    // A plain-http service elsewhere never receives the password.
+    w.nm->_queue.clear();
+    w.nm->base_url = "http://service.example/api/v1";
+    m->_email->set_text("lia@example.org");
+    m->_password->set_text("secret");
+    m->_login();
+    EXPECT_FALSE(login_queued());
+    EXPECT_EQ(m->_password->text(), "");
+}
+
+TEST(MainMenu, ServiceAddressAndSignUpLink) {
+    struct Case {
+        const char* typed;
+        const char* message;
+        const char* stored;
+    } cases[] = {
+        {"ftp://service.example/api", "L'URL doit commencer par http:// ou https://", "http://127.0.0.1:9/api/v1"},
+        {"  https://service.example/api/v1/ ", "URL enregistrée.", "https://service.example/api/v1"},
+        {"http://service.example/api/v1",
+         "Adresse refusée : en http://, le mot de passe circulerait en clair. Utilisez https://",
+         "http://127.0.0.1:9/api/v1"},
+    };
+    for (const Case& c : cases) {
+        MenuWorld w;
+        MainMenu* m = w.open_menu();
+        m->_url_edit->set_text(c.typed);
+        m->_save_url();
+        EXPECT_EQ(m->_net_msg->text(), c.message) << c.typed;
+        EXPECT_EQ(w.nm->base_url, c.stored) << c.typed;
+    }
+    MenuWorld w;
+    w.nm->base_url = "https://service.example:8443/api/v1";
+    MainMenu* m = w.open_menu();
+    m->_open_signup();
+    EXPECT_EQ(m->_opened_url, "https://service.example:8443/inscription");
+}
+
+TEST(MainMenu, PlayStoryCodexAndCustomise) {
+    {
+        MenuWorld w;
+        MainMenu* m = w.open_menu();
+        m->btn_play->pressed.emit();
+        m->_open_codex();
+        EXPECT_EQ(w.worlds, 0);  // signed out: nothing
+        m->btn_custom->pressed.emit();
+        EXPECT_TRUE(m->find_child_of_type<tv::CustomizeScreen>());  // works signed out
+        m->btn_story->pressed.emit();
+        EXPECT_EQ(w.worlds, 1);
+        EXPECT_TRUE(w.gm->story_mode);
+    }
+    {
+        MenuWorld w;
+        w.sign_in();
+        MainMenu* m = w.open_menu();
+        m->btn_codex->pressed.emit();
+        EXPECT_EQ(w.worlds, 1);
+        EXPECT_EQ(w.gm->open_panel_on_start, "codex");
+    }
+    {
+        MenuWorld w;
+        w.gm->set_story_mode(true, true);
+        MainMenu* m = w.open_menu();
+        EXPECT_FALSE(w.gm->story_mode);  // the menu switches story mode off
+        EXPECT_TRUE(m->btn_story);
+    }
+}
+
+TEST(MainMenu, UpdateSheet) {
+    MenuWorld w;
+    w.sign_in();
+    w.um->info = eng::parse_json(R"({"latest": "1.2.0", "notes": null})");
+    MainMenu* m = w.open_menu();
+    m->_open_update();
+    EXPECT_EQ(m->_upd_title->text(), "Mise à jour · v1.0.0 → v1.2.0");
+    EXPECT_EQ(m->_upd_notes->text(), "Pas de notes de version.");
+    EXPECT_EQ(m->_upd_action->text(), "Télécharger");
+    struct Case {
+        bool downloading;
+        const char* path;
+        const char* label;
+    } cases[] = {
+        {true, "", "Annuler"},
+        {false, "updates/p.pck", "Installer et redémarrer"},
+        {false, "updates/tessaroven.AppImage", "Installer"},
+        {false, "", "Télécharger"},
+    };
+    for (const Case& c : cases) {
+        w.um->downloading = c.downloading;
+        w.um->downloaded_path = c.path;
+        m->_set_action();
+        if (tv::UpdateManager::platform() != "android") {
+            EXPECT_EQ(m->_upd_action->text(), c.label) << c.label;
+        }
+    }
+    w.um->downloading = false;
+    w.um->download_progress.emit(1572864, 3145728);
+    EXPECT_DOUBLE_EQ(m->_upd_bar->value(), 50);
+    EXPECT_EQ(m->_upd_msg->text(), "1.5 / 3.0 Mo");
+    w.um->download_progress.emit(1572864, 0);
+    EXPECT_DOUBLE_EQ(m->_upd_bar->value(), 0);
+    EXPECT_EQ(m->_upd_msg->text(), "1.5 / ? Mo");
+    w.um->download_finished.emit(false, "Empreinte SHA-256 refusée.");
+    EXPECT_FALSE(m->_upd_bar->visible());
+    EXPECT_EQ(m->_upd_msg->text(), "Empreinte SHA-256 refusée.");
+    EXPECT_EQ(m->_upd_action->text(), "Télécharger");
+}
+
+struct MpWorld {
+    MpWorld() {
+        w.sign_in();
+        tv::UpwardHooks::get().sessions = [this] { return &sessions; };
+        m = w.open_menu();
+    }
+    MenuWorld w;
+    FakeSessions sessions;
+    MainMenu* m = nullptr;
+};
+
+TEST(MainMenuMultiplayer, SharedWorld) {
+    eng::fs::remove_file(eng::fs::user_path(tv::SharedServerFile::FILE_NAME));
+    MpWorld mp;
+    MainMenu* m = mp.m;
+    m->btn_mp->pressed.emit();
+    EXPECT_EQ(m->_mp_shared_status->text(), "Recherche du serveur…");
+    EXPECT_TRUE(m->_mp_shared_btn->disabled());
+    eng::LineEdit* address = field_with(m->_mp_panel, "Adresse manuelle (hôte ou IP, facultatif)");
+    eng::LineEdit* port = field_with(m->_mp_panel, "Port");
+    ASSERT_TRUE(address && port);
+    EXPECT_EQ(address->text(), "");
+    EXPECT_EQ(port->text(), "7777");
+
+    mp.sessions.servers_received.emit(eng::parse_json(R"([{"name": "Monde", "players_count": 3, "max_players": 16,
+        "version": "1.0.0", "ip": "10.0.0.5", "port": 7777}, {"name": "Autre", "ip": "10.0.0.6"}])"), true);
+    EXPECT_EQ(m->_mp_shared_status->text(), "En ligne : Monde · 3/16 joueurs · v1.0.0");
+    m->_mp_shared_btn->pressed.emit();
+    EXPECT_EQ(mp.sessions.calls.back(), "join 10.0.0.5");
+
+    address->set_text("  monde.example ");
+    port->set_text("17777");
+    button_with(m->_mp_panel, "Rejoindre cette adresse")->pressed.emit();
+    EXPECT_EQ(mp.sessions.calls.back(), "ip monde.example:17777");
+    port->set_text("70000");
+    button_with(m->_mp_panel, "Rejoindre cette adresse")->pressed.emit();
+    EXPECT_EQ(mp.sessions.calls.back(), "ip monde.example:17777");  // refused, never sent
+    EXPECT_EQ(m->_mp_msg->text(), "Port invalide : un nombre de 1 à 65535.");
+    mp.w.tree.advance(0.0);
+    m->_open_mp("shared");
+    mp.w.lay_out();
+    EXPECT_EQ(field_with(m->_mp_panel, "Adresse manuelle (hôte ou IP, facultatif)")->text(), "monde.example");
+    EXPECT_EQ(field_with(m->_mp_panel, "Port")->text(), "17777");
+    mp.sessions.servers_received.emit(eng::Variant::array(), true);
+    EXPECT_EQ(m->_mp_shared_status->text(), "Aucun serveur en ligne pour le moment. Vous restez en solo.");
+}
+
+TEST(MainMenuMultiplayer, HostNameAndPort) {
+    struct Case {
+        std::string name;
+        const char* port;
+        std::string call;
+    } cases[] = {
+        {std::string(70, 'x'), "80", "host " + std::string(60, 'x') + "|1024|public"},
+        {"  Base  ", "70000", "host Base|65535|public"},
+        {"Base", "abc", "host Base|1024|public"},
+    };
+    for (const Case& c : cases) {
+        MpWorld mp;
+        mp.m->_open_mp("host");
+        field_with(mp.m->_mp_panel, "Nom de la session")->set_text(c.name);
+        field_with(mp.m->_mp_panel, "Port")->set_text(c.port);
+        button_with(mp.m->_mp_panel, "Lancer l'hébergement")->pressed.emit();
+        EXPECT_EQ(mp.sessions.calls.back(), c.call);
+        EXPECT_EQ(mp.w.worlds, 1);  // hosting goes on as "Jouer"
+    }
+    MpWorld mp;
+    mp.m->_open_mp("host");
+    EXPECT_EQ(field_with(mp.m->_mp_panel, "Nom de la session")->text(), "Session de orlene");
+}
+
+TEST(MainMenuMultiplayer, ListsJoinsAndTimeOuts) {
+    MpWorld mp;
+    MainMenu* m = mp.m;
+    m->_open_mp("list");
+    EXPECT_EQ(mp.sessions.calls.back(), "list 0");
+    EXPECT_EQ(m->_mp_msg->text(), "Chargement…");
+    mp.sessions.list_received.emit(eng::parse_json(R"([{"name": "Base", "host": "lia", "planet": null,
+        "players_count": 1, "max_players": 4, "game_version": "1.0.0", "ip": "10.0.0.9"}])"));
+    EXPECT_TRUE(button_with(m->_mp_panel, "Base · lia · ? · 1/4 · v1.0.0  — Rejoindre"));
+    mp.sessions.list_received.emit(eng::Variant::array());
+    EXPECT_EQ(m->_mp_msg->text(), "Aucune session en cours.");
+    mp.sessions.join_result.emit(false, "Connexion impossible.");
+    EXPECT_EQ(m->_mp_msg->text(), "Connexion impossible. Vous restez en solo.");
+
+    // A dropped list call ends after its own time-out.
+    m->_mp_refresh();
+    mp.w.tree.advance(tv::MainMenu::SESSION_REPLY_TIMEOUT - 1);
+    EXPECT_EQ(m->_mp_msg->text(), "Chargement…");
+    mp.w.tree.advance(2);
+    EXPECT_EQ(m->_mp_msg->text(), MainMenu::NO_REPLY_TEXT);
+    // And so does a dropped join by code.
+    field_with(m->_mp_panel, "Code d'invitation")->set_text(" abcd ");
+    button_with(m->_mp_panel, "Rejoindre par code")->pressed.emit();
+    EXPECT_EQ(mp.sessions.calls.back(), "code  abcd ");
+    EXPECT_EQ(m->_mp_msg->text(), "Recherche…");
+    mp.w.tree.advance(tv::MainMenu::SESSION_REPLY_TIMEOUT + 1);
+    EXPECT_EQ(m->_mp_msg->text(), std::string(MainMenu::NO_REPLY_TEXT) + " Vous restez en solo.");
+
+    // A late server list meant for a closed mode is ignored.
+    m->_open_mp("shared");
+    m->_open_mp("list");
+    mp.sessions.servers_received.emit(eng::parse_json(R"([{"name": "Tard"}])"), true);
+    EXPECT_FALSE(m->_mp_shared_status);
+    EXPECT_TRUE(m->_mp_shared_info.empty());
+
+    // Joining by address: a port outside 1..65535 is refused, never sent.
+    m->_open_mp("ip");
+    field_with(m->_mp_panel, "Adresse IP ou nom d'hôte")->set_text("10.0.0.7");
+    field_with(m->_mp_panel, "Port")->set_text("70000");
+    const size_t calls = mp.sessions.calls.size();
+    button_with(m->_mp_panel, "Rejoindre")->pressed.emit();
+    EXPECT_EQ(mp.sessions.calls.size(), calls);
+    mp.sessions.join_result.emit(true, "");
+    EXPECT_EQ(mp.w.worlds, 1);
+}
+
+TEST(MainMenuMultiplayer, WithoutASessionServiceTheSheetAnswersOffline) {
+    MenuWorld w;
+    w.sign_in();
+    MainMenu* m = w.open_menu();
+    m->_open_mp("shared");
+    EXPECT_EQ(m->_mp_shared_status->text(),
+              "Hors ligne : liste des serveurs inaccessible. Utilisez l'adresse manuelle ou jouez en solo.");
+    m->_open_mp("list");
+    EXPECT_EQ(m->_mp_msg->text(), "Aucune session en cours.");
+    m->_open_mp("ip");
+    field_with(m->_mp_panel, "Adresse IP ou nom d'hôte")->set_text("10.0.0.7");
+    button_with(m->_mp_panel, "Rejoindre")->pressed.emit();
+    EXPECT_EQ(m->_mp_msg->text(), "Connexion impossible. Vous restez en solo.");
+    m->_acct_action();  // signing out hides the sheet
+    EXPECT_FALSE(m->_mp_panel->visible());
+}
+
+}  // namespace
