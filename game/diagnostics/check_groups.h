@@ -8,6 +8,11 @@ namespace tv {
 
 class SelfTest;
 
+// A generated world that can be walked, the claims group, then one object through the whole road
+// of play: scan, identification, gathering, crafting, building the laboratory, saving and loading.
+eng::Task<void> run_smoke_block(SelfTest& t);
+// The character's land claim and its building rule (run inside the smoke block).
+eng::Task<void> run_claims_group(SelfTest& t);
 eng::Task<void> run_resource_spawn_group(SelfTest& t);
 // Prints "--- cohérence : <label> ---", the audit's problems, then its checks.
 eng::Task<void> run_coherence_group(SelfTest& t, std::string label);

@@ -9,7 +9,7 @@ namespace tv {
 const std::vector<SelfTestGroup>& self_test_groups() {
     // The fixed order of the run; a group whose subjects are not part of the game yet has no run.
     static const std::vector<SelfTestGroup> groups = {
-        {"fumée et revendications", {}},
+        {"fumée et revendications", run_smoke_block},
         {"ressources", run_resource_spawn_group},
         {"cohérence intégrée", [](SelfTest& t) { return run_coherence_group(t, "contenu intégré"); }},
         {"monde par chunks", run_chunk_group},

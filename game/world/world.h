@@ -70,6 +70,8 @@ public:
     // Set by the HUD: a panel or the pause menu is open. By the building placer: it is placing.
     std::function<bool()> hud_panel_open;
     std::function<bool()> placer_active;
+    // Set by the HUD: takes the first-person body of a room (null gives the view back).
+    std::function<void(eng::Node*)> hud_set_fps;
 
     float height_at(float x, float z) const override;
     eng::Vec3 _ground(float x, float z) const;
@@ -81,6 +83,12 @@ public:
                             const std::string& id = "", eng::Node* parent = nullptr) override;
     eng::Node* spawn_building(const eng::Variant& entry) override;
     bool player_position(eng::Vec3& out) const override;
+    bool player_facing(eng::Vec3& out) const override;
+    std::optional<eng::Vec3> mouse_ground_point() const override;
+    eng::Node3D* player_node() const override;
+    void restore_outdoor_camera() override;
+    void set_fps(eng::Node* body) override;
+    bool interface_holds_mouse() const override;
     bool has_creatures() const override;
     void try_attach(ScannableObject& object) override;
     bool is_placing() const { return placer_active && placer_active(); }
