@@ -3,6 +3,7 @@
 #include "engine/core/rng.h"
 #include "engine/math/color.h"
 #include "engine/render/primitives.h"
+#include "game/core/upward_hooks.h"
 #include "game/world/proc_assets.h"
 
 namespace tv {
@@ -41,11 +42,6 @@ const Materials& mats() {
 }
 
 }  // namespace
-
-LabInterior::Stations& LabInterior::stations() {
-    static Stations s;
-    return s;
-}
 
 void LabInterior::build() {
     spawn = SPAWN;
@@ -137,15 +133,18 @@ void LabInterior::_add_lamps() {
 }
 
 void LabInterior::open_analysis() {
-    if (!busy && stations().open_analysis) stations().open_analysis();
+    const UpwardHooks& h = UpwardHooks::get();
+    if (!busy && h.open_lab_analysis) h.open_lab_analysis();
 }
 
 void LabInterior::open_bench() {
-    if (!busy && stations().open_bench) stations().open_bench(building_id);
+    const UpwardHooks& h = UpwardHooks::get();
+    if (!busy && h.open_lab_bench) h.open_lab_bench(building_id);
 }
 
 void LabInterior::open_storage() {
-    if (!busy && stations().open_storage) stations().open_storage(building_id);
+    const UpwardHooks& h = UpwardHooks::get();
+    if (!busy && h.open_lab_storage) h.open_lab_storage(building_id);
 }
 
 }  // namespace tv

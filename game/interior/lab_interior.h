@@ -1,7 +1,7 @@
 #pragma once
 // LabInterior: the walk-in room of a laboratory building, with its analysis terminal, research
 // bench and storage cabinet, each a usable that asks the HUD for its panel. The room is rebuilt
-// identically on every visit; building_id (the building entry's id) keys the storage that the
+// identically on every visit; the panels open through the HUD's upward hooks; building_id (the building entry's id) keys the storage that the
 // bench and the cabinet use, so every laboratory keeps its own.
 #include <functional>
 #include <string>
@@ -16,14 +16,6 @@ public:
     static inline const eng::Vec3 DOOR{0.0f, 0.0f, 3.5f};
     static constexpr int STAR_COUNT = 30;
     static constexpr uint64_t STAR_SEED = 9;
-
-    // The HUD's panels for the stations; it fills them when it starts.
-    struct Stations {
-        std::function<void()> open_analysis;
-        std::function<void(const std::string& building_id)> open_bench;
-        std::function<void(const std::string& building_id)> open_storage;
-    };
-    static Stations& stations();
 
     LabInterior() : Interior("LabInterior") {}
 

@@ -7,6 +7,7 @@
 #include "engine/scene/light_3d.h"
 #include "game/interior/fps_body.h"
 #include "game/interior/interior.h"
+#include "game/core/upward_hooks.h"
 #include "game/interior/lab_interior.h"
 #include "game/player/player_state.h"
 #include "tests/game/planet_scene_fixture.h"
@@ -21,7 +22,6 @@ struct Room : tvtest::PlanetScene {
     Room() {
         world->hud_set_fps = [this](eng::Node* b) { hud_body = b; };
     }
-    ~Room() { LabInterior::stations() = {}; }
     std::map<eng::DirectionalLight3D*, unsigned> light_masks() {
         std::map<eng::DirectionalLight3D*, unsigned> out;
         world->walk([&](eng::Node* n) {
@@ -91,7 +91,7 @@ TEST(InteriorEntry, EnteringHidesAndFreezesThePlayerAndLeavingPutsEverythingBack
 TEST(InteriorEntry, StationsAndExitDoNothingDuringTheFade) {
     Room s;
     int opened = 0;
-    LabInterior::stations().open_analysis = [&] { ++opened; };
+    tv::UpwardHooks::get().open_lab_analysis = [&] { ++opened; };
     auto* lab = static_cast<LabInterior*>(Interior::open(std::make_unique<LabInterior>(), *s.world));
     s.advance(0.1);
     ASSERT_TRUE(lab->busy);
@@ -120,9 +120,9 @@ TEST(InteriorEntry, ASaveMadeInsideRecordsTheOutdoorPosition) {
 TEST(LabRoom, PromptsAtEachStationAndTheirPanels) {
     Room s;
     std::vector<std::string> calls;
-    LabInterior::stations().open_analysis = [&] { calls.push_back("analysis"); };
-    LabInterior::stations().open_bench = [&](const std::string& id) { calls.push_back("bench " + id); };
-    LabInterior::stations().open_storage = [&](const std::string& id) { calls.push_back("storage " + id); };
+    tv::UpwardHooks::get().open_lab_analysis = [&] { calls.push_back("analysis"); };
+    tv::UpwardHooks::get().open_lab_bench = [&](const std::string& id) { calls.push_back("bench " + id); };
+    tv::UpwardHooks::get().open_lab_storage = [&](const std::string& id) { calls.push_back("storage " + id); };
     LabInterior* lab = s.enter("lab_a");
     struct Spot {
         eng::Vec3 at;

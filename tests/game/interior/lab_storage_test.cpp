@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/core/upward_hooks.h"
 #include "game/interior/lab_interior.h"
 #include "tests/game/exploration_fixture.h"
 
@@ -13,13 +14,12 @@ TEST(LabStorage, OneStoragePerLaboratoryAcrossSaveAndLoad) {
     const std::string b = eng::get_string(w.gm->add_building("laboratoire", {40, 0, 0}, 0), "id");
     ASSERT_NE(a, b);
     std::vector<std::string> opened;
-    tv::LabInterior::stations().open_storage = [&](const std::string& id) { opened.push_back(id); };
+    tv::UpwardHooks::get().open_lab_storage = [&](const std::string& id) { opened.push_back(id); };
     for (const std::string& id : {a, b}) {
         tv::LabInterior room;
         room.building_id = id;
         room.open_storage();
     }
-    tv::LabInterior::stations() = {};
     ASSERT_EQ(opened, (std::vector<std::string>{a, b}));
 
     w.inv->add("quartz", 5);
