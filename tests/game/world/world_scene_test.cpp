@@ -47,7 +47,8 @@ TEST(WorldScene, BuildsInOrderAroundTheSpawn) {
     EXPECT_LT(at("Ambience"), at("Chunks"));
     EXPECT_LT(at("Chunks"), at("Player"));
     EXPECT_LT(at("Player"), at("CameraRig"));
-    EXPECT_EQ(size_t(at("CameraRig")), names.size() - 1);
+    EXPECT_LT(at("CameraRig"), at("BuildingPlacer"));
+    EXPECT_LT(size_t(at("BuildingPlacer")), names.size());
 }
 
 TEST(WorldScene, ManifestPointsGetPlanetNodeIdsAndPointIds) {
