@@ -14,6 +14,8 @@ eng::Task<void> run_smoke_block(SelfTest& t);
 // The character's land claim and its building rule (run inside the smoke block).
 eng::Task<void> run_claims_group(SelfTest& t);
 eng::Task<void> run_resource_spawn_group(SelfTest& t);
+// The kit of modular base pieces: records, models, snapping, placing, saving, chunk reloads, doors.
+eng::Task<void> run_base_group(SelfTest& t);
 // Prints "--- cohérence : <label> ---", the audit's problems, then its checks.
 eng::Task<void> run_coherence_group(SelfTest& t, std::string label);
 // Lays the packaged server snapshot over the catalogues, runs the coherence group on it and puts

@@ -24,7 +24,7 @@ const std::vector<SelfTestGroup>& self_test_groups() {
         {"apparence synchronisée", {}},
         {"tactile", run_touch_group},
         {"galaxie", run_galaxy_group},
-        {"base modulaire", {}},
+        {"base modulaire", run_base_group},
         {"laboratoire", {}},
         {"interface", {}},
         {"contenu serveur", run_content_group},
