@@ -248,11 +248,14 @@ eng::Task<void> run_base_group(SelfTest& t) {
     t.check(saved, "base : le couloir est enregistré (type, position, rotation)");
     t.check(pieces_of(*world, first_id).size() == 1, "base : une instance du couloir");
     auto [cx, cz] = Terrain::chunk_of(c1.x, c1.z);
-    if (Chunk* ch = world->chunks->find_chunk(cx, cz)) world->chunks->unload(*ch);
+    // Streaming would load the chunk straight back around the player.
+    world->chunks->set_process(false);
+    if (ChunkManager::Chunk* ch = world->chunks->find_chunk(cx, cz)) world->chunks->unload(*ch);
     co_await eng::next_frame();
     co_await eng::next_frame();
     t.check(pieces_of(*world, first_id).empty(), "base : l'instance part avec son chunk");
     world->chunks->load_around(c1, 0);
+    world->chunks->set_process(true);
     auto back = pieces_of(*world, first_id);
     t.check(back.size() == 1 && back[0]->body.get() && back[0]->body->child_count() > 0,
             "base : l'instance revient avec son chunk, solide");
