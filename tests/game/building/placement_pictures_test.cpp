@@ -6,8 +6,10 @@
 #include <cmath>
 
 #include "engine/app/app.h"
+#include "engine/input/input.h"
 #include "engine/scene/camera_3d.h"
 #include "game/building/building_placer.h"
+#include "game/building/building_scenes.h"
 #include "game/interior/fps_body.h"
 #include "game/interior/lab_interior.h"
 #include "game/world/day_night.h"
@@ -22,15 +24,18 @@ protected:
         options.display = eng::App::Display::Headless;
         app = std::make_unique<eng::App>(options);
         if (!app->init()) GTEST_SKIP() << "no headless display";
+        tv::register_building_scenes();
         scene = std::make_unique<tvtest::PlanetScene>();
         if (auto* dn = scene->world->day_night.get()) {
-            dn->time = 0.3;
+            dn->time = 0.25;
             dn->apply(true);
         }
         for (const char* id : {"quartz", "fibre", "sel_noir", "fougere", "resine", "corail"})
             scene->inv->add(id, 99 - scene->inv->count(id));
         placer = dynamic_cast<tv::BuildingPlacer*>(scene->world->placer.get());
         ASSERT_NE(placer, nullptr);
+        // The player looks away from the camera, so what it places stands in view.
+        scene->player()._yaw = scene->rig().yaw + 3.14159265f;
     }
     void TearDown() override {
         scene.reset();
@@ -56,18 +61,24 @@ protected:
 };
 
 TEST_F(PlacementPictures, GhostWhereTheLaboratoryMayStandAndWhereItMayNot) {
+    // The mouse points at the ground a little above the player on the screen.
+    eng::InputEvent pointer;
+    pointer.type = eng::InputEvent::Type::MouseMotion;
+    pointer.x = 760.0f;
+    pointer.y = 250.0f;
+    eng::Input::get().feed(pointer);
     placer->start(record("laboratoire"));
     ASSERT_TRUE(placer->active);
-    eng::Image valid = shoot("ghost_valid.png");
+    eng::Image valid = shoot("ghost_valid.png", 40);
     EXPECT_EQ(valid.width(), 1280);
     EXPECT_EQ(valid.height(), 720);
     EXPECT_TRUE(placer->valid) << placer->reason;
 
     // A laboratory already standing beside the spot.
-    const eng::Vec3 beside = ahead(6.0f) + scene->player().facing() * 0.0f;
-    const eng::Vec3 side = glm::normalize(glm::cross(scene->player().facing(), eng::Vec3(0, 1, 0)));
-    const eng::Vec3 other = scene->world->_ground(beside.x + side.x * 6.5f, beside.z + side.z * 6.5f);
-    scene->world->spawn_building(scene->gm->add_building("laboratoire", other, 0.0f));
+    const eng::Vec3 spot = placer->preview_position();
+    const eng::Vec3 f = scene->player().facing();
+    const eng::Vec3 other = scene->world->_ground(spot.x + f.x * 7.0f + 2.0f, spot.z + f.z * 7.0f);
+    EXPECT_NE(scene->world->spawn_building(scene->gm->add_building("laboratoire", other, 0.0f)), nullptr);
     eng::Image refused = shoot("ghost_invalid.png");
     EXPECT_EQ(refused.width(), 1280);
     EXPECT_FALSE(placer->valid);
@@ -93,11 +104,14 @@ TEST_F(PlacementPictures, ASmallModularBase) {
         if (placer->place_at(scene->world->_ground(at.x, at.z), p.rot)) ++placed;
         else placer->cancel();
     }
-    EXPECT_GE(placed, 5);
+    EXPECT_GE(placed, 6);
+    // Nature near the base would hide it from the camera.
+    for (tv::ScannableObject* o : scene->scannables())
+        if (glm::length(o->global_position() - base) < 22.0f) o->hide();
     auto* cam = scene->world->add_new_child<eng::Camera3D>("BaseView");
     cam->fov = 55.0f;
-    cam->set_position(base + eng::Vec3(11.0f, 9.0f, 13.0f));
-    cam->look_at(base + eng::Vec3(-1.0f, 0.5f, 2.0f));
+    cam->set_position(base + eng::Vec3(9.0f, 7.5f, 13.0f));
+    cam->look_at(base + eng::Vec3(-1.0f, 0.8f, 2.5f));
     cam->make_current();
     eng::Image img = shoot("modular_base.png", 30);
     EXPECT_EQ(img.width(), 1280);
