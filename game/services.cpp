@@ -14,6 +14,7 @@
 #include "game/player/appearance_manager.h"
 #include "game/quests/quest_manager.h"
 #include "game/ui/hud/hud.h"
+#include "game/ui/hud/room_hooks.h"
 #include "game/ui/touch_joystick.h"
 #include "game/universe/universe_manager.h"
 
@@ -59,6 +60,7 @@ void start_services(eng::SceneTree& tree, const std::vector<std::string>& user_a
     NetworkManager::link_hooks();
     register_building_scenes();
     register_hud_scene();
+    link_room_hooks();
     UpwardHooks::get().scale_interface_for_touch = [&tree] { apply_touch_ui_scale(tree); };
     for (const ServiceSlot& slot : service_slots())
         if (slot.create) slot.create(*tree.root(), user_args);

@@ -89,7 +89,7 @@ void FpsBody::input_event(eng::InputEvent& ev) {
     }
 }
 
-bool FpsBody::grab_drag(const eng::Vec2& motion) {
+bool FpsBody::grab_drag(eng::Vec2 motion) {
     if (!interior || interior->grab_id.empty()) return false;
     interior->grab_motion(motion * GRAB_DRAG);
     return true;

@@ -7,6 +7,7 @@
 
 #include "engine/scene/camera_3d.h"
 #include "engine/scene/physics_character_body_3d.h"
+#include "game/player/first_person_body.h"
 
 namespace tv {
 
@@ -14,7 +15,7 @@ class Interior;
 class PlayerInput;
 struct Usable;
 
-class FpsBody : public eng::CharacterBody3D {
+class FpsBody : public eng::CharacterBody3D, public FirstPersonBody {
 public:
     static constexpr float WALK = 3.6f;
     static constexpr float SENS = 0.0025f;
@@ -37,14 +38,15 @@ public:
     bool enabled = true;
 
     void activate();
-    void turn_by(float d) { yaw += d; }
-    void zoom_by(float) {}
-    bool grab_drag(const eng::Vec2& motion);
+    void turn_by(float d) override { yaw += d; }
+    void zoom_by(float) override {}
+    bool grab_drag(eng::Vec2 motion) override;
+    PlayerInput* fps_input() override { return input; }
     // Null when none is chosen.
     const Usable* nearest_usable() const;
     const Usable* aimed_usable() const;
-    std::string prompt_fps() const;
-    void interact_fps();
+    std::string prompt_fps() const override;
+    void interact_fps() override;
     void look_at_point(const eng::Vec3& p);
 
     void physics_process(double dt) override;

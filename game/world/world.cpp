@@ -141,7 +141,7 @@ void World::restore_outdoor_camera() {
 }
 
 void World::set_fps(eng::Node* body) {
-    if (hud_set_fps) hud_set_fps(body);
+    if (const UpwardHooks& h = UpwardHooks::get(); h.set_fps) h.set_fps(body);
 }
 
 bool World::interface_holds_mouse() const {

@@ -70,8 +70,6 @@ public:
     // Set by the HUD: a panel or the pause menu is open. By the building placer: it is placing.
     std::function<bool()> hud_panel_open;
     std::function<bool()> placer_active;
-    // Set by the HUD: takes the first-person body of a room (null gives the view back).
-    std::function<void(eng::Node*)> hud_set_fps;
 
     float height_at(float x, float z) const override;
     eng::Vec3 _ground(float x, float z) const;

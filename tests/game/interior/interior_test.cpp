@@ -20,7 +20,7 @@ using tv::LabInterior;
 // The planet scene with a laboratory room entered (or about to be).
 struct Room : tvtest::PlanetScene {
     Room() {
-        world->hud_set_fps = [this](eng::Node* b) { hud_body = b; };
+        tv::UpwardHooks::get().set_fps = [this](eng::Node* b) { hud_body = b; };
     }
     std::map<eng::DirectionalLight3D*, unsigned> light_masks() {
         std::map<eng::DirectionalLight3D*, unsigned> out;
