@@ -16,6 +16,9 @@ eng::Task<void> run_claims_group(SelfTest& t);
 eng::Task<void> run_resource_spawn_group(SelfTest& t);
 // The kit of modular base pieces: records, models, snapping, placing, saving, chunk reloads, doors.
 eng::Task<void> run_base_group(SelfTest& t);
+// Inside the smoke block's laboratory: first-person entry, the save made inside, the stations, the
+// analysis, crafting at the bench with the laboratory's storage, the storage itself and the exit.
+eng::Task<void> run_lab_group(SelfTest& t);
 // Prints "--- cohérence : <label> ---", the audit's problems, then its checks.
 eng::Task<void> run_coherence_group(SelfTest& t, std::string label);
 // Lays the packaged server snapshot over the catalogues, runs the coherence group on it and puts

@@ -25,7 +25,7 @@ const std::vector<SelfTestGroup>& self_test_groups() {
         {"tactile", run_touch_group},
         {"galaxie", run_galaxy_group},
         {"base modulaire", run_base_group},
-        {"laboratoire", {}},
+        {"laboratoire", run_lab_group},
         {"interface", {}},
         {"contenu serveur", run_content_group},
         {"cohérence instantané", run_snapshot_coherence_group},
