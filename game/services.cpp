@@ -15,6 +15,7 @@
 #include "game/player/character_manager.h"
 #include "game/quests/quest_manager.h"
 #include "game/ui/hud/hud.h"
+#include "game/ui/hud/room_hooks.h"
 #include "game/ui/touch_joystick.h"
 #include "game/ui/customize_screen.h"
 #include "game/ui/main_menu.h"
@@ -64,6 +65,7 @@ void start_services(eng::SceneTree& tree, const std::vector<std::string>& user_a
     NetworkManager::link_hooks();
     register_building_scenes();
     register_hud_scene();
+    link_room_hooks();
     UpwardHooks::get().scale_interface_for_touch = [&tree] { apply_touch_ui_scale(tree); };
     UpwardHooks::get().make_main_menu = [] { return std::make_unique<MainMenu>(); };
     UpwardHooks::get().make_customize_screen = [] { return std::make_unique<CustomizeScreen>(); };

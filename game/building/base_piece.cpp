@@ -68,6 +68,11 @@ std::vector<std::unique_ptr<eng::CollisionShape3D>> BasePiece::collision_shapes(
     return out;
 }
 
+std::unique_ptr<eng::Node3D> BasePiece::model_instance(const std::string& model_path) {
+    if (model_path.empty()) return nullptr;
+    return eng::instantiate_model(piece_model(model_path));
+}
+
 bool BasePiece::near(const eng::Vec3& position, float distance) const {
     const eng::Vec3 origin = global_position();
     const float dx = position.x - origin.x, dz = position.z - origin.z;
@@ -84,8 +89,7 @@ void BasePiece::enter_tree() {
 
 void BasePiece::_load_model() {
     if (!data || data->model_path.empty()) return;
-    auto source = piece_model(data->model_path);
-    auto instance = eng::instantiate_model(source);
+    auto instance = model_instance(data->model_path);
     if (!instance) return;
     auto solid = std::make_unique<eng::StaticBody3D>("Body");
     solid->set_collision_layer(WALK_LAYER);

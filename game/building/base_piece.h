@@ -37,6 +37,8 @@ public:
     // One triangle-mesh shape per mesh of the subtree (root included, depth first), placed by the
     // transforms from the mesh up to, and without, root.
     static std::vector<std::unique_ptr<eng::CollisionShape3D>> collision_shapes(const eng::Node& root);
+    // A fresh instance of a packaged piece model (read once per path); null when it is missing.
+    static std::unique_ptr<eng::Node3D> model_instance(const std::string& model_path);
     // Horizontally nearer than distance, and within 3.0 m of the height 1.2 m above the origin.
     bool near(const eng::Vec3& position, float distance) const;
     void set_open(bool open);

@@ -115,6 +115,12 @@ struct UpwardHooks {
     std::function<std::unique_ptr<eng::Node>()> make_customize_screen;
     std::function<std::unique_ptr<eng::Node>()> make_main_menu;
 
+    // --- the laboratory's stations and the rooms' body (the HUD); unset: no HUD, nothing opens ---
+    std::function<void(eng::Node* body)> set_fps;                        // Hud.set_fps
+    std::function<void()> open_lab_analysis;                            // Hud.open_lab_analysis
+    std::function<void(const std::string& building_id)> open_lab_bench;    // Hud.open_lab_bench
+    std::function<void(const std::string& building_id)> open_lab_storage;  // Hud.open_lab_storage
+
     // --- platform facts that tests replace; unset: asked of the platform ---
     std::function<bool()> platform_has_touch;  // a mobile platform or a touch screen
 };

@@ -1,7 +1,9 @@
 #pragma once
-// What chunk streaming and scannable objects use of the planet scene (its root implements this):
-// the player's position, ground height, scannable records and spawns, buildings, creatures.
+// What chunk streaming, scannable objects, the building placer and the walk-in interiors use of
+// the planet scene (its root implements this): the player's position and facing, ground height,
+// scannable records and spawns, buildings, creatures, and the hand-over of the view to a room.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/variant.h"
@@ -9,6 +11,7 @@
 
 namespace eng {
 class Node;
+class Node3D;
 }
 
 namespace tv {
@@ -31,6 +34,22 @@ public:
     // The creature manager's try_attach; false when the scene has no creature manager.
     virtual bool has_creatures() const { return false; }
     virtual void try_attach(ScannableObject&) {}
+
+    // --- building placement ---
+    // The player's horizontal facing (unit length); false without a player.
+    virtual bool player_facing(eng::Vec3&) const { return false; }
+    // The ground point under the mouse (none in touch mode, without camera or over the sky).
+    virtual std::optional<eng::Vec3> mouse_ground_point() const { return std::nullopt; }
+
+    // --- walk-in interiors ---
+    // The on-foot player body, or null.
+    virtual eng::Node3D* player_node() const { return nullptr; }
+    // Makes the third-person camera current again and snaps it to the player.
+    virtual void restore_outdoor_camera() {}
+    // Hands the first-person body to the HUD (null takes it back).
+    virtual void set_fps(eng::Node*) {}
+    // A HUD panel or the pause menu is open, or a text field has the focus: the mouse stays free.
+    virtual bool interface_holds_mouse() const { return false; }
 };
 
 // GameManager.world as a host; null when no planet scene exists.

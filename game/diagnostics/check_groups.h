@@ -8,15 +8,23 @@ namespace tv {
 
 class SelfTest;
 
-eng::Task<void> run_resource_spawn_group(SelfTest& t);
-// A character with a land claim: the building rule, markers and tower, the way home, the cache.
+// A generated world that can be walked, the claims group, then one object through the whole road
+// of play: scan, identification, gathering, crafting, building the laboratory, saving and loading.
+eng::Task<void> run_smoke_block(SelfTest& t);
+// The character's land claim and its building rule (run inside the smoke block).
 eng::Task<void> run_claims_group(SelfTest& t);
+eng::Task<void> run_resource_spawn_group(SelfTest& t);
 // The appearance service's rules, the astronaut dressed by a look, the companion.
 eng::Task<void> run_look_group(SelfTest& t);
 // An appearance change made offline, its upload body and the service's replies.
 eng::Task<void> run_appearance_sync_group(SelfTest& t);
 // Creature modes, night hostility, the repel, the active limit, chunks, the knock-out.
 eng::Task<void> run_creature_group(SelfTest& t);
+// The kit of modular base pieces: records, models, snapping, placing, saving, chunk reloads, doors.
+eng::Task<void> run_base_group(SelfTest& t);
+// Inside the smoke block's laboratory: first-person entry, the save made inside, the stations, the
+// analysis, crafting at the bench with the laboratory's storage, the storage itself and the exit.
+eng::Task<void> run_lab_group(SelfTest& t);
 // Prints "--- cohérence : <label> ---", the audit's problems, then its checks.
 eng::Task<void> run_coherence_group(SelfTest& t, std::string label);
 // Lays the packaged server snapshot over the catalogues, runs the coherence group on it and puts

@@ -10,8 +10,7 @@ namespace tv {
 const std::vector<SelfTestGroup>& self_test_groups() {
     // The fixed order of the run; a group whose subjects are not part of the game yet has no run.
     static const std::vector<SelfTestGroup> groups = {
-        // The smoke block around the claims group comes with building placement and the HUD.
-        {"fumée et revendications", run_claims_group},
+        {"fumée et revendications", run_smoke_block},
         {"ressources", run_resource_spawn_group},
         {"cohérence intégrée", [](SelfTest& t) { return run_coherence_group(t, "contenu intégré"); }},
         {"monde par chunks", run_chunk_group},
@@ -26,8 +25,8 @@ const std::vector<SelfTestGroup>& self_test_groups() {
         {"apparence synchronisée", run_appearance_sync_group},
         {"tactile", run_touch_group},
         {"galaxie", run_galaxy_group},
-        {"base modulaire", {}},
-        {"laboratoire", {}},
+        {"base modulaire", run_base_group},
+        {"laboratoire", run_lab_group},
         {"interface", run_interface_group},
         {"contenu serveur", run_content_group},
         {"cohérence instantané", run_snapshot_coherence_group},

@@ -7,9 +7,13 @@
 #include "engine/core/scene_tree.h"
 #include "engine/input/input.h"
 #include "engine/math/variant_math.h"
+#include "engine/render/material.h"
+#include "engine/render/primitives.h"
+#include "engine/scene/camera_3d.h"
 #include "engine/scene/cpu_particles_3d.h"
 #include "engine/ui/canvas_item.h"
 #include "game/audio/ambience.h"
+#include "game/building/building_placer.h"
 #include "game/building/building_setup.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
@@ -120,6 +124,37 @@ bool World::player_position(eng::Vec3& out) const {
     if (!p) return false;
     out = p->global_position();
     return true;
+}
+
+bool World::player_facing(eng::Vec3& out) const {
+    auto* p = player.get();
+    if (!p) return false;
+    out = p->facing();
+    return true;
+}
+
+std::optional<eng::Vec3> World::mouse_ground_point() const {
+    auto* rig = camera_rig.get();
+    if (!rig) return std::nullopt;
+    return rig->ground_point(eng::Input::get().mouse_position());
+}
+
+eng::Node3D* World::player_node() const { return player.get(); }
+
+void World::restore_outdoor_camera() {
+    auto* rig = camera_rig.get();
+    if (!rig) return;
+    if (rig->camera) rig->camera->make_current();
+    rig->snap();
+}
+
+void World::set_fps(eng::Node* body) {
+    if (const UpwardHooks& h = UpwardHooks::get(); h.set_fps) h.set_fps(body);
+}
+
+bool World::interface_holds_mouse() const {
+    auto* gm = GameManager::get();
+    return (hud_panel_open && hud_panel_open()) || (gm && gm->is_typing());
 }
 
 std::shared_ptr<const ScannableData> World::_data_for(const std::string& code, const std::string& kind,
@@ -371,8 +406,15 @@ void World::_spawn_ship() {}
 // Boarding on arrival needs the ship and the HUD.
 void World::_board_on_arrival() {}
 void World::_add_claim_markers() { claim_markers = add_new_child<ClaimMarkers>(); }
-// The building placer comes with building placement.
-void World::_add_building_placer() {}
+void World::_add_building_placer() {
+    auto* p = add_new_child<BuildingPlacer>();
+    p->world = this;
+    placer = p;
+    placer_active = [this] {
+        auto* bp = dynamic_cast<BuildingPlacer*>(placer.get());
+        return bp && bp->active;
+    };
+}
 // The HUD on an interface layer of its own; the waypoint markers join it, below the HUD, once they exist.
 void World::_add_interface() {
     if (!packaged_scene_exists(HUD_SCENE)) return;

@@ -87,6 +87,12 @@ public:
                             const std::string& id = "", eng::Node* parent = nullptr) override;
     eng::Node* spawn_building(const eng::Variant& entry) override;
     bool player_position(eng::Vec3& out) const override;
+    bool player_facing(eng::Vec3& out) const override;
+    std::optional<eng::Vec3> mouse_ground_point() const override;
+    eng::Node3D* player_node() const override;
+    void restore_outdoor_camera() override;
+    void set_fps(eng::Node* body) override;
+    bool interface_holds_mouse() const override;
     bool has_creatures() const override;
     void try_attach(ScannableObject& object) override;
     bool is_placing() const { return placer_active && placer_active(); }

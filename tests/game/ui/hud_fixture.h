@@ -28,8 +28,13 @@ struct HudSceneSetup {
 
 class HudScene : public HudSceneSetup, public PlanetScene {
 public:
-    explicit HudScene(bool touch = false, std::vector<std::string> args = {"--tv-fresh", "--tv-no-net"})
-        : HudSceneSetup(touch), PlanetScene(args, [this](PlanetScene&) { prepare(); }) {}
+    // before_build runs once the services exist, right before the planet scene is built.
+    explicit HudScene(bool touch = false, std::vector<std::string> args = {"--tv-fresh", "--tv-no-net"},
+                      std::function<void()> before_build = {})
+        : HudSceneSetup(touch), PlanetScene(args, [this, before_build](PlanetScene&) {
+              prepare();
+              if (before_build) before_build();
+          }) {}
 
     tv::Hud& hud() { return *static_cast<tv::Hud*>(world->hud.get()); }
 

@@ -48,7 +48,8 @@ TEST(WorldScene, BuildsInOrderAroundTheSpawn) {
     EXPECT_LT(at("Chunks"), at("Player"));
     EXPECT_LT(at("Player"), at("CameraRig"));
     EXPECT_LT(at("CameraRig"), at("ClaimMarkers"));
-    EXPECT_EQ(size_t(at("ClaimMarkers")), names.size() - 1);
+    EXPECT_LT(at("ClaimMarkers"), at("BuildingPlacer"));
+    EXPECT_LT(size_t(at("BuildingPlacer")), names.size());
 }
 
 TEST(WorldScene, ManifestPointsGetPlanetNodeIdsAndPointIds) {

@@ -1,0 +1,218 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/format.h"
+#include "engine/core/fs.h"
+#include "engine/core/scene_tree.h"
+#include "engine/core/task.h"
+#include "engine/math/variant_math.h"
+#include "game/core/game_manager.h"
+#include "game/core/save_manager.h"
+#include "game/crafting/recipe_data.h"
+#include "game/diagnostics/check_groups.h"
+#include "game/diagnostics/self_test.h"
+#include "game/discovery/discovery_manager.h"
+#include "game/interior/analysis_report.h"
+#include "game/interior/fps_body.h"
+#include "game/interior/lab_interior.h"
+#include "game/inventory/inventory_manager.h"
+#include "game/player/player_controller.h"
+#include "game/quests/quest_manager.h"
+#include "game/ui/hud/hud.h"
+#include "game/ui/panels/inventory_panel.h"
+#include "game/world/world.h"
+
+namespace tv {
+
+namespace {
+
+eng::Node3D* first_laboratory(const World& world) {
+    if (!world.tree()) return nullptr;
+    for (eng::Node* n : world.tree()->get_nodes_in_group(World::LABORATORY_GROUP))
+        if (auto* n3 = dynamic_cast<eng::Node3D*>(n); n3 && !n3->is_queued_for_deletion()) return n3;
+    return nullptr;
+}
+
+std::string bag_text(const Bag& bag) {
+    std::string out;
+    for (const auto& [id, n] : bag) out += (out.empty() ? "" : ", ") + id + " " + std::to_string(n);
+    return out.empty() ? "vide" : out;
+}
+
+int64_t in(const Bag& bag, const std::string& id) {
+    auto it = bag.find(id);
+    return it == bag.end() ? 0 : it->second;
+}
+
+}  // namespace
+
+eng::Task<void> run_lab_group(SelfTest& t) {
+    SelfTest::print_line("--- laboratoire (intérieur) ---");
+    auto* world = dynamic_cast<World*>(t.world.get());
+    auto* hud = world ? dynamic_cast<Hud*>(world->hud.get()) : nullptr;
+    auto* inv = InventoryManager::get();
+    auto* dm = DiscoveryManager::get();
+    auto* sm = SaveManager::get();
+    auto* qm = QuestManager::get();
+    eng::Node3D* lab_node = world ? first_laboratory(*world) : nullptr;
+    if (!world || !hud || !inv || !dm || !sm || !qm || !world->player.get() || !lab_node) {
+        t.check(false, "laboratoire : scène, HUD, services et laboratoire présents");
+        co_return;
+    }
+    PlayerController& player = *world->player.get();
+    const eng::Variant id_meta = lab_node->get_meta("entry_id", "");
+    const std::string lab_id = id_meta.is_string() ? id_meta.get<std::string>() : "";
+    t.check(!lab_id.empty(), eng::format("laboratoire : identifiant du bâtiment (%s)", lab_id));
+
+    // --- the door from outside ---
+    const eng::Vec3 start = player.global_position();
+    const eng::Vec3 front = lab_node->global_position() + lab_node->basis() * eng::Vec3(0.0f, 0.5f, 4.5f);
+    player.set_global_position(front);
+    player.velocity = eng::Vec3(0.0f);
+    if (world->tree())
+        for (eng::Node* n : world->tree()->get_nodes_in_group("scannable"))
+            if (auto* n3 = dynamic_cast<eng::Node3D*>(n); n3 && glm::length(n3->global_position() - front) < 3.5f)
+                n3->remove_from_group("scannable");
+    co_await eng::physics_frame();
+    t.check(player.interaction_label(player.find_interactable()) == "Entrer dans le laboratoire",
+            "laboratoire : « Entrer dans le laboratoire » devant la porte");
+
+    // --- entering through the HUD ---
+    player.set_global_position(start);
+    player.velocity = eng::Vec3(0.0f);
+    co_await eng::physics_frame();
+    const eng::Vec3 out = player.global_position();
+    auto* room = dynamic_cast<LabInterior*>(hud->enter_lab(lab_id));
+    co_await eng::wait(0.9);
+    eng::Ref<LabInterior> alive = room;
+    t.check(room && glm::length(room->exterior_pos - out) < 0.001f && Interior::current == room && room->body.get() &&
+                !player.visible() && hud->fps.get() == room->body.get(),
+            "laboratoire : entrée en vue subjective, joueur caché, corps remis au HUD");
+    if (!alive.get() || !room->body.get()) co_return;
+    FpsBody& body = *room->body.get();
+
+    t.check(sm->save_game(), "laboratoire : sauvegarde faite à l'intérieur");
+    std::string text;
+    eng::Vec3 saved(1e9f);
+    if (eng::fs::read_text(eng::fs::user_path(sm->save_path), text))
+        eng::variant_to_vec3(eng::get_list(eng::get_dict(eng::get_dict(eng::parse_json(text), "game"), "player"), "pos"), saved);
+    t.check(glm::length(saved - out) < 1.0f, "laboratoire : la sauvegarde garde la position extérieure");
+
+    struct Spot {
+        eng::Vec3 at;
+        const char* prompt;
+    };
+    for (Spot s : {Spot{{-3.2f, 0.1f, -2.5f}, "Terminal d'analyse"}, Spot{{0.0f, 0.1f, -0.6f}, "Établi de recherche"},
+                   Spot{{2.9f, 0.1f, -2.0f}, "Rangement du laboratoire"},
+                   Spot{room->door_pos + eng::Vec3(0.0f, 0.1f, -0.5f), "Sortir du laboratoire"}}) {
+        body.set_global_position(room->global_position() + s.at);
+        t.check(body.prompt_fps() == s.prompt, eng::format("laboratoire : invite « %s »", s.prompt));
+    }
+    body.set_global_position(room->global_position() + room->spawn);
+
+    // --- the analysis terminal ---
+    const eng::Variant discoveries = dm->discoveries, progress = dm->progress;
+    dm->discoveries = eng::Variant::object();
+    dm->progress = eng::Variant::object();
+    room->open_analysis();
+    t.check(hud->_open == "analysis" && hud->_panel_body && hud->_panel_body->child_count() > 0,
+            "laboratoire : terminal ouvert sans aucune découverte");
+    hud->_close();
+    dm->discoveries = discoveries;
+    dm->progress = progress;
+    if (dm->discoveries.empty()) dm->register_code("FLO-0001");
+    std::string code;
+    for (auto it = dm->discoveries.begin(); it != dm->discoveries.end() && code.empty(); ++it) code = it.key();
+    t.check(!code.empty(), "laboratoire : une découverte à analyser");
+    hud->_analysis_sel = code;
+    room->open_analysis();
+    const std::string report = AnalysisReport::report(code);
+    t.check(hud->_open == "analysis" && report.find("Propriétés connues") != std::string::npos &&
+                report.find("Relations") != std::string::npos,
+            eng::format("laboratoire : rapport d'analyse de %s", code));
+    hud->_close();
+
+    // --- the bench ---
+    room->open_bench();
+    t.check(hud->_open == "inventory" && hud->_bench_mode && hud->_inv_tab == "craft",
+            "laboratoire : l'établi ouvre la fabrication");
+    hud->_close();
+    t.check(!hud->_bench_mode, "laboratoire : fermé, l'établi n'est plus actif");
+
+    const RecipeData* resonator = inv->recipe_by_id("resonateur");
+    const RecipeData* fibre = inv->recipe_by_id("fibre");
+    if (resonator && fibre) {
+        inv->reset();
+        const auto done = qm->done;
+        const auto quest_progress = qm->progress;
+        for (const QuestData* q : qm->_actives()) qm->done[q->id] = true;
+        inv->add("quartz", 1);
+        inv->add("sel_noir", 1);
+        inv->storages[lab_id] = {{"quartz", 4}, {"lampe", 1}, {"fougere", 1}, {"corail", 1}};
+        inv->add("fougere", 1);
+        t.check(!InventoryPanel::craft_reason(*resonator).empty() && !inv->missing_text(resonator->inputs).empty() &&
+                    !inv->craft(*resonator).empty() && inv->count("resonateur") == 0,
+                "laboratoire : hors de l'établi, le rangement ne compte pas");
+        room->open_bench();
+        t.check(hud->_bench_store == lab_id && hud->craft_store() == lab_id,
+                "laboratoire : l'établi compte le rangement de ce laboratoire");
+        t.check(inv->total("quartz", lab_id) == 5 && InventoryPanel::craft_reason(*resonator, lab_id).empty(),
+                "laboratoire : sac et rangement font 5 quartz, le résonateur est possible");
+        const auto listed = InventoryPanel::entries("craft", true, "", lab_id);
+        bool has_fibre = false, has_resonator = false;
+        std::string names;
+        for (const auto& e : listed) {
+            has_fibre = has_fibre || e == "fibre";
+            has_resonator = has_resonator || e == "resonateur";
+            names += (names.empty() ? "" : ", ") + e;
+        }
+        t.check(has_fibre && has_resonator && listed.size() == inv->recipes.size(),
+                eng::format("laboratoire : recettes de l'établi (%s)", names));
+        hud->_do_craft(*resonator);
+        const Bag storage = inv->storage_of(lab_id);
+        t.check(inv->count("resonateur") == 1 && inv->count("quartz") == 0 && inv->count("sel_noir") == 0 &&
+                    in(storage, "quartz") == 2 && in(storage, "lampe") == 0,
+                eng::format("laboratoire : résonateur fabriqué, sac d'abord (sac : %s ; rangement : %s)",
+                            bag_text(inv->items), bag_text(storage)));
+        hud->_do_craft(*fibre);
+        t.check(inv->count("fibre") == 1 && inv->count("fougere") == 0 && in(inv->storage_of(lab_id), "fougere") == 0 &&
+                    in(inv->storage_of(lab_id), "corail") == 0,
+                "laboratoire : fibre fabriquée avec le rangement");
+        hud->_close();
+        qm->done = done;
+        qm->progress = quest_progress;
+    }
+
+    // --- the storage ---
+    inv->reset();
+    inv->add("quartz", 5);
+    t.check(inv->storage_deposit(lab_id, "quartz", 3) && inv->count("quartz") == 2 &&
+                in(inv->storage_of(lab_id), "quartz") == 3,
+            "laboratoire : dépôt de 3 quartz");
+    t.check(!inv->storage_deposit(lab_id, "quartz", 9), "laboratoire : dépôt de 9 refusé");
+    t.check(!inv->storage_withdraw(lab_id, "quartz", 9), "laboratoire : retrait de 9 refusé");
+    room->open_storage();
+    t.check(hud->_open == "storage" && hud->_panel_body && hud->_panel_body->child_count() > 0,
+            "laboratoire : panneau du rangement");
+    hud->_close();
+    sm->save_game();
+    inv->reset();
+    sm->load_game();
+    t.check(in(inv->storage_of(lab_id), "quartz") == 3 && inv->storage_of("autre").empty(),
+            "laboratoire : le rangement de ce laboratoire survit au chargement");
+    t.check(inv->storage_withdraw(lab_id, "quartz", 2) && inv->count("quartz") == 4 &&
+                in(inv->storage_of(lab_id), "quartz") == 1,
+            "laboratoire : retrait de 2 quartz");
+
+    // --- leaving ---
+    room->leave();
+    co_await eng::wait(0.9);
+    t.check(Interior::current == nullptr && player.visible() && glm::length(player.global_position() - out) < 1.0f &&
+                hud->fps.get() == nullptr,
+            "laboratoire : sortie à l'endroit de l'entrée");
+    player.set_global_position(start);
+    player.velocity = eng::Vec3(0.0f);
+}
+
+}  // namespace tv

@@ -1,0 +1,129 @@
+// A newcomer's first laboratory, through the planet scene and its HUD as the game builds them:
+// choosing the laboratory, the ghost refused and why, placing it, walking to its door, the fade
+// into the room, the three stations' panels and the way out.
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL_scancode.h>
+
+#include "engine/math/variant_math.h"
+#include "engine/ui/button.h"
+#include "game/building/building_placer.h"
+#include "game/building/building_scenes.h"
+#include "game/interior/fps_body.h"
+#include "game/interior/lab_interior.h"
+#include "game/ui/hud/room_hooks.h"
+#include "tests/game/ui/hud_fixture.h"
+
+namespace {
+
+// The rooms and the placer are linked to the HUD before the scene is built, as at start-up.
+class Visit : public tvtest::HudScene {
+public:
+    Visit()
+        : tvtest::HudScene(false, {"--tv-fresh", "--tv-no-net"}, [] {
+              tv::link_room_hooks();
+              tv::register_building_scenes();
+          }) {}
+    tv::BuildingPlacer& placer() { return *dynamic_cast<tv::BuildingPlacer*>(world->placer.get()); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) tree.advance(1.0 / 60.0);
+    }
+    void stand_in_room(tv::Interior& room, const eng::Vec3& local) {
+        room.body->set_global_position(room.global_position() + local);
+        room.body->velocity = eng::Vec3(0.0f);
+    }
+};
+
+TEST(LaboratoryVisit, PickPlaceEnterUseTheStationsAndLeave) {
+    Visit s;
+    const tv::BuildingData& lab = *s.inv->building_by_id("laboratoire");
+    for (const auto& [item, n] : lab.cost) s.inv->add(item, n);
+
+    // The construction tab's choice starts placing; the placement bar shows.
+    s.hud()._do_place(lab);
+    ASSERT_TRUE(s.placer().active) << (s.toasts.empty() ? std::string("no notice") : s.toasts.back().text);
+    s.frames(2);
+    EXPECT_TRUE(s.hud()._placement_bar->visible());
+
+    // A fern on the ghost's spot: red, and the bar says why.
+    const eng::Vec3 spot = s.placer().preview_position();
+    tv::ScannableObject* fern = s.place("FLO-0001", spot.x, spot.z);
+    ASSERT_NE(fern, nullptr);
+    s.frames(2);
+    EXPECT_FALSE(s.placer().valid);
+    EXPECT_EQ(s.placer().ghost_material()->albedo, tv::BuildingPlacer::REFUSED_COLOR);
+    EXPECT_EQ(s.hud()._placement_label->text(), "✖ Emplacement occupé");
+    // Everything around the spot cleared: green, and placed with a click.
+    for (tv::ScannableObject* o : s.scannables())
+        if (glm::length(o->global_position() - spot) < 6.0f) o->remove_from_group("scannable");
+    s.frames(2);
+    ASSERT_TRUE(s.placer().valid) << s.placer().reason;
+    EXPECT_EQ(s.hud()._placement_label->text(), "✔ Emplacement valide : Laboratoire");
+    eng::Button* place = nullptr;
+    s.hud()._placement_bar->walk([&](eng::Node* n) {
+        if (auto* b = dynamic_cast<eng::Button*>(n); b && b->text().find("Placer") != std::string::npos) place = b;
+    });
+    ASSERT_NE(place, nullptr);
+    place->pressed.emit();
+    s.frames(2);
+    ASSERT_FALSE(s.placer().active);
+    ASSERT_TRUE(s.gm->has_building("laboratoire"));
+    EXPECT_FALSE(s.hud()._placement_bar->visible());
+    EXPECT_EQ(s.inv->count("quartz"), 0);
+
+    // Walking up to its door.
+    const eng::Variant entry = s.gm->buildings.back();
+    eng::Vec3 at;
+    eng::variant_to_vec3(eng::get_list(entry, "pos"), at);
+    s.player().set_global_position(s.world->_ground(at.x, at.z + 5.5f) + eng::Vec3(0, 0.5f, 0));
+    s.frames(20);
+    eng::Node3D* door = s.player().find_interactable();
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(s.player().interaction_label(door), "Entrer dans le laboratoire");
+    const eng::Vec3 outside = s.player().global_position();
+
+    // The interact key fades into the room.
+    s.press(SDL_SCANCODE_F);
+    auto* room = dynamic_cast<tv::LabInterior*>(tv::Interior::current);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->building_id, eng::get_string(entry, "id"));
+    EXPECT_GT(room->fade_alpha(), 0.0f);
+    s.frames(54);
+    ASSERT_NE(room->body.get(), nullptr);
+    EXPECT_EQ(s.hud().fps.get(), room->body.get());
+    EXPECT_FALSE(s.player().visible());
+    EXPECT_FLOAT_EQ(room->fade_alpha(), 0.0f);
+
+    // The three stations open their panels through the HUD.
+    struct Station {
+        eng::Vec3 at;
+        const char* prompt;
+        const char* panel;
+    };
+    for (Station st : {Station{{-3.2f, 0.1f, -2.5f}, "Terminal d'analyse", "analysis"},
+                       Station{{0.0f, 0.1f, -0.6f}, "Établi de recherche", "inventory"},
+                       Station{{2.9f, 0.1f, -2.0f}, "Rangement du laboratoire", "storage"}}) {
+        s.stand_in_room(*room, st.at);
+        s.frames(1);
+        EXPECT_EQ(room->body->prompt_fps(), st.prompt);
+        EXPECT_EQ(s.hud()._prompt->text().find(st.prompt) != std::string::npos, true) << s.hud()._prompt->text();
+        s.press(SDL_SCANCODE_F);
+        EXPECT_EQ(s.hud()._open, st.panel);
+        if (std::string(st.panel) == "inventory") EXPECT_TRUE(s.hud()._bench_mode);
+        s.hud()._close();
+        s.frames(1);
+    }
+
+    // And out again, where the player stood.
+    s.stand_in_room(*room, {0.0f, 0.1f, 3.0f});
+    s.frames(1);
+    EXPECT_EQ(room->body->prompt_fps(), "Sortir du laboratoire");
+    s.press(SDL_SCANCODE_F);
+    s.frames(54);
+    EXPECT_EQ(tv::Interior::current, nullptr);
+    EXPECT_TRUE(s.player().visible());
+    EXPECT_EQ(s.hud().fps.get(), nullptr);
+    EXPECT_LT(glm::length(s.player().global_position() - outside), 0.01f);
+}
+
+}  // namespace
