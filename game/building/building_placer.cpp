@@ -16,6 +16,7 @@
 #include "game/core/upward_hooks.h"
 #include "game/core/world_host.h"
 #include "game/inventory/inventory_manager.h"
+#include "game/player/character_manager.h"
 
 namespace tv {
 
@@ -127,8 +128,9 @@ eng::Vec2 BuildingPlacer::half_extents(const BuildingData& building, float rotat
     return he;
 }
 
-std::string BuildingPlacer::claim_reason(const eng::Vec3&) {
-    return "";
+std::string BuildingPlacer::claim_reason(const eng::Vec3& position) {
+    auto* characters = CharacterManager::get();
+    return characters ? characters->build_block_reason(position) : "";
 }
 
 // --- starting, rotating, cancelling ---

@@ -300,7 +300,7 @@ TEST(CodexPanel, ServiceFieldsOfTheWrongTypeCountAsEmpty) {
     tv::UpwardHooks::get().service_codes = [] { return Codes{"ANO-0002"}; };
     tv::UpwardHooks::get().service_entry = [](const std::string& code) {
         if (code != "ANO-0002") return eng::Variant::object();
-        return eng::parse_json(R"({"code": "ANO-0002", "name": 42, "category": "anomalies", "summary": ["x"],
+        return eng::parse_json(R"({"code": "ANO-0002", "name": 7731904, "category": "anomalies", "summary": ["x"],
             "description": {"a": 1}, "attributes": "nope", "observers": {"n": 3}, "version": "v9",
             "relations": [3, {"code": 5}, {"code": "FLO-0002", "type": "habitat"}]})");
     };
@@ -312,7 +312,7 @@ TEST(CodexPanel, ServiceFieldsOfTheWrongTypeCountAsEmpty) {
     EXPECT_EQ(tvtest::count_labels_starting(page.get(), "02  Caractéristiques"), 0);
     EXPECT_TRUE(has_label(page.get(), "Spore 2"));  // the one well-formed relation, a habitat
     for (const std::string& t : label_texts(page.get())) {
-        EXPECT_EQ(t.find("42"), std::string::npos) << t;
+        EXPECT_EQ(t.find("7731904"), std::string::npos) << t;
         EXPECT_EQ(t.find("v9"), std::string::npos) << t;
     }
 }
