@@ -9,11 +9,12 @@
 #include "game/core/input_actions.h"
 #include "game/core/world_host.h"
 #include "tests/game/exploration_fixture.h"
+#include "tests/support/null_world_host.h"
 
 namespace {
 
 // A planet scene reduced to what a door asks of it: a physics world and the player's position.
-class DoorHost : public eng::PhysicsWorld3D, public tv::WorldHost {
+class DoorHost : public eng::PhysicsWorld3D, public tvtest::NullWorldHost {
 public:
     std::optional<eng::Vec3> player;
     bool player_position(eng::Vec3& out) const override {
@@ -21,15 +22,6 @@ public:
         return player.has_value();
     }
     float height_at(float, float) const override { return 0.0f; }
-    std::shared_ptr<const tv::ScannableData> _data_for(const std::string&, const std::string&, const std::string&,
-                                                       const std::string&) override {
-        return nullptr;
-    }
-    tv::ScannableObject* _spawn(std::shared_ptr<const tv::ScannableData>, const eng::Vec3&, const std::string&,
-                                eng::Node*) override {
-        return nullptr;
-    }
-    eng::Node* spawn_building(const eng::Variant&) override { return nullptr; }
 };
 
 class DoorScene : public ::testing::Test {

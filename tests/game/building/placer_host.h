@@ -8,10 +8,11 @@
 #include "game/building/building_placer.h"
 #include "game/core/world_host.h"
 #include "tests/game/exploration_fixture.h"
+#include "tests/support/null_world_host.h"
 
 namespace tvtest {
 
-class PlacerHost : public tv::WorldHost {
+class PlacerHost : public NullWorldHost {
 public:
     std::function<float(float, float)> ground = [](float, float) { return 0.0f; };
     std::optional<eng::Vec3> player = eng::Vec3(50.0f, 0.0f, 50.0f);
@@ -29,14 +30,6 @@ public:
     }
     std::optional<eng::Vec3> mouse_ground_point() const override { return mouse; }
     float height_at(float x, float z) const override { return ground(x, z); }
-    std::shared_ptr<const tv::ScannableData> _data_for(const std::string&, const std::string&, const std::string&,
-                                                       const std::string&) override {
-        return nullptr;
-    }
-    tv::ScannableObject* _spawn(std::shared_ptr<const tv::ScannableData>, const eng::Vec3&, const std::string&,
-                                eng::Node*) override {
-        return nullptr;
-    }
     eng::Node* spawn_building(const eng::Variant&) override {
         ++spawned;
         return nullptr;

@@ -14,6 +14,7 @@
 #include "game/universe/universe_manager.h"
 #include "game/core/world_host.h"
 #include "tests/game/networking/net_world.h"
+#include "tests/support/null_world_host.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ using tv::CharacterManager;
 constexpr float GROUND = 2.0f;
 
 // A planet scene reduced to what the character service reads: flat ground and a player body.
-class FlatWorld : public eng::Node, public tv::WorldHost {
+class FlatWorld : public eng::Node, public tvtest::NullWorldHost {
 public:
     FlatWorld() : eng::Node("World") {}
     bool player_position(eng::Vec3& out) const override {
@@ -32,15 +33,6 @@ public:
         return true;
     }
     float height_at(float, float) const override { return GROUND; }
-    std::shared_ptr<const tv::ScannableData> _data_for(const std::string&, const std::string&, const std::string&,
-                                                       const std::string&) override {
-        return nullptr;
-    }
-    tv::ScannableObject* _spawn(std::shared_ptr<const tv::ScannableData>, const eng::Vec3&, const std::string&,
-                                eng::Node*) override {
-        return nullptr;
-    }
-    eng::Node* spawn_building(const Variant&) override { return nullptr; }
     eng::Node3D* body = nullptr;
 };
 
