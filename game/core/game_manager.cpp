@@ -98,8 +98,15 @@ void GameManager::start(std::vector<std::string> args) {
     define_input_actions();
 }
 
-bool GameManager::has_user_arg(const std::string& arg) const {
-    return std::find(user_args.begin(), user_args.end(), arg) != user_args.end();
+bool GameManager::has_user_arg(const std::string& arg) const { return args_have(user_args, arg); }
+
+bool GameManager::args_have(const std::vector<std::string>& args, const std::string& arg) {
+    return std::find(args.begin(), args.end(), arg) != args.end();
+}
+
+bool GameManager::started_with(const std::string& arg) {
+    auto* gm = get();
+    return gm && gm->has_user_arg(arg);
 }
 
 bool GameManager::stored_force_touch() {

@@ -31,6 +31,11 @@ public:
     // the input actions. Call it once the service is in the tree.
     void start(std::vector<std::string> args);
     bool has_user_arg(const std::string& arg) const;
+    // Whether `arg` is among `args`: the one test of a user option, for the services that are
+    // handed the options at start-up.
+    static bool args_have(const std::vector<std::string>& args, const std::string& arg);
+    // Whether the running game was started with `arg` (false while no game manager exists).
+    static bool started_with(const std::string& arg);
 
     void toast(const std::string& text, const std::string& kind = "info");
     bool is_typing() const;

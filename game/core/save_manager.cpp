@@ -19,11 +19,6 @@ namespace {
 
 SaveManager* g_instance = nullptr;
 
-bool has_arg(const std::string& arg) {
-    auto* gm = GameManager::get();
-    return gm && gm->has_user_arg(arg);
-}
-
 std::string errno_text(int code) {
     return std::string(std::strerror(code)) + " (" + std::to_string(code) + ")";
 }
@@ -237,7 +232,7 @@ bool SaveManager::has_save() const {
 // --- story save ---
 
 std::string SaveManager::story_save_path() {
-    return has_arg("--tv-test") || has_arg("--tv-fresh") ? TEST_STORY_SAVE : STORY_SAVE;
+    return GameManager::started_with("--tv-test") || GameManager::started_with("--tv-fresh") ? TEST_STORY_SAVE : STORY_SAVE;
 }
 
 void SaveManager::use_story_save(bool on) {

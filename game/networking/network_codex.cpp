@@ -5,6 +5,7 @@
 #include "engine/core/format.h"
 #include "engine/core/fs.h"
 #include "engine/core/log.h"
+#include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/inventory/inventory_manager.h"
 #include "game/networking/content_sync.h"
@@ -122,7 +123,7 @@ void NetworkManager::_finish_sync_if_done() {
 }
 
 void NetworkManager::_on_content_manifest(const eng::Variant& reply) {
-    if (_has_option("--tv-test")) return;
+    if (GameManager::started_with("--tv-test")) return;
     if (!reply.contains("items") || !reply.contains("recipes")) return;
     _content_manifest = {{"items", eng::get_dict(reply, "items")}, {"recipes", eng::get_dict(reply, "recipes")}};
     if (!ContentSync::needs_update(_content_manifest, ContentSync::read_cache())) return;

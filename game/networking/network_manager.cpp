@@ -111,11 +111,6 @@ void NetworkManager::link_hooks() {
     };
 }
 
-bool NetworkManager::_has_option(const std::string& option) const {
-    auto* gm = GameManager::get();
-    return gm && gm->has_user_arg(option);
-}
-
 // --- start ---
 
 void NetworkManager::enter_tree() {
@@ -132,9 +127,9 @@ void NetworkManager::enter_tree() {
             return nm && nm->download(url, timeout, max_bytes, std::move(done));
         };
 
-    bool test = _has_option("--tv-test");
+    bool test = GameManager::started_with("--tv-test");
     if (test) _apply_test_paths();
-    if (!test && !_has_option("--tv-fresh")) {
+    if (!test && !GameManager::started_with("--tv-fresh")) {
         eng::ConfigFile settings;
         std::string path = eng::fs::user_path(settings_path);
         if (eng::fs::exists(path) && settings.load(path)) {
@@ -145,7 +140,7 @@ void NetworkManager::enter_tree() {
     _load_codex_cache();
     _load_session();
     _load_queue();
-    if (!_has_option("--tv-no-net")) {
+    if (!GameManager::started_with("--tv-no-net")) {
         sync_codex();
         if (!token.empty()) refresh_profile();
     }
@@ -344,9 +339,9 @@ void NetworkManager::set_base_url(const std::string& url) {
     std::string trimmed = eng::text::trim(url);
     if (eng::text::ends_with(trimmed, "/")) trimmed.pop_back();
     base_url = trimmed;
-    bool test = _has_option("--tv-test");
+    bool test = GameManager::started_with("--tv-test");
     if (test) _apply_test_paths();
-    if (!test && !_has_option("--tv-fresh")) {
+    if (!test && !GameManager::started_with("--tv-fresh")) {
         eng::ConfigFile settings;
         std::string path = eng::fs::user_path(settings_path);
         if (eng::fs::exists(path) && !settings.load(path)) {
@@ -382,7 +377,7 @@ void NetworkManager::set_story_mode(bool on) {
         categories = eng::get_list(_story_stash, "categories");
         last_sync = eng::get_string(_story_stash, "synced");
         _story_stash = eng::Variant::object();
-        if (!_has_option("--tv-no-net")) {
+        if (!GameManager::started_with("--tv-no-net")) {
             sync_codex();
             refresh_profile();
         }

@@ -137,7 +137,6 @@ public:
     std::vector<std::string> queued_tags() const;
 
     // --- internals shared by the three source files ---
-    bool _has_option(const std::string& option) const;
     bool _is_queued(const std::string& tag) const;  // waiting or in flight
     void _set_status(int s);
     void _connection_lost(const std::string& reason);

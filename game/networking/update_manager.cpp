@@ -21,10 +21,6 @@ namespace {
 
 UpdateManager* g_instance = nullptr;
 
-bool has_arg(const std::vector<std::string>& args, const std::string& arg) {
-    return std::find(args.begin(), args.end(), arg) != args.end();
-}
-
 std::string percent_encode(const std::string& text) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;
@@ -49,7 +45,7 @@ std::string extension_of(const std::string& path) {
 
 UpdateManager::UpdateManager(const std::vector<std::string>& user_args) : eng::Node("UpdateManager") {
     g_instance = this;
-    bool test = has_arg(user_args, "--tv-test") || has_arg(user_args, "--tv-fresh");
+    bool test = GameManager::args_have(user_args, "--tv-test") || GameManager::args_have(user_args, "--tv-fresh");
     updates_dir = eng::fs::user_path(test ? TEST_UPDATES_DIR : UPDATES_DIR);
     app_version = std::string(TV_APP_VERSION).empty() ? "0.0.0" : TV_APP_VERSION;
     launcher = system_launcher(this);

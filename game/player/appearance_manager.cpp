@@ -5,6 +5,7 @@
 
 #include "engine/core/format.h"
 #include "engine/core/scene_tree.h"
+#include "game/core/game_manager.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/networking/network_manager.h"
 #include "game/player/json_store.h"
@@ -21,10 +22,6 @@ const std::string PATH = "me/appearance";
 
 eng::Variant needs(int discoveries) { return {{"discoveries", discoveries}}; }
 eng::Variant rarity(const char* key) { return {{"rarity", key}}; }
-
-bool has_arg(const std::vector<std::string>& args, const std::string& option) {
-    return std::find(args.begin(), args.end(), option) != args.end();
-}
 
 int rank_of(const std::string& rarity_key) {
     if (rarity_key.empty()) return 0;
@@ -87,7 +84,7 @@ AppearanceManager* AppearanceManager::get() { return g_instance; }
 
 void AppearanceManager::start(const std::vector<std::string>& user_args) {
     g_instance = this;
-    store_path = has_arg(user_args, "--tv-test") || has_arg(user_args, "--tv-fresh") ? TEST_FILE_NAME : FILE_NAME;
+    store_path = GameManager::args_have(user_args, "--tv-test") || GameManager::args_have(user_args, "--tv-fresh") ? TEST_FILE_NAME : FILE_NAME;
     _load();
     // The web service client starts after this service.
     if (auto* t = eng::SceneTree::current()) {

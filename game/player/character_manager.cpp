@@ -31,10 +31,6 @@ const std::string CHARACTERS_PATH = "me/characters";
 const std::string UNREACHABLE_BASE =
     "Planète de la base injoignable pour l'instant (connexion à l'Vevazudevaru requise).";
 
-bool has_arg(const std::vector<std::string>& args, const std::string& option) {
-    return std::find(args.begin(), args.end(), option) != args.end();
-}
-
 NetworkManager* signed_in_client() {
     auto* nm = NetworkManager::get();
     return nm && nm->is_logged_in() ? nm : nullptr;
@@ -62,7 +58,7 @@ CharacterManager* CharacterManager::get() { return g_instance; }
 
 void CharacterManager::start(const std::vector<std::string>& user_args) {
     g_instance = this;
-    path = has_arg(user_args, "--tv-test") ? TEST_FILE_NAME : FILE_NAME;
+    path = GameManager::args_have(user_args, "--tv-test") ? TEST_FILE_NAME : FILE_NAME;
     _load();
     // The web service client starts after this service.
     if (auto* t = eng::SceneTree::current()) {

@@ -23,10 +23,6 @@ UniverseManager* g_instance = nullptr;
 
 const std::string MANIFEST_TAG = "uni_manifest_";
 
-bool has_option(const std::vector<std::string>& args, const std::string& option) {
-    return std::find(args.begin(), args.end(), option) != args.end();
-}
-
 // Only a manifest with regions is of any use; anything else stands for no manifest.
 bool usable_manifest(const eng::Variant& m) { return m.is_object() && !eng::get_list(m, "regions").empty(); }
 
@@ -51,7 +47,7 @@ UniverseManager* UniverseManager::get() { return g_instance; }
 // --- start-up ---
 
 void UniverseManager::start(const std::vector<std::string>& user_args) {
-    if (has_option(user_args, "--tv-test") || has_option(user_args, "--tv-fresh")) {
+    if (GameManager::args_have(user_args, "--tv-test") || GameManager::args_have(user_args, "--tv-fresh")) {
         cache_path = TEST_CACHE_FILE;
         eng::fs::remove_file(eng::fs::user_path(cache_path));
         galaxy.path = GalaxyCache::TEST_PATH;
@@ -65,7 +61,7 @@ void UniverseManager::start(const std::vector<std::string>& user_args) {
         nm->universe_response.connect(
             this, [this](const std::string& tag, int code, const eng::Variant& reply) { _on_universe_response(tag, code, reply); });
         nm->logged_in.connect(this, [this](const eng::Variant&) { refresh(); });
-        if (nm->is_logged_in() && !has_option(user_args, "--tv-no-net")) refresh();
+        if (nm->is_logged_in() && !GameManager::args_have(user_args, "--tv-no-net")) refresh();
     }
 }
 
