@@ -16,6 +16,7 @@
 #include "game/quests/quest_manager.h"
 #include "game/ui/hud/hud.h"
 #include "game/ui/hud/room_hooks.h"
+#include "game/ship/flight_hooks.h"
 #include "game/ui/touch_joystick.h"
 #include "game/ui/customize_screen.h"
 #include "game/ui/main_menu.h"
@@ -66,6 +67,7 @@ void start_services(eng::SceneTree& tree, const std::vector<std::string>& user_a
     register_building_scenes();
     register_hud_scene();
     link_room_hooks();
+    link_flight_hooks();
     UpwardHooks::get().scale_interface_for_touch = [&tree] { apply_touch_ui_scale(tree); };
     UpwardHooks::get().make_main_menu = [] { return std::make_unique<MainMenu>(); };
     UpwardHooks::get().make_customize_screen = [] { return std::make_unique<CustomizeScreen>(); };

@@ -70,6 +70,11 @@ public:
     // Its vertex() leaves the vertices where they are with these parameters (a switched-off sway):
     // its shadow is then kept from frame to frame like that of a plain mesh.
     bool still_vertices = false;
+    // Its vertex() places each point itself, from the camera: it writes CAMERA_OFFSET (the point's
+    // offset from the camera, world axes) and VIEW_OFFSET (a further offset in view space), reading
+    // NODE_ORIGIN and INSTANCE_ORIGIN; the node's rotation and scale are not applied. Points that
+    // follow the camera like this need bounds of their own (GeometryInstance3D::custom_aabb).
+    bool camera_placed = false;
 
     void set_shader_parameter(const std::string& name, UniformValue value) { uniforms[name] = std::move(value); }
     const UniformValue* get_shader_parameter(const std::string& name) const;

@@ -26,6 +26,9 @@ struct DrawItem {
     Vec4 modulate{1, 1, 1, 1};  // multiplied into the albedo (particles and labels fade with it)
     // Off for things whose size on screen does not follow their bounds (fixed-size labels).
     bool frustum_cull = true;
+    // Bounds in the node's space that replace the mesh's (already grown by the culling margin).
+    bool custom_bounds = false;
+    Vec3 bounds_lo{0.0f}, bounds_hi{0.0f};
 };
 
 enum class LightType { Directional, Omni, Spot };

@@ -123,6 +123,7 @@ ShaderProgram* Renderer::_program(const Material& m, bool, bool depth_only) {
     if (auto* sm = dynamic_cast<const ShaderMaterial*>(&m)) {
         define(has_glsl_function(sm->code, "vertex"), "HAS_VERTEX_FN");
         define(has_glsl_function(sm->code, "fragment"), "HAS_FRAGMENT_FN");
+        define(sm->camera_placed, "CAMERA_PLACED");
         std::string key = "U" + std::to_string(std::hash<std::string>()(sm->code)) + defines;
         std::string error;
         ShaderProgram* p = _build(key, defines, sm->code, glsl::SCENE_VERTEX, glsl::SCENE_FRAGMENT, &error);
@@ -218,9 +219,15 @@ void Renderer::_collect(const RenderScene& scene, Frame& f) {
             continue;
         }
         Vec3 lo, hi;
-        if (item.multimesh) item.multimesh->bounds(lo, hi);
-        else if (item.mesh) item.mesh->bounds(lo, hi);
-        else continue;
+        if (!item.multimesh && !item.mesh) continue;
+        if (item.custom_bounds) {
+            lo = item.bounds_lo;
+            hi = item.bounds_hi;
+        } else if (item.multimesh) {
+            item.multimesh->bounds(lo, hi);
+        } else {
+            item.mesh->bounds(lo, hi);
+        }
         DrawEntry base;
         base.item = &item;
         base.model = relative_model(item.transform, f.cam_pos);

@@ -114,6 +114,13 @@ out vec3 v_normal;
 out vec4 v_color;
 out vec2 v_uv;
 
+// Read by vertex(): the node's origin from the camera (world axes) and the instance's origin in
+// the node. Written by the vertex() of a camera-placed material: the point's offset from the
+// camera (world axes) and a further offset in view space.
+vec3 NODE_ORIGIN;
+vec3 INSTANCE_ORIGIN;
+vec3 CAMERA_OFFSET;
+vec3 VIEW_OFFSET;
 )GLSL" SCENE_BUILTINS R"GLSL(
 void main() {
     VERTEX = a_position;
@@ -121,12 +128,20 @@ void main() {
     UV = a_uv * u_uv_scale;
     COLOR = a_color * a_inst_color;
     CAMERA_POSITION = u_camera_position;
+    NODE_ORIGIN = u_model[3].xyz;
+    INSTANCE_ORIGIN = vec3(a_inst0.w, a_inst1.w, a_inst2.w);
+    CAMERA_OFFSET = NODE_ORIGIN;
+    VIEW_OFFSET = vec3(0.0);
 #ifdef HAS_VERTEX_FN
     vertex();
 #endif
     mat4 inst = transpose(mat4(a_inst0, a_inst1, a_inst2, vec4(0.0, 0.0, 0.0, 1.0)));
     mat4 model = u_model * inst;
     vec3 centre = model[3].xyz;
+#ifdef CAMERA_PLACED
+    vec3 rel = CAMERA_OFFSET + mat3(u_inv_view_rot) * VIEW_OFFSET;
+    vec3 n = mat3(u_inv_view_rot) * vec3(0.0, 0.0, 1.0);
+#else
 #ifdef FIXED_SIZE
     float size_scale = max(-(u_view_rot * vec4(centre, 1.0)).z, 0.0);
 #else
@@ -140,6 +155,7 @@ void main() {
     vec3 rel = (model * vec4(VERTEX, 1.0)).xyz;
     rel = centre + (rel - centre) * size_scale;
     vec3 n = u_normal_matrix * (mat3(inst) * NORMAL);
+#endif
 #endif
     v_rel = rel;
     v_normal = n;

@@ -21,6 +21,11 @@ DrawItem GeometryInstance3D::make_item() const {
     item.layers = layers;
     item.cast_shadow = cast_shadow;
     item.modulate = modulate;
+    if (custom_aabb_min != custom_aabb_max || extra_cull_margin > 0.0f) {
+        item.custom_bounds = true;
+        item.bounds_lo = custom_aabb_min - Vec3(extra_cull_margin);
+        item.bounds_hi = custom_aabb_max + Vec3(extra_cull_margin);
+    }
     return item;
 }
 

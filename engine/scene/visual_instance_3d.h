@@ -25,6 +25,11 @@ public:
     bool cast_shadow = true;
     // Multiplied into the albedo of every surface.
     Vec4 modulate{1, 1, 1, 1};
+    // Bounds used for culling instead of the mesh's, when their size is not zero, grown on every
+    // side by extra_cull_margin (drawings whose shader moves the vertices, like a star field that
+    // follows the camera, give bounds that are never culled).
+    Vec3 custom_aabb_min{0.0f}, custom_aabb_max{0.0f};
+    float extra_cull_margin = 0.0f;
 
 protected:
     DrawItem make_item() const;

@@ -21,14 +21,10 @@ namespace tv {
 
 Interior* Interior::current = nullptr;
 
-namespace {
-
-bool headless_display() {
+bool Interior::headless_display() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     return driver && std::string(driver) == "offscreen";
 }
-
-}  // namespace
 
 Interior::Interior(std::string name) : eng::Node3D(std::move(name)) {}
 

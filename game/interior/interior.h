@@ -96,6 +96,8 @@ public:
 
     // Captures the mouse when nothing on screen needs it, frees it otherwise; never headless.
     static void update_mouse(const WorldHost* host);
+    // A run without a display (the offscreen video driver): the mouse is never captured or shown.
+    static bool headless_display();
 
     // --- building blocks of rooms ---
     eng::MeshInstance3D* box(const eng::Vec3& size, const eng::Vec3& position, std::shared_ptr<eng::Material> material,
