@@ -88,10 +88,8 @@ Cosmos::PlanetColours Cosmos::planet_colours(long long seed, const std::string& 
 std::shared_ptr<eng::ShaderMaterial> Cosmos::planet_material(long long seed, const std::string& text,
                                                              const eng::Vec3& atm) {
     const PlanetColours c = planet_colours(seed, text, atm);
-    auto m = std::make_shared<eng::ShaderMaterial>(std::string(cosmos_glsl::BACKDROP_FUNCTIONS) + cosmos_glsl::PLANET);
-    m->unshaded = true;
-    m->no_fog = true;
-    m->cast_shadow = false;
+    auto m = cosmos_glsl::program(std::string(cosmos_glsl::BACKDROP_FUNCTIONS) + cosmos_glsl::PLANET,
+                                  cosmos_glsl::Blend::Opaque);
     m->set_shader_parameter("sun_dir", SUN_DIR);
     m->set_shader_parameter("c1", c.c1);
     m->set_shader_parameter("c2", c.c2);
@@ -110,13 +108,7 @@ bool Cosmos::has_moon(long long seed) { return seed_magnitude(seed) % 3 != 2; }
 void Cosmos::decorate(eng::Node3D& planet, float radius, long long seed, const std::string& text,
                       const eng::Vec3& atm) {
     if (has_rings(seed, text)) {
-        auto m = std::make_shared<eng::ShaderMaterial>(cosmos_glsl::RING);
-        m->unshaded = true;
-        m->transparency = eng::Transparency::Alpha;
-        m->cull_mode = eng::CullMode::Disabled;
-        m->depth_write = false;
-        m->cast_shadow = false;
-        m->no_fog = true;
+        auto m = cosmos_glsl::program(cosmos_glsl::RING, cosmos_glsl::Blend::Alpha, eng::CullMode::Disabled);
         m->set_shader_parameter("ring_col", lightened(atm, 0.5f) * 0.9f + eng::Vec3(0.25f, 0.2f, 0.1f));
         m->set_shader_parameter("inner", 1.4f);
         m->set_shader_parameter("outer", 2.4f);
@@ -140,14 +132,8 @@ void Cosmos::decorate(eng::Node3D& planet, float radius, long long seed, const s
 }
 
 std::unique_ptr<eng::MeshInstance3D> Cosmos::halo(const eng::Vec3& colour, float ang, float power, float streaks) {
-    auto m = std::make_shared<eng::ShaderMaterial>(cosmos_glsl::HALO);
+    auto m = cosmos_glsl::program(cosmos_glsl::HALO, cosmos_glsl::Blend::Add, eng::CullMode::Disabled);
     m->camera_placed = true;
-    m->unshaded = true;
-    m->blend_mode = eng::BlendMode::Add;
-    m->depth_write = false;
-    m->cull_mode = eng::CullMode::Disabled;
-    m->no_fog = true;
-    m->cast_shadow = false;
     m->set_shader_parameter("col", colour);
     m->set_shader_parameter("ang", ang);
     m->set_shader_parameter("power", power);
@@ -182,14 +168,8 @@ void Cosmos::_build_stars(int count) {
     auto mesh = std::make_shared<eng::Mesh>();
     mesh->add_surface(std::move(sprite));
 
-    star_mat = std::make_shared<eng::ShaderMaterial>(cosmos_glsl::STARS);
+    star_mat = cosmos_glsl::program(cosmos_glsl::STARS, cosmos_glsl::Blend::Add, eng::CullMode::Disabled);
     star_mat->camera_placed = true;
-    star_mat->unshaded = true;
-    star_mat->blend_mode = eng::BlendMode::Add;
-    star_mat->depth_write = false;
-    star_mat->cull_mode = eng::CullMode::Disabled;
-    star_mat->no_fog = true;
-    star_mat->cast_shadow = false;
     star_mat->set_shader_parameter("L", FIELD);
     star_mat->set_shader_parameter("k", STAR_K);
     star_mat->set_shader_parameter("vis", 1.0f);

@@ -2,6 +2,18 @@
 
 namespace tv::cosmos_glsl {
 
+std::shared_ptr<eng::ShaderMaterial> program(const std::string& code, Blend blend, eng::CullMode cull) {
+    auto m = std::make_shared<eng::ShaderMaterial>(code);
+    m->unshaded = true;
+    m->no_fog = true;
+    m->cast_shadow = false;
+    m->cull_mode = cull;
+    if (blend == Blend::Alpha) m->transparency = eng::Transparency::Alpha;
+    if (blend == Blend::Add) m->blend_mode = eng::BlendMode::Add;
+    m->depth_write = blend == Blend::Opaque;
+    return m;
+}
+
 const char* const BACKDROP_FUNCTIONS = R"GLSL(
 float h31(vec3 p) { return fract(sin(dot(p, vec3(127.1, 311.7, 74.7))) * 43758.5453); }
 float vn(vec3 p) {

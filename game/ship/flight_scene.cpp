@@ -30,13 +30,7 @@ void on_space_layer(eng::Node& n) {
 }
 
 std::shared_ptr<eng::ShaderMaterial> shell_material(const eng::Vec3& colour, float opacity, float power) {
-    auto m = std::make_shared<eng::ShaderMaterial>(cosmos_glsl::SHELL);
-    m->unshaded = true;
-    m->transparency = eng::Transparency::Alpha;
-    m->depth_write = false;
-    m->cull_mode = eng::CullMode::Back;
-    m->cast_shadow = false;
-    m->no_fog = true;
+    auto m = cosmos_glsl::program(cosmos_glsl::SHELL, cosmos_glsl::Blend::Alpha);
     m->set_shader_parameter("shell_col", eng::Vec4(colour, opacity));
     m->set_shader_parameter("power", power);
     m->set_shader_parameter("sun_dir", eng::safe_normalize(Cosmos::SUN_DIR));

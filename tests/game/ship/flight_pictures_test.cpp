@@ -6,15 +6,13 @@
 
 #include <cmath>
 
-#include "engine/app/app.h"
 #include "engine/render/image.h"
 #include "engine/scene/camera_3d.h"
 #include "engine/scene/cpu_particles_3d.h"
-#include "engine/ui/ui.h"
 #include "game/ship/cosmos.h"
 #include "game/ship/pilot_lever.h"
 #include "tests/game/ship/flight_fixture.h"
-#include "tests/support/test_support.h"
+#include "tests/support/headless_app.h"
 
 namespace {
 
@@ -23,12 +21,8 @@ using tv::Flight;
 class FlightPictures : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        eng::App::Options options;
-        options.display = eng::App::Display::Headless;
-        app = std::make_unique<eng::App>(options);
-        if (!app->init()) GTEST_SKIP() << "no GL context";
-        app->draw_ui = [](eng::SceneTree& t, int w, int h) { eng::ui::draw_canvas(t, w, h); };
+        app = tvtest::open_headless_app();
+        if (!app) GTEST_SKIP() << "no GL context";
         fx = std::make_unique<tvtest::FlightFixture>();
         fx->universe->displayed_planet = 3;
         f = fx->launch();
@@ -52,10 +46,7 @@ protected:
         for (int i = 0; i < n; ++i) app->step_frame(fx->tree, 1.0 / 60.0);
     }
     void shoot(const std::string& name) {
-        eng::Image picture = app->capture_frame();
-        ASSERT_EQ(picture.width(), 1280);
-        ASSERT_EQ(picture.height(), 720);
-        ASSERT_TRUE(picture.save_png(tvtest::output_dir("flight") + "/" + name + ".png"));
+        ASSERT_TRUE(tvtest::save_frame(*app, "flight", name));
     }
     // Share of pixels brighter than the given level in one channel sum (0..765).
     static double bright_share(const eng::Image& img, int level) {

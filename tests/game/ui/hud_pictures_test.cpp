@@ -8,6 +8,7 @@
 #include "engine/render/image.h"
 #include "engine/ui/ui.h"
 #include "tests/game/ui/hud_fixture.h"
+#include "tests/support/headless_app.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -15,12 +16,8 @@ namespace {
 class HudPictures : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        eng::App::Options options;
-        options.display = eng::App::Display::Headless;
-        app = std::make_unique<eng::App>(options);
-        if (!app->init()) GTEST_SKIP() << "no GL context";
-        app->draw_ui = [](eng::SceneTree& t, int w, int h) { eng::ui::draw_canvas(t, w, h); };
+        app = tvtest::open_headless_app();
+        if (!app) GTEST_SKIP() << "no GL context";
         scene = std::make_unique<tvtest::HudScene>();
     }
     void TearDown() override {
@@ -32,10 +29,7 @@ protected:
         for (int i = 0; i < n; ++i) app->step_frame(scene->tree, 1.0 / 60.0);
     }
     void shoot(const std::string& name) {
-        eng::Image picture = app->capture_frame();
-        ASSERT_EQ(picture.width(), 1280);
-        ASSERT_EQ(picture.height(), 720);
-        ASSERT_TRUE(picture.save_png(tvtest::output_dir("hud") + "/" + name + ".png"));
+        ASSERT_TRUE(tvtest::save_frame(*app, "hud", name));
     }
     // A scannable a few metres ahead of the player, in the aim's cone.
     tv::ScannableObject* ahead(const std::string& code, float distance) {
