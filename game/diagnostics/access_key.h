@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "game/ui/character_select.h"
 #include "game/ui/panels/codex_panel.h"
 #include "game/world/chunk_content.h"
 #include "game/world/terrain.h"
@@ -54,6 +55,10 @@ struct AccessKey {
     TV_REACH_STATIC(CodexPanel, _card)
     TV_REACH_STATIC(CodexPanel, _detail)
     TV_REACH_STATIC(CodexPanel, _icon_for)
+    TV_REACH(CharacterSelect, _list)
+    TV_REACH(CharacterSelect, _name)
+    TV_REACH(CharacterSelect, _new_btn)
+    TV_REACH(CharacterSelect, _msg)
 };
 
 }  // namespace tv

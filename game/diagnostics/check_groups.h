@@ -45,6 +45,9 @@ eng::Task<void> run_menu_layout_group(SelfTest& t);
 // Built-in catalogues, the content cache, service content laid over them, effects and locks.
 eng::Task<void> run_content_group(SelfTest& t);
 
+// Story mode on and off: its save, the network guard, the local world, a new game starting blank.
+eng::Task<void> run_story_group(SelfTest& t);
+
 // The touch stick's curve and run threshold, the interface scale and the safe-area insets (7 checks).
 eng::Task<void> run_touch_group(SelfTest& t);
 // The HUD's panels, the codex, inventory and quest panels and the rules behind them (58 checks).

@@ -30,7 +30,7 @@ const std::vector<SelfTestGroup>& self_test_groups() {
         {"interface", run_interface_group},
         {"contenu serveur", run_content_group},
         {"cohérence instantané", run_snapshot_coherence_group},
-        {"histoire", {}},
+        {"histoire", run_story_group},
     };
     return groups;
 }

@@ -2,7 +2,8 @@
 // MainMenu: the program's first screen. An account bar, the brand over a slowly drifting
 // backdrop, "Jouer", four cards (multiplayer, customisation, codex, settings), the story
 // buttons and a footer with the version, server and update lines; four sheets open over it
-// (sign-in, update, multiplayer, settings). It builds itself when it enters the tree; as the
+// (sign-in, update, multiplayer, settings); "Jouer" passes through the character choice while no
+// character was chosen in this run. It builds itself when it enters the tree; as the
 // current scene it also follows the window (small-window scale) and may check for updates. The
 // run modes that start in the world (self-check, world capture, session probe) pass through it
 // without building anything. Sources: main_menu.cpp (start-up, layout, account and footer),

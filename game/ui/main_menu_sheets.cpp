@@ -4,6 +4,8 @@
 #include "game/core/game_manager.h"
 #include "game/networking/network_manager.h"
 #include "game/networking/update_manager.h"
+#include "game/player/character_manager.h"
+#include "game/ui/character_select.h"
 #include "game/ui/customize_screen.h"
 #include "game/ui/main_menu.h"
 #include "game/ui/menu_rules.h"
@@ -16,7 +18,13 @@ namespace tv {
 void MainMenu::_play() {
     auto* nm = NetworkManager::get();
     if (!nm || !nm->is_logged_in()) return;
-    _go_to_world();
+    auto* cm = CharacterManager::get();
+    if (!cm || !cm->needs_screen()) return _go_to_world();
+    auto screen = std::make_unique<CharacterSelect>();
+    screen->enter_planet_scene = [menu = eng::Ref<MainMenu>(this)] {
+        if (auto* m = menu.get()) m->_go_to_world();
+    };
+    add_child(std::move(screen));
 }
 
 void MainMenu::_play_story(bool new_game) {

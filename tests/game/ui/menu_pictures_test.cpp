@@ -1,9 +1,10 @@
-// Pictures of the main menu, its multiplayer sheet, the customisation screen and the update
-// prompt, rendered headless for a look (build/test-output/menu/).
+// Pictures of the main menu, its multiplayer sheet, the character choice and customisation screens
+// and the update prompt, rendered headless for a look (build/test-output/menu/).
 #include <gtest/gtest.h>
 
 #include "engine/scene/sub_viewport.h"
 #include "engine/ui/ui.h"
+#include "game/ui/character_select.h"
 #include "game/ui/customize_screen.h"
 #include "game/ui/update_popup.h"
 #include "tests/engine/ui/gl_canvas.h"
@@ -81,6 +82,21 @@ TEST(MenuPictures, CustomisationScreen) {
                 screen->_pick("suit", o.id);
                 break;
             }
+        if (snap(w, w_px, h_px, name) < 0) GTEST_SKIP() << "no GL context";
+    }
+}
+
+TEST(MenuPictures, CharacterChoice) {
+    for (auto [w_px, h_px, name] :
+         {std::tuple{1280, 720, "character_select_1280x720"}, std::tuple{360, 640, "character_select_360x640"}}) {
+        MenuWorld w;
+        w.start_characters()->characters = eng::parse_json(R"([
+            {"id": 4, "name": "Orlène", "planet": {"id": 1, "name": "Tessa Prime"}},
+            {"id": -1, "name": "Bastien", "local": true, "planet": {"id": 2, "name": "Ivoria"}}])");
+        w.sign_in();  // no active character: the choice opens online or not
+        tv::MainMenu* m = w.open_menu({float(w_px), float(h_px)});
+        m->btn_play->pressed.emit();
+        ASSERT_TRUE(m->find_child_of_type<tv::CharacterSelect>());
         if (snap(w, w_px, h_px, name) < 0) GTEST_SKIP() << "no GL context";
     }
 }

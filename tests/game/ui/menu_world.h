@@ -1,12 +1,13 @@
 #pragma once
 // A test world for the main menu and its screens: the services they read (game, save, discovery,
-// inventory, update, appearance and web client) on a tree of their own, the web client pointed at
+// inventory, update, appearance, characters on request, and web client) on a tree of their own, the web client pointed at
 // a closed local port so nothing ever leaves the machine. The menu's planet scene is a plain node
 // that counts how often the menu left for it.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/fs.h"
 #include "engine/core/scene_tree.h"
 #include "engine/ui/gui.h"
 #include "game/core/game_manager.h"
@@ -17,6 +18,7 @@
 #include "game/networking/network_manager.h"
 #include "game/networking/update_manager.h"
 #include "game/player/appearance_manager.h"
+#include "game/player/character_manager.h"
 #include "game/ui/main_menu.h"
 
 namespace tvtest {
@@ -39,6 +41,15 @@ struct MenuWorld {
         eng::Gui::for_tree(tree).set_size({1280, 720});
     }
     ~MenuWorld() { tv::UpwardHooks::get() = {}; }
+
+    // The character service, with no characters left by an earlier test. Without it "Jouer" goes
+    // straight to the planet.
+    tv::CharacterManager* start_characters(const std::vector<std::string>& args = {"--tv-fresh", "--tv-no-net"}) {
+        eng::fs::remove_file(eng::fs::user_path(tv::CharacterManager::FILE_NAME));
+        cm = tree.root()->add_new_child<tv::CharacterManager>();
+        cm->start(args);
+        return cm;
+    }
 
     void sign_in(const std::string& username = "orlene", bool online = true) {
         nm->token = "jeton-de-test";
@@ -73,6 +84,7 @@ struct MenuWorld {
     tv::DiscoveryManager* dm = nullptr;
     tv::InventoryManager* inv = nullptr;
     tv::AppearanceManager* am = nullptr;
+    tv::CharacterManager* cm = nullptr;
     tv::NetworkManager* nm = nullptr;
     int worlds = 0;
 };
