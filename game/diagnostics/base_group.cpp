@@ -90,7 +90,7 @@ eng::Task<void> run_base_group(SelfTest& t) {
     auto* world = dynamic_cast<World*>(t.world.get());
     auto* gm = GameManager::get();
     auto* inv = InventoryManager::get();
-    auto* placer = world ? dynamic_cast<BuildingPlacer*>(world->placer.get()) : nullptr;
+    auto* placer = world ? world->placer.get() : nullptr;
     if (!world || !gm || !inv || !placer || !world->player.get() || !world->chunks) {
         t.check(false, "base : scène planétaire, poseur et services présents");
         co_return;

@@ -79,7 +79,7 @@ eng::Task<void> run_smoke_block(SelfTest& t) {
     auto* dm = DiscoveryManager::get();
     auto* inv = InventoryManager::get();
     auto* sm = SaveManager::get();
-    auto* placer = world ? dynamic_cast<BuildingPlacer*>(world->placer.get()) : nullptr;
+    auto* placer = world ? world->placer.get() : nullptr;
     if (!world || !gm || !dm || !inv || !sm || !world->player.get() || !placer) {
         t.check(false, "scène planétaire, joueur, poseur de bâtiments et services présents");
         co_return;

@@ -410,10 +410,7 @@ void World::_add_building_placer() {
     auto* p = add_new_child<BuildingPlacer>();
     p->world = this;
     placer = p;
-    placer_active = [this] {
-        auto* bp = dynamic_cast<BuildingPlacer*>(placer.get());
-        return bp && bp->active;
-    };
+    placer_active = [this] { return placer && placer->active; };
 }
 // The HUD on an interface layer of its own; the waypoint markers join it, below the HUD, once they exist.
 void World::_add_interface() {

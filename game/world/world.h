@@ -24,6 +24,7 @@ namespace tv {
 
 class BiomeData;
 class BuildingData;
+class BuildingPlacer;
 class CameraRig;
 class ChunkManager;
 class ClaimMarkers;
@@ -62,7 +63,7 @@ public:
     eng::Ref<DayNight> day_night;
     eng::Ref<PlayerController> player;
     eng::Ref<CameraRig> camera_rig;
-    eng::Ref<eng::Node> placer;
+    eng::Ref<BuildingPlacer> placer;
     eng::Ref<eng::Node> hud;
     eng::Ref<eng::Node> ship;
     eng::Ref<eng::Node> markers_3d;

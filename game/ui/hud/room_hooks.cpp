@@ -19,7 +19,7 @@ constexpr double EXIT_WAIT = 2.0;
 
 BuildingPlacer* placer() {
     World* w = World::current();
-    return w ? dynamic_cast<BuildingPlacer*>(w->placer.get()) : nullptr;
+    return w ? w->placer.get() : nullptr;
 }
 
 eng::Task<void> leave_room(eng::Node* node) {

@@ -32,7 +32,7 @@ protected:
         }
         for (const char* id : {"quartz", "fibre", "sel_noir", "fougere", "resine", "corail"})
             scene->inv->add(id, 99 - scene->inv->count(id));
-        placer = dynamic_cast<tv::BuildingPlacer*>(scene->world->placer.get());
+        placer = scene->world->placer.get();
         ASSERT_NE(placer, nullptr);
         // The player looks away from the camera, so what it places stands in view.
         scene->player()._yaw = scene->rig().yaw + 3.14159265f;

@@ -24,7 +24,7 @@ public:
               tv::link_room_hooks();
               tv::register_building_scenes();
           }) {}
-    tv::BuildingPlacer& placer() { return *dynamic_cast<tv::BuildingPlacer*>(world->placer.get()); }
+    tv::BuildingPlacer& placer() { return *world->placer.get(); }
     void frames(int n) {
         for (int i = 0; i < n; ++i) tree.advance(1.0 / 60.0);
     }
