@@ -9,11 +9,14 @@
 #include "game/discovery/codex_images.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/inventory/inventory_manager.h"
+#include "game/networking/multiplayer_manager.h"
 #include "game/networking/network_manager.h"
 #include "game/networking/update_manager.h"
 #include "game/player/appearance_manager.h"
 #include "game/player/character_manager.h"
+#include "game/player/remote_avatar.h"
 #include "game/quests/quest_manager.h"
+#include "game/ship/shared_ship.h"
 #include "game/ui/hud/hud.h"
 #include "game/ui/hud/room_hooks.h"
 #include "game/ship/flight_hooks.h"
@@ -49,7 +52,13 @@ const std::vector<ServiceSlot>& service_slots() {
          [](eng::Node& root, const std::vector<std::string>&) { root.add_new_child<NetworkManager>(); }},
         {"UniverseManager",
          [](eng::Node& root, const std::vector<std::string>& args) { root.add_new_child<UniverseManager>()->start(args); }},
-        {"MultiplayerManager", {}},
+        {"MultiplayerManager",
+         [](eng::Node& root, const std::vector<std::string>& args) {
+             auto* mm = root.add_new_child<MultiplayerManager>();
+             mm->start(args);
+             // The shared ship belongs to the ship folder and joins the session from there.
+             mm->add_new_child<SharedShip>()->start();
+         }},
     };
     return slots;
 }
@@ -68,6 +77,7 @@ void start_services(eng::SceneTree& tree, const std::vector<std::string>& user_a
     register_hud_scene();
     link_room_hooks();
     link_flight_hooks();
+    register_session_figures();
     UpwardHooks::get().scale_interface_for_touch = [&tree] { apply_touch_ui_scale(tree); };
     UpwardHooks::get().make_main_menu = [] { return std::make_unique<MainMenu>(); };
     UpwardHooks::get().make_customize_screen = [] { return std::make_unique<CustomizeScreen>(); };

@@ -108,6 +108,11 @@ void Multiplayer::on_call(int from, const Variant& msg) {
         log_warning("net: dropped a call with a bad target");
         return;
     }
+    // A call for the host alone: anything else addressed with it is dropped, never passed on.
+    if (it->second.access == CallAccess::ToHost && (!_peer.is_host() || target != self)) {
+        log_warning("net: dropped the host call \"" + name + "\" not addressed to the host");
+        return;
+    }
     bool for_me = target == 0 || target == self || (target < 0 && -target != self);
     if (_peer.is_host() && target != self) {
         Variant out = msg;

@@ -5,7 +5,8 @@
 // A call carries its name and a list of Variant arguments. Targets: 0 every other peer, a
 // positive id that peer, a negative id every other peer except that one. A client's call to
 // anyone but the host is relayed by the host, which stamps the real sender; a call never runs
-// on the peer that sent it. Calls registered host-only run only when sent by peer 1.
+// on the peer that sent it. Calls registered host-only run only when sent by peer 1; calls
+// registered to-host run only on the host, only when addressed to it, and are never relayed.
 #include <functional>
 #include <map>
 #include <string>
@@ -18,7 +19,7 @@ namespace eng {
 
 class MultiplayerSpawner;
 
-enum class CallAccess { AnyPeer, HostOnly };
+enum class CallAccess { AnyPeer, HostOnly, ToHost };
 
 class Multiplayer : public Object {
 public:

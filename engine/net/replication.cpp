@@ -100,6 +100,7 @@ Node* MultiplayerSpawner::spawn(const Variant& data) {
     Entry& e = _entries[id];
     e.node = node;
     e.data = data;
+    e.visible_all = visible_by_default;
     spawned.emit(node);
     refresh_visibility(id, e);
     return node;

@@ -71,6 +71,8 @@ public:
     // --- host ---
     Node* spawn(const Variant& data);
     void despawn(Node* node);
+    // Whether a newly spawned node starts visible to every peer (before any override).
+    bool visible_by_default = true;
     // Visible to every peer unless overridden for one.
     void set_visible_to_all(Node* node, bool visible);
     void set_visible_to(Node* node, int peer, bool visible);

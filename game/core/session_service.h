@@ -19,7 +19,8 @@ public:
     virtual void request_servers() = 0;                               // answered by servers_received
     virtual void request_list(int planet_id, bool free_only) = 0;     // answered by list_received
     virtual void join_session(const eng::Variant& record) = 0;         // answered by join_result
-    virtual void join_ip(const std::string& address, int port) = 0;    // answered by join_result
+    // True when the attempt started; the outcome comes as join_result.
+    virtual bool join_ip(const std::string& address, int port) = 0;
     virtual void join_by_code(const std::string& code) = 0;            // answered by join_result
     // True when hosting started; a failure comes as session_failed.
     virtual bool host(const std::string& name, int port, const std::string& visibility) = 0;

@@ -43,6 +43,13 @@ struct UpwardHooks {
     // MultiplayerManager as the menus' session service; unset: none, the menus answer as offline.
     std::function<SessionService*()> sessions;
 
+    // --- the players' figures and looks (player/remote_avatar.cpp); unset: a session's avatars have
+    // no figure and every look is the default one ---
+    std::function<std::unique_ptr<eng::Node3D>()> make_remote_avatar;  // a RemoteAvatar
+    // The look text of a verified player's appearance (sanitised) and companion.
+    std::function<std::string(const eng::Variant& appearance, const std::string& companion)> pack_look;
+    std::function<std::string()> own_look;  // AppearanceManager.pack() of the local player
+
     // --- building scenes; unset: no packaged scene ---
     std::function<bool(const std::string& path)> scene_exists;  // a packaged scene by path
 

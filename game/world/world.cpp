@@ -21,6 +21,7 @@
 #include "game/creatures/creature_manager.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/inventory/inventory_manager.h"
+#include "game/networking/multiplayer_manager.h"
 #include "game/player/camera_rig.h"
 #include "game/player/character_manager.h"
 #include "game/player/player_controller.h"
@@ -398,8 +399,10 @@ void World::_spawn_player() {
     r->snap();
 }
 
-// Sessions attach their avatar root here once multiplayer exists.
-void World::_attach_session() {}
+// A running session (or a later one) builds its avatars' root under every new planet scene.
+void World::_attach_session() {
+    if (auto* mm = MultiplayerManager::get()) mm->attach_world(this);
+}
 // The parked ship comes with the ship: placed on the ground at the manifest's ship spot (default
 // (DEFAULT_SHIP_X, DEFAULT_SHIP_Z)), turned 0.6 rad about the vertical.
 void World::_spawn_ship() {}

@@ -22,7 +22,10 @@ struct FakeSessions : tv::SessionService {
         calls.push_back("list " + std::to_string(planet) + (free ? " free" : ""));
     }
     void join_session(const eng::Variant& r) override { calls.push_back("join " + eng::get_string(r, "ip")); }
-    void join_ip(const std::string& a, int p) override { calls.push_back("ip " + a + ":" + std::to_string(p)); }
+    bool join_ip(const std::string& a, int p) override {
+        calls.push_back("ip " + a + ":" + std::to_string(p));
+        return true;
+    }
     void join_by_code(const std::string& c) override { calls.push_back("code " + c); }
     bool host(const std::string& n, int p, const std::string& v) override {
         calls.push_back("host " + n + "|" + std::to_string(p) + "|" + v);

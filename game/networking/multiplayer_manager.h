@@ -1,0 +1,221 @@
+#pragma once
+// MultiplayerManager: the sessions that let players share a world. It hosts a session (peer 1,
+// published on the web service with a heartbeat when signed in), joins one by address, list
+// record or invitation code, lists sessions and dedicated servers, and leaves. Once a link
+// exists it speaks the peer protocol: the joiner's greeting, its verification through the web
+// service (or a `verifier`), the welcome or the rejection, the roster, readiness, the players'
+// state ten times a second and the session chat with its system lines. It owns the session's
+// nodes under the planet scene ("MPRoot": avatars, their spawner, ship ghosts) and the avatars.
+//
+// The host is the only authority and trusts no peer: every message is checked for its sender,
+// the sender's standing (connected, verified), its argument count and kinds, bounded texts and
+// finite, bounded numbers before it changes anything; anything else is dropped and logged once
+// per peer. Client-to-host calls addressed to anyone but the host are dropped, never relayed.
+//
+// Higher folders add their own messages with `add_call` (the same checks apply) and the shared
+// ship registers itself as the `ShipSide`. It runs for the whole program, also while paused.
+// Sources: multiplayer_manager.cpp (lifecycle, service calls, frame), multiplayer_protocol.cpp
+// (messages, verification, roster, chat), multiplayer_avatars.cpp (avatars).
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/core/node.h"
+#include "engine/core/signal.h"
+#include "engine/core/variant.h"
+#include "engine/math/math.h"
+#include "engine/net/multiplayer.h"
+#include "engine/net/replication.h"
+#include "game/core/session_service.h"
+#include "game/networking/peer_args.h"
+
+namespace tv {
+
+class SessionAvatar;
+
+// What the session needs of the shared ship, which lives in a higher folder and registers itself.
+class ShipSide {
+public:
+    virtual ~ShipSide() = default;
+    virtual bool is_aboard(int pid) const = 0;
+    // A fresh ship state (the session ended).
+    virtual void reset() = 0;
+    // Host: a peer's link closed while the ship may hold it.
+    virtual void peer_left(int pid) = 0;
+    // Host of a session that is not a shared world, every frame after the state send.
+    virtual void host_step(double dt) = 0;
+};
+
+class MultiplayerManager : public eng::Node, public SessionService {
+public:
+    static constexpr double HEARTBEAT = 15.0;
+    static constexpr double SEND_INTERVAL = 0.1;
+    static constexpr double VERIFY_TIMEOUT = 10.0;
+    static constexpr double REJECT_DELAY = 0.3;     // the reason arrives before the link closes
+    static constexpr int WELCOME_WAIT_STEPS = 60;   // shared world: 60 x 0.1 s for its manifest
+    static constexpr int MAX_PLAYERS = 16;
+    static constexpr int DEFAULT_MAX_PLAYERS = 4;
+    // A client's link to its host: declared gone after 2.5 to 5 s without acknowledgement.
+    static constexpr uint32_t CLIENT_TIMEOUT_LIMIT = 8, CLIENT_TIMEOUT_MIN = 2500, CLIENT_TIMEOUT_MAX = 5000;
+    static inline const std::string SYSTEM = "Système";
+
+    MultiplayerManager();
+    ~MultiplayerManager() override;
+    static MultiplayerManager* get();
+    // Reads the user options (--tv-test listens on the loopback address only), subscribes to the
+    // web service's replies and fills the session's upward hooks.
+    void start(const std::vector<std::string>& args = {});
+
+    // --- sessions ---
+    // A server listening on `port` for `max_clients`, or a client of address:port; null when the
+    // transport refuses.
+    std::unique_ptr<eng::Multiplayer> make_peer(bool as_server, const std::string& address = "",
+                                                int port = DEFAULT_PORT, int max_clients = 8) const;
+    bool host(const std::string& name, int port, const std::string& visibility, int max_players);
+    bool host(const std::string& name, int port, const std::string& visibility) override {
+        return host(name, port, visibility, DEFAULT_MAX_PLAYERS);
+    }
+    bool join_ip(const std::string& address, int port) override;
+    void join_session(const eng::Variant& info) override;
+    void join_by_code(const std::string& code) override;
+    void request_list(int planet_id, bool free_only) override;
+    void request_servers() override;
+    void leave(const std::string& reason = "");
+    // Builds the session's nodes under a newly built planet scene (an older "MPRoot" goes at once).
+    void attach_world(eng::Node* world);
+
+    std::string my_name() const override;
+    int my_id() const;
+    int ping_ms(int pid) const;
+    bool shared_ship() const { return active && !shared_world; }
+    bool is_aboard(int pid) const;
+    // The first of `addresses` in 192.168.* or 10.*, "" when none.
+    static std::string lan_address(const std::vector<std::string>& addresses);
+
+    // --- protocol (multiplayer_protocol.cpp) ---
+    void send_chat(const std::string& text);
+    void _finish_verify(int pid, const eng::Variant& ident);
+
+    // A message of a higher folder. ToHost calls run on the host for a verified sender (or any
+    // connected sender when `verified_only` is false); HostOnly calls run on a client.
+    using PeerHandler = std::function<void(int sender, const eng::Variant& args)>;
+    void add_call(const std::string& name, eng::CallAccess access, std::vector<peer_args::Arg> kinds,
+                  PeerHandler handler, bool verified_only = true);
+    // Sends a call to one peer (target > 1), the host (1) or every other peer (0).
+    bool send(int target, const std::string& name, const eng::Variant& args = eng::Variant::array(),
+              eng::Transfer transfer = eng::Transfer::Reliable);
+    // A "Système" chat line to every client.
+    void send_system_line(const std::string& text);
+    // Logs the first dropped message of a peer; later ones are dropped silently.
+    void drop(int pid, const std::string& why);
+    void set_ship_side(ShipSide* side) { _ship = side; }
+    // The shared ship arrived: every planet scene will be rebuilt and report ready again.
+    void forget_ready_peers() { _ready_peers.clear(); }
+    bool is_ready(int pid) const { return _ready_peers.count(pid) != 0; }
+    void mark_ready(int pid) { _ready_peers.insert(pid); }
+    ShipSide* ship_side() const { return _ship; }
+    eng::Multiplayer* transport() const { return _mp.get(); }
+
+    // --- avatars (multiplayer_avatars.cpp) ---
+    void _spawn_for(int pid);
+    SessionAvatar* _avatar(int pid) const;
+    void refresh_visibility();
+    void _apply_state(int pid, const eng::Vec3& pos, float yaw, float speed, bool scan);
+    // The spawner's factory; null for spawn data that does not pass the checks.
+    std::unique_ptr<eng::Node> _make_avatar(const eng::Variant& data) const;
+    // Spawn data for one player, as the host builds it.
+    eng::Variant avatar_data(int pid) const;
+
+    // --- state ---
+    bool active = false;
+    bool is_host = false;
+    int session_id = 0;
+    std::string join_code;
+    std::string session_name;
+    std::map<int, std::string> players;  // the roster of verified players
+    bool dedicated = false;
+    bool shared_world = false;
+    int world_planet = 0;  // a shared world's planet, announced before the welcome
+    std::map<std::string, int64_t> user_ids;
+    std::map<int, std::string> looks;
+    // When set, replaces the web service's verification on this host (the probes' guest rule).
+    std::function<eng::Variant(const std::string& token)> verifier;
+    std::string bind_address = "*";
+
+    // Session signals of the menus (SessionService) and these:
+    eng::Signal<> session_started;
+    eng::Signal<> session_ended;
+    eng::Signal<> roster_changed;
+    eng::Signal<std::string, std::string> chat_received;
+
+    void process(double dt) override;
+
+private:
+    friend struct AccessKey;
+    struct GameCall {
+        eng::CallAccess access;
+        std::vector<peer_args::Arg> kinds;
+        PeerHandler handler;
+        bool verified_only;
+    };
+
+    // lifecycle (multiplayer_manager.cpp)
+    void _install(std::unique_ptr<eng::Multiplayer> mp);
+    void _drop_transport();
+    void _on_universe(const std::string& tag, int code, const eng::Variant& data);
+    void _on_connection_failed();
+    void _step_session(double dt);
+    void _heartbeat(double dt);
+    void _reset_session();
+    bool _story_mode() const;
+    void _universe_call(const std::string& method, const std::string& path, const eng::Variant& body,
+                        const std::string& tag, bool front = false) const;
+    std::string _game_version() const;
+
+    // protocol (multiplayer_protocol.cpp)
+    void _add_core_calls();
+    void _register_calls(eng::Multiplayer& mp);
+    void _run_call(const std::string& name, const GameCall& call, const eng::Variant& args);
+    void _on_peer_connected(int pid);
+    void _on_peer_disconnected(int pid);
+    void _on_connected_to_host();
+    void _srv_hello(int sender, const std::string& token);
+    void _reject(int pid, const std::string& reason);
+    void _cli_welcome(const std::string& name, const eng::Variant& roster);
+    void _finish_welcome();
+    void _srv_ready(int sender);
+    void _srv_state(int sender, const eng::Variant& args);
+    void _srv_chat(int sender, const std::string& text);
+    void _send_state();
+    void _step_timers(double dt);
+    bool _connected(int pid) const;
+    void _publish_roster();
+
+    ShipSide* _ship = nullptr;
+    std::unique_ptr<eng::Multiplayer> _mp;
+    std::vector<std::unique_ptr<eng::Multiplayer>> _retired;  // freed after the poll that dropped them
+    std::map<std::string, GameCall> _game_calls;
+    std::set<int> _complained;  // peers whose dropped messages were logged
+
+    std::set<int> _pending;
+    std::set<int> _ready_peers;
+    std::map<int, double> _verify_deadline;  // host: seconds left for a connected peer
+    std::map<int, double> _disconnect_in;    // host: rejected peers, seconds until their link closes
+    int _welcome_wait = -1;                  // client: steps of 0.1 s left before the welcome ends
+    double _welcome_step = 0.0;
+
+    bool _joining = false;
+    int _join_port = DEFAULT_PORT;
+    std::string _fallback_lan;
+    double _hb = HEARTBEAT;
+    double _send = SEND_INTERVAL;
+    eng::Ref<eng::Node> _mp_root;
+    eng::Ref<eng::MultiplayerSpawner> _spawner;
+    eng::Ref<eng::Node> _ghosts;
+    eng::Ref<eng::Node> _avatars;
+};
+
+}  // namespace tv
