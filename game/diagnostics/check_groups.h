@@ -34,6 +34,8 @@ eng::Task<void> run_snapshot_coherence_group(SelfTest& t);
 eng::Task<void> run_chunk_group(SelfTest& t);
 // The galaxy cache on a cache object and file of its own.
 eng::Task<void> run_galaxy_group(SelfTest& t);
+// A session hosted on the loopback address, its chat and avatar, then the shared ship.
+eng::Task<void> run_multiplayer_group(SelfTest& t);
 // The web service client against the local service; SKIP when none answers.
 eng::Task<void> run_network_group(SelfTest& t);
 // The local service's address for the network group: TV_SERVICE_URL, else the default local one.

@@ -17,6 +17,7 @@
 #include "game/player/companion.h"
 #include "game/player/player_state.h"
 #include "game/player/player_visual.h"
+#include "game/player/remote_avatar.h"
 
 namespace tv {
 
@@ -24,6 +25,9 @@ namespace {
 
 const eng::Variant PLAYER_LOOK = {{"suit", "#34d3a6"}, {"visor", "#f0b840"}, {"light", "#ffffff"},
                                   {"helmet", "dome"},  {"bag", "tank"},      {"accessory", "halo"}};
+
+const eng::Variant REMOTE_LOOK = {{"suit", "#e8e2d0"}, {"visor", "#1a99b3"}, {"light", "#2dd4e0"},
+                                  {"helmet", "crest"},  {"bag", "pack"},      {"accessory", "antenna"}};
 
 std::string hex_of(const eng::Vec4& v) { return eng::Color::from_vec4(v).to_hex(); }
 
@@ -100,13 +104,21 @@ eng::Task<void> run_look_group(SelfTest& t) {
             "skin : visière #f0b840 et lumière blanche");
     t.check(body->cosmetics().size() >= 4 && body->companion() && body->companion()->code == "FAU-0001",
             eng::format("skin : %d pièces (casque, sac, accessoire) et compagnon FAU-0001", int(body->cosmetics().size())));
-    // L8, a remote avatar showing the look text it receives, comes with multiplayer sessions.
+    auto remote = std::make_unique<RemoteAvatar>();
+    remote->sync_look = AppearanceManager::pack(REMOTE_LOOK, "FAU-0002");
+    auto* avatar = static_cast<RemoteAvatar*>(t.add_child(std::move(remote)));
+    co_await eng::next_frame();
+    co_await eng::next_frame();
+    const PlayerVisual* shown = avatar->visual();
+    t.check(shown && eng::get_string(shown->look(), "helmet") == "crest" && shown->companion_code() == "FAU-0002",
+            "skin : avatar distant habillé par le texte reçu (casque crest, compagnon FAU-0002)");
 
     auto [unpacked, no_pet] = AppearanceManager::unpack("n'importe quoi");
     t.check(unpacked == AppearanceManager::DEFAULTS() && no_pet.empty() &&
                 AppearanceManager::sanitize({{"helmet", "x"}})["helmet"] == "round",
             "skin : texte d'apparence invalide -> valeurs par défaut, casque inconnu -> rond");
     body->queue_free();
+    avatar->queue_free();
 
     eng::Variant listed = eng::Variant::array();
     for (const auto& c : am->companions())

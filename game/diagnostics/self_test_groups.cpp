@@ -18,7 +18,7 @@ const std::vector<SelfTestGroup>& self_test_groups() {
         {"apparence", run_look_group},
         {"créatures", run_creature_group},
         {"chat", {}},
-        {"multijoueur", {}},
+        {"multijoueur", run_multiplayer_group},
         {"réseau", run_network_group},
         {"mises à jour", run_update_group},
         {"menu", run_menu_layout_group},

@@ -359,6 +359,20 @@ int MultiplayerManager::ping_ms(int pid) const {
     return _mp->peer().round_trip_time(pid);
 }
 
+int MultiplayerManager::find_player(const std::string& name) const {
+    const std::string wanted = eng::text::to_lower(name);
+    int found = 0, starting = 0;
+    for (const auto& [pid, player] : players) {
+        const std::string lower = eng::text::to_lower(player);
+        if (lower == wanted) return pid;
+        if (eng::text::starts_with(lower, wanted)) {
+            found = pid;
+            ++starting;
+        }
+    }
+    return starting == 1 ? found : 0;
+}
+
 bool MultiplayerManager::is_aboard(int pid) const { return active && _ship && _ship->is_aboard(pid); }
 
 std::string MultiplayerManager::lan_address(const std::vector<std::string>& addresses) {

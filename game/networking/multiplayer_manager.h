@@ -91,6 +91,8 @@ public:
     int my_id() const;
     int ping_ms(int pid) const;
     bool shared_ship() const { return active && !shared_world; }
+    // The player called `name` (any case), else the only one whose name begins with it; 0 otherwise.
+    int find_player(const std::string& name) const;
     bool is_aboard(int pid) const;
     // The first of `addresses` in 192.168.* or 10.*, "" when none.
     static std::string lan_address(const std::vector<std::string>& addresses);
@@ -192,7 +194,7 @@ private:
     void _send_state();
     void _step_timers(double dt);
     bool _connected(int pid) const;
-    void _publish_roster();
+    void _roster_changed(const std::string& line);
 
     ShipSide* _ship = nullptr;
     std::unique_ptr<eng::Multiplayer> _mp;

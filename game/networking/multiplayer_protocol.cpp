@@ -123,11 +123,7 @@ void MultiplayerManager::_on_peer_disconnected(int pid) {
         if (_spawner && _spawner->id_of(avatar)) _spawner->despawn(avatar);
         else avatar->queue_free();
     }
-    _publish_roster();
-    const std::string line = name + " a quitté la session.";
-    send_system_line(line);
-    chat_received.emit(SYSTEM, line);
-    roster_changed.emit();
+    _roster_changed(name + " a quitté la session.");
 }
 
 // --- verification (host) ---
@@ -168,11 +164,7 @@ void MultiplayerManager::_finish_verify(int pid, const eng::Variant& ident) {
     }
     if (shared_world) send(pid, "_cli_world", eng::Variant::array({world_planet}));
     send(pid, "_cli_welcome", eng::Variant::array({session_name, peer_args::roster_variant(players)}));
-    _publish_roster();
-    const std::string line = name + " a rejoint la session.";
-    send_system_line(line);
-    chat_received.emit(SYSTEM, line);
-    roster_changed.emit();
+    _roster_changed(name + " a rejoint la session.");
 }
 
 void MultiplayerManager::_reject(int pid, const std::string& reason) {
@@ -182,7 +174,13 @@ void MultiplayerManager::_reject(int pid, const std::string& reason) {
     _disconnect_in[pid] = REJECT_DELAY;
 }
 
-void MultiplayerManager::_publish_roster() { send(0, "_sync_roster", eng::Variant::array({peer_args::roster_variant(players)})); }
+// Host: the new roster and its system line go to every player, and the line shows here too.
+void MultiplayerManager::_roster_changed(const std::string& line) {
+    send(0, "_sync_roster", eng::Variant::array({peer_args::roster_variant(players)}));
+    send_system_line(line);
+    chat_received.emit(SYSTEM, line);
+    roster_changed.emit();
+}
 
 void MultiplayerManager::_step_timers(double dt) {
     // Rejected links close first: a rejection made below waits for the next frame's poll.

@@ -38,10 +38,8 @@ TEST_F(SessionTest, AvatarGlidesToTheReplicatedPosition) {
     SessionWorld w;
     ASSERT_TRUE(w.host());
     w.mm->attach_world(w.scene);
-    ScriptedPeer* p = w.verified_peer("lia");
+    ScriptedPeer* p = w.ready_peer("lia");
     ASSERT_TRUE(p);
-    p->call("_srv_ready");
-    ASSERT_TRUE(w.pump([&] { return w.mm->_avatar(p->id()) != nullptr; }));
     tv::SessionAvatar* a = w.mm->_avatar(p->id());
     EXPECT_EQ(a->position(), eng::Vec3(0.0f));  // the origin, as spawned
     a->sync_pos = {10.0f, 0.0f, 0.0f};
@@ -59,10 +57,8 @@ TEST_F(SessionTest, BoardingHidesTheAvatarUntilLeaving) {
     SessionWorld w;
     ASSERT_TRUE(w.host());
     w.mm->attach_world(w.scene);
-    ScriptedPeer* p = w.verified_peer("lia");
+    ScriptedPeer* p = w.ready_peer("lia");
     ASSERT_TRUE(p);
-    p->call("_srv_ready");
-    ASSERT_TRUE(w.pump([&] { return w.mm->_avatar(p->id()) != nullptr; }));
     tv::SessionAvatar* a = w.mm->_avatar(p->id());
     w.tree.advance(0.01);
     EXPECT_TRUE(a->visible());

@@ -68,31 +68,28 @@ TEST_F(SessionTest, GreetingPaths) {
     }
 }
 
-TEST_F(SessionTest, SilentPeerIsRejectedAtTheDeadline) {
-    SessionWorld w;
-    ASSERT_TRUE(w.host());
-    ScriptedPeer* p = w.connect_peer();
-    ASSERT_TRUE(p);
-    w.advance(9.0);
-    w.settle(0.1);
-    EXPECT_EQ(p->count("_cli_reject"), 0);
-    w.advance(1.1);
-    ASSERT_TRUE(w.pump([&] { return p->count("_cli_reject") > 0; }));
-    EXPECT_EQ(reason_of(*p), "Vérification trop longue.");
-}
-
-TEST_F(SessionTest, SixteenPlayersIgnoreTheNextGreeting) {
-    SessionWorld w;
-    ASSERT_TRUE(w.host());
-    for (int pid = 100; w.mm->players.size() < 16; ++pid) w.mm->players[pid] = "P" + std::to_string(pid);
-    ScriptedPeer* p = w.connect_peer();
-    ASSERT_TRUE(p);
-    p->hello("lia");
-    w.settle(0.3);
-    EXPECT_EQ(p->count("_cli_welcome") + p->count("_cli_reject"), 0);
-    w.advance(10.1);
-    ASSERT_TRUE(w.pump([&] { return p->count("_cli_reject") > 0; }));
-    EXPECT_EQ(reason_of(*p), "Vérification trop longue.");
+TEST_F(SessionTest, UnverifiedPeersAreRejectedAtTheDeadline) {
+    struct Case {
+        const char* name;
+        bool full;  // sixteen players already: the greeting is ignored
+        bool greets;
+    };
+    const Case cases[] = {{"silent peer", false, false}, {"seventeenth player", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SessionWorld w;
+        ASSERT_TRUE(w.host());
+        for (int pid = 100; c.full && w.mm->players.size() < 16; ++pid) w.mm->players[pid] = "P" + std::to_string(pid);
+        ScriptedPeer* p = w.connect_peer();
+        ASSERT_TRUE(p);
+        if (c.greets) p->hello("lia");
+        w.advance(9.0);
+        w.settle(0.1);
+        EXPECT_EQ(p->count("_cli_welcome") + p->count("_cli_reject"), 0);
+        w.advance(1.1);
+        ASSERT_TRUE(w.pump([&] { return p->count("_cli_reject") > 0; }));
+        EXPECT_EQ(reason_of(*p), "Vérification trop longue.");
+    }
 }
 
 TEST_F(SessionTest, SecondGreetingAndLateReplyChangeNothing) {

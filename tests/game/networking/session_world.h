@@ -120,6 +120,13 @@ public:
         p->hello(token);
         return pump([&] { return p->count("_cli_welcome") > 0; }) ? p : nullptr;
     }
+    // A verified peer whose planet scene is ready, with its avatar on the host.
+    ScriptedPeer* ready_peer(const std::string& token) {
+        ScriptedPeer* p = verified_peer(token);
+        if (!p) return nullptr;
+        p->call("_srv_ready");
+        return pump([&] { return mm->_avatar(p->id()) != nullptr; }) ? p : nullptr;
+    }
 
     tv::MultiplayerManager* mm = nullptr;
     tv::SharedShip* ship = nullptr;
