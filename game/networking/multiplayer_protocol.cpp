@@ -182,28 +182,31 @@ void MultiplayerManager::_roster_changed(const std::string& line) {
     roster_changed.emit();
 }
 
+namespace {
+
+// Counts every wait down; gives the peers whose wait ended, and forgets them.
+std::vector<int> expired(std::map<int, double>& waits, double dt) {
+    std::vector<int> ended;
+    for (auto it = waits.begin(); it != waits.end();) {
+        it->second -= dt;
+        if (it->second > 0.0) {
+            ++it;
+            continue;
+        }
+        ended.push_back(it->first);
+        it = waits.erase(it);
+    }
+    return ended;
+}
+
+}  // namespace
+
 void MultiplayerManager::_step_timers(double dt) {
     // Rejected links close first: a rejection made below waits for the next frame's poll.
-    for (auto it = _disconnect_in.begin(); it != _disconnect_in.end();) {
-        it->second -= dt;
-        if (it->second > 0.0) {
-            ++it;
-            continue;
-        }
-        const int pid = it->first;
-        it = _disconnect_in.erase(it);
+    for (int pid : expired(_disconnect_in, dt))
         if (_connected(pid)) _mp->peer().disconnect_peer(pid);
-    }
-    for (auto it = _verify_deadline.begin(); it != _verify_deadline.end();) {
-        it->second -= dt;
-        if (it->second > 0.0) {
-            ++it;
-            continue;
-        }
-        const int pid = it->first;
-        it = _verify_deadline.erase(it);
+    for (int pid : expired(_verify_deadline, dt))
         if (active && is_host && _connected(pid) && !players.count(pid)) _reject(pid, "Vérification trop longue.");
-    }
     if (_welcome_wait >= 0) {
         _welcome_step -= dt;
         if (_welcome_step > 0.0) return;

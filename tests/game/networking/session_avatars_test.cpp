@@ -9,8 +9,7 @@ namespace {
 
 TEST_F(SessionTest, AvatarsReachOnlyReadyPeers) {
     SessionWorld w;
-    ASSERT_TRUE(w.host());
-    w.mm->attach_world(w.scene);
+    ASSERT_TRUE(w.host_on_scene());
     ScriptedPeer* ready = w.verified_peer("lia");
     ScriptedPeer* waiting = w.verified_peer("noe");
     ASSERT_TRUE(ready && waiting);
@@ -36,8 +35,7 @@ TEST_F(SessionTest, AvatarsReachOnlyReadyPeers) {
 
 TEST_F(SessionTest, AvatarGlidesToTheReplicatedPosition) {
     SessionWorld w;
-    ASSERT_TRUE(w.host());
-    w.mm->attach_world(w.scene);
+    ASSERT_TRUE(w.host_on_scene());
     ScriptedPeer* p = w.ready_peer("lia");
     ASSERT_TRUE(p);
     tv::SessionAvatar* a = w.mm->_avatar(p->id());
@@ -55,8 +53,7 @@ TEST_F(SessionTest, AvatarGlidesToTheReplicatedPosition) {
 
 TEST_F(SessionTest, BoardingHidesTheAvatarUntilLeaving) {
     SessionWorld w;
-    ASSERT_TRUE(w.host());
-    w.mm->attach_world(w.scene);
+    ASSERT_TRUE(w.host_on_scene());
     ScriptedPeer* p = w.ready_peer("lia");
     ASSERT_TRUE(p);
     tv::SessionAvatar* a = w.mm->_avatar(p->id());

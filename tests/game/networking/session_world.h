@@ -105,6 +105,12 @@ public:
             };
         return mm->host("Test", port, "code", 4);
     }
+    // Hosts with the planet scene attached.
+    bool host_on_scene() {
+        if (!host()) return false;
+        mm->attach_world(scene);
+        return true;
+    }
     // A scripted peer connected to the host (not greeted).
     ScriptedPeer* connect_peer() {
         peers.push_back(std::make_unique<ScriptedPeer>());
