@@ -2,8 +2,13 @@
 
 #include <algorithm>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "engine/core/fs.h"
 #include "game/core/session_service.h"
+#include "game/networking/multiplayer_manager.h"
 #include "game/ui/customize_screen.h"
 #include "game/ui/menu_rules.h"
 #include "tests/game/ui/menu_world.h"
@@ -501,6 +506,51 @@ TEST(MainMenuMultiplayer, WithoutASessionServiceTheSheetAnswersOffline) {
     EXPECT_EQ(m->_mp_msg->text(), "Connexion impossible. Vous restez en solo.");
     m->_acct_action();  // signing out hides the sheet
     EXPECT_FALSE(m->_mp_panel->visible());
+}
+
+}  // namespace
+
+namespace {
+
+int free_loopback_udp_port() {
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    close(fd);
+    return ntohs(addr.sin_port);
+}
+
+// The sheet with the game's own session service: hosting opens the session and goes on to the
+// planet; a join while it runs is refused with the service's reason.
+TEST(MainMenuMultiplayer, TheSessionServiceHostsAndRefusesASecondSession) {
+    MenuWorld w;
+    w.sign_in();
+    auto* mm = w.tree.root()->add_new_child<tv::MultiplayerManager>();
+    mm->start({"--tv-test"});
+    const int port = free_loopback_udp_port();
+    MainMenu* m = w.open_menu();
+    m->_open_mp("host");
+    field_with(m->_mp_panel, "Nom de la session")->set_text("Salon");
+    field_with(m->_mp_panel, "Port")->set_text(std::to_string(port));
+    button_with(m->_mp_panel, "Lancer l'hébergement")->pressed.emit();
+    EXPECT_TRUE(mm->active && mm->is_host);
+    EXPECT_EQ(mm->session_name, "Salon");
+    EXPECT_EQ(mm->players.at(1), "orlene");
+    EXPECT_EQ(w.worlds, 1);
+    w.tree.advance(0.0);
+    MainMenu* again = w.open_menu();
+    again->_open_mp("shared");
+    w.lay_out();
+    field_with(again->_mp_panel, "Adresse manuelle (hôte ou IP, facultatif)")->set_text("127.0.0.1");
+    field_with(again->_mp_panel, "Port")->set_text(std::to_string(port));
+    button_with(again->_mp_panel, "Rejoindre cette adresse")->pressed.emit();
+    EXPECT_EQ(again->_mp_msg->text(), "Adresse invalide ou session déjà active. Vous restez en solo.");
+    mm->leave();
+    EXPECT_FALSE(mm->active);
 }
 
 }  // namespace
