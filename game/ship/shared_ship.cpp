@@ -7,6 +7,7 @@
 #include "game/core/upward_hooks.h"
 #include "game/networking/network_manager.h"
 #include "game/networking/peer_args.h"
+#include "game/ship/flight.h"
 #include "game/universe/universe_manager.h"
 
 namespace tv {
@@ -193,22 +194,22 @@ bool SharedShip::_in_cabin() const {
 
 void SharedShip::host_step(double dt) {
     ShipState& s = ship_state;
-    if (_in_cabin() && flight) {
-        s.abs_pos = flight->abs_pos();
-        s.quat = flight->attitude();
-        s.velocity = flight->velocity();
-        s.phase = flight->descending() ? "descent" : "flight";
-        ShipFlightLink::Controls c;
-        c.thrust_pct = s.thrust;
-        c.brake = s.brake;
-        c.cruise = s.cruise;
-        c.assist = s.assist;
-        c.course_off = s.course_off;
-        c.course_lock = s.course_lock;
-        s.course_lock = false;
-        c.manual = s.manual_pilot == 1;
-        c.wheel_in = s.wheel_pilot != 0 ? eng::Vec2(float(s.wheel_x), float(s.wheel_y)) : eng::Vec2(0.0f);
-        flight->apply_controls(c);
+    if (Flight* f = Flight::current; f && _in_cabin()) {
+        s.abs_pos = f->abs_pos();
+        if (f->ship) s.quat = glm::quat_cast(f->ship->global_transform().basis);
+        s.velocity = f->velocity;
+        s.phase = f->descent ? "descent" : "flight";
+        f->thrust_pct = float(s.thrust);
+        f->lever_brake = s.brake;
+        f->lever_cruise = s.cruise;
+        f->assist = s.assist;
+        f->course_off = float(s.course_off);
+        if (s.course_lock) {
+            f->course_lock = true;
+            s.course_lock = false;
+        }
+        f->manual = s.manual_pilot == 1;
+        f->wheel_in = s.wheel_pilot != 0 ? eng::Vec2(float(s.wheel_x), float(s.wheel_y)) : eng::Vec2(0.0f);
     } else if (s.phase == "flight" || s.phase == "descent") {
         s.wheel_pilot = 0;
         s.phase = "ground";

@@ -7,7 +7,9 @@
 // overwrites with what it receives (ShipState's typed reads drop anything malformed).
 //
 // It registers its messages and itself (as the session's ShipSide) with the MultiplayerManager
-// when it starts. The cabin and the flight call it; they follow its signals and read its state.
+// when it starts. While the host flies (Flight::current), the host step copies the flight into
+// the state and the crew's controls into the flight. The cabin and the flight call it; they
+// follow its signals and read its state.
 // Peer messages are checked as every session message is: a verified sender, exact argument
 // kinds, finite numbers, cabin positions within CABIN_REACH of the cabin's origin.
 #include <chrono>
@@ -21,27 +23,6 @@
 #include "game/ship/ship_state.h"
 
 namespace tv {
-
-// What the host step needs of the host's flight while it flies; the flight sets itself as
-// SharedShip::flight while it exists.
-class ShipFlightLink {
-public:
-    virtual ~ShipFlightLink() = default;
-    virtual eng::DVec3 abs_pos() const = 0;
-    virtual eng::Quat attitude() const = 0;
-    virtual eng::Vec3 velocity() const = 0;
-    virtual bool descending() const = 0;
-    // The crew's controls as they stand: thrust 0..1, levers, course offset, wheel input.
-    struct Controls {
-        double thrust_pct = 0.0;
-        bool brake = false, cruise = false, assist = true;
-        double course_off = 0.0;
-        bool course_lock = false;  // one-shot
-        bool manual = false;
-        eng::Vec2 wheel_in{0.0f};
-    };
-    virtual void apply_controls(const Controls& controls) = 0;
-};
 
 class SharedShip : public eng::Node, public ShipSide {
 public:
@@ -75,7 +56,6 @@ public:
     void host_step(double dt) override;
 
     ShipState ship_state;
-    ShipFlightLink* flight = nullptr;
     // Host: whether the local player is in the ship's cabin; unset: asked of the interiors.
     std::function<bool()> host_in_cabin;
 
