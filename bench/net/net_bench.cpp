@@ -2,10 +2,6 @@
 // ten avatar states a second to the host on the loopback address.
 #include <benchmark/benchmark.h>
 
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <ctime>
 #include <memory>
@@ -15,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/net/multiplayer.h"
 #include "engine/net/wire.h"
+#include "bench/net/net_bench_util.h"
 
 using namespace eng;
 
@@ -66,30 +63,12 @@ void BM_DecodeShipState(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeShipState);
 
-int free_udp_port() {
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
-
-double process_cpu_seconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
 void BM_SixteenClientsTenStatesASecond(benchmark::State& state) {
     constexpr int CLIENTS = 16;
     constexpr double SECONDS = 10.0;
     set_log_sink([](LogLevel, std::string_view) {});
     for (auto _ : state) {
-        int port = free_udp_port();
+        int port = netbench::free_udp_port();
         Multiplayer host;
         int64_t received = 0;
         host.register_call("_srv_state", CallAccess::AnyPeer, [&](const Variant&) { ++received; });
@@ -124,7 +103,7 @@ void BM_SixteenClientsTenStatesASecond(benchmark::State& state) {
         std::vector<uint64_t> sent_before;
         for (auto& c : clients) sent_before.push_back(c->peer().bytes_sent());
         uint64_t host_in_before = host.peer().bytes_received();
-        double cpu_before = process_cpu_seconds();
+        double cpu_before = netbench::cpu_seconds(CLOCK_PROCESS_CPUTIME_ID);
         auto start = std::chrono::steady_clock::now();
         int64_t messages = 0, ticks = 0;
         while (std::chrono::steady_clock::now() - start < std::chrono::duration<double>(SECONDS)) {
@@ -144,7 +123,7 @@ void BM_SixteenClientsTenStatesASecond(benchmark::State& state) {
             poll_all();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        double cpu = process_cpu_seconds() - cpu_before;
+        double cpu = netbench::cpu_seconds(CLOCK_PROCESS_CPUTIME_ID) - cpu_before;
         double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         uint64_t client_bytes = 0;
         for (int i = 0; i < CLIENTS; ++i) client_bytes += clients[size_t(i)]->peer().bytes_sent() - sent_before[size_t(i)];

@@ -4,10 +4,6 @@
 // receives per second.
 #include <benchmark/benchmark.h>
 
-#include <sys/socket.h>
-#include <netinet/in.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -21,28 +17,11 @@
 #include "engine/net/replication.h"
 #include "game/core/game_manager.h"
 #include "game/networking/multiplayer_manager.h"
+#include "bench/net/net_bench_util.h"
 
 using namespace eng;
 
 namespace {
-
-int free_port() {
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
-
-double thread_cpu_seconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
 
 // One client as a scripted peer: it greets, reports ready, and keeps copies of the avatars it
 // is shown, each with a synchroniser that takes the five replicated fields.
@@ -78,7 +57,7 @@ void BM_HostingAFullSession(benchmark::State& state) {
         mm->start({"--tv-test"});
         mm->verifier = [](const std::string& token) -> Variant { return {{"username", "Joueur " + token}}; };
         auto* scene = tree.root()->add_new_child<Node>("Planet");
-        const int port = free_port();
+        const int port = netbench::free_udp_port();
         if (!mm->host("Banc", port, "code", CLIENTS + 1)) {
             state.SkipWithError("cannot host");
             return;
@@ -149,10 +128,10 @@ void BM_HostingAFullSession(benchmark::State& state) {
         };
         auto wait_end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!all_ready && std::chrono::steady_clock::now() < wait_end) frame();
-        const double cpu0 = thread_cpu_seconds();
+        const double cpu0 = netbench::cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
         const auto start = std::chrono::steady_clock::now();
         while (std::chrono::steady_clock::now() - start < std::chrono::duration<double>(SECONDS)) frame();
-        const double cpu = thread_cpu_seconds() - cpu0;
+        const double cpu = netbench::cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - cpu0;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         stop = true;
         players.join();

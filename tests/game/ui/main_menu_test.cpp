@@ -2,15 +2,12 @@
 
 #include <algorithm>
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "engine/core/fs.h"
 #include "game/core/session_service.h"
 #include "game/networking/multiplayer_manager.h"
 #include "game/ui/customize_screen.h"
 #include "game/ui/menu_rules.h"
+#include "tests/engine/net/local_service.h"
 #include "tests/game/ui/menu_world.h"
 
 namespace {
@@ -512,18 +509,6 @@ TEST(MainMenuMultiplayer, WithoutASessionServiceTheSheetAnswersOffline) {
 
 namespace {
 
-int free_loopback_udp_port() {
-    int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    close(fd);
-    return ntohs(addr.sin_port);
-}
-
 // The sheet with the game's own session service: hosting opens the session and goes on to the
 // planet; a join while it runs is refused with the service's reason.
 TEST(MainMenuMultiplayer, TheSessionServiceHostsAndRefusesASecondSession) {
@@ -531,7 +516,7 @@ TEST(MainMenuMultiplayer, TheSessionServiceHostsAndRefusesASecondSession) {
     w.sign_in();
     auto* mm = w.tree.root()->add_new_child<tv::MultiplayerManager>();
     mm->start({"--tv-test"});
-    const int port = free_loopback_udp_port();
+    const int port = nettest::free_udp_port();
     MainMenu* m = w.open_menu();
     m->_open_mp("host");
     field_with(m->_mp_panel, "Nom de la session")->set_text("Salon");
