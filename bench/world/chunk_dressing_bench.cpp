@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/core/node.h"
+#include "game/diagnostics/access_key.h"
 #include "game/world/chunk_dressing.h"
 #include "game/world/nature_assets.h"
 #include "game/world/terrain.h"
@@ -79,10 +80,10 @@ void BM_LoadNaturePack(benchmark::State& state) {
     point_at_packaged_root();
     const auto& table = state.range(0) ? tv::ChunkDressing::NATURE_TABLE : tv::ChunkDressing::MEGA_TABLE;
     for (auto _ : state) {
-        tv::NatureAssets::_parts.clear();
+        tv::AccessKey::_parts().clear();
         for (const auto& row : table) benchmark::DoNotOptimize(tv::NatureAssets::parts(std::string(row.model)).size());
     }
-    tv::NatureAssets::_parts.clear();
+    tv::AccessKey::_parts().clear();
 }
 
 BENCHMARK(BM_LoadNaturePack)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(3);

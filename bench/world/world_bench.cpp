@@ -17,6 +17,7 @@
 #include "engine/scene/physics_world_3d.h"
 #include "game/core/game_manager.h"
 #include "game/core/world_host.h"
+#include "game/diagnostics/access_key.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/scanner/scannable_object.h"
 #include "game/world/chunk_manager.h"
@@ -89,7 +90,7 @@ struct Planet {
             while (!c->done()) {
                 int stage = c->stage;
                 auto t0 = Clock::now();
-                chunks->_step(*c, false);
+                tv::AccessKey::_step(*chunks, *c, false);
                 double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
                 slowest[size_t(stage)] = std::max(slowest[size_t(stage)], us);
             }

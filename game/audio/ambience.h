@@ -44,7 +44,6 @@ public:
     };
     std::vector<Track> tracks;  // only those whose file could be read
     Levels want = {{"planet", 0.0f}};
-    double _look_left = LOOK_INTERVAL;
 
     // The level a track is heading for under the current wanted levels.
     float goal_db(const std::string& track) const;
@@ -53,6 +52,9 @@ public:
     void process(double dt) override;
 
 private:
+    friend struct AccessKey;
+
+    double _look_left = LOOK_INTERVAL;
     bool _built = false;
 };
 

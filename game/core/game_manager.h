@@ -70,7 +70,6 @@ public:
     std::vector<std::string> user_args;
     bool dedicated = false;
     bool shared_world = false;
-    eng::Variant _solo_buildings = eng::Variant::array();
     std::string open_panel_on_start;
     bool story_mode = false;
     std::unique_ptr<StoryDirector> story;
@@ -80,9 +79,13 @@ public:
     eng::Signal<> lab_entered;
 
 private:
+    friend struct AccessKey;
+
     int _displayed_planet() const;
     int _planet_id() const;
     bool _has_manifest() const;
+
+    eng::Variant _solo_buildings = eng::Variant::array();
 };
 
 }  // namespace tv

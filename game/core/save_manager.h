@@ -69,10 +69,7 @@ public:
     void on_application_paused();
 
     std::string save_path = NORMAL_SAVE;
-    std::string _normal_path;
     double autosave_interval = 60.0;
-    double _timer = 0.0;
-    double _debounce = -1.0;
     bool loading = false;
 
     eng::Signal<> saved;
@@ -91,6 +88,8 @@ protected:
     virtual bool _before_step(SaveStep step) { return true; }
 
 private:
+    friend struct AccessKey;
+
     struct Registered {
         std::string name;
         bool has_owner = false;
@@ -104,6 +103,9 @@ private:
 
     void _report_failure(const std::string& reason);
 
+    std::string _normal_path;
+    double _timer = 0.0;
+    double _debounce = -1.0;
     std::vector<Registered> _sections;
     bool _failing = false;  // the last save failed and the player was told
     uint64_t _close_connection = 0;

@@ -56,7 +56,7 @@ public:
     bool chasing = false;
     bool fleeing = false;
     bool moving = false;
-    ScannableObject* _obj = nullptr;
+    ScannableObject* _obj = nullptr;  // the creature manager reads where its creatures stand
     // The manager that attached this creature; hits go to it.
     eng::Ref<CreatureManager> manager;
 
@@ -65,6 +65,15 @@ public:
 
     void enter_tree() override;
     void process(double dt) override;
+
+private:
+    friend struct AccessKey;
+
+    void _build_body();
+    void _wander(double delta, float& speed, eng::Vec3& dir);
+    void _move(double delta, const eng::Vec3& dir, float speed);
+    void _animate(double delta);
+    bool _is_floater() const { return family == "floater"; }
 
     eng::Node3D* _pivot = nullptr;
     eng::Node3D* _body = nullptr;
@@ -76,13 +85,6 @@ public:
     double _clock = 0.0;
     bool _grazing = false;
     eng::Color _eye;
-
-private:
-    void _build_body();
-    void _wander(double delta, float& speed, eng::Vec3& dir);
-    void _move(double delta, const eng::Vec3& dir, float speed);
-    void _animate(double delta);
-    bool _is_floater() const { return family == "floater"; }
     eng::Rng _rng;
     bool _built = false;
 };

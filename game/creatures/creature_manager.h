@@ -41,7 +41,6 @@ public:
     World* world = nullptr;
     int max_active = max_active_for(MOBILE_PLATFORM);
     double health = MAX_HEALTH;
-    double _since_hit = 99.0;
 
     eng::Signal<double> health_changed;
     eng::Signal<std::map<std::string, int64_t>> knocked_out;
@@ -60,8 +59,12 @@ public:
     void process(double dt) override;
 
 private:
+    friend struct AccessKey;
+
     std::vector<Creature*> _living() const;
     void _wake_at_ship();
+
+    double _since_hit = 99.0;
 };
 
 }  // namespace tv

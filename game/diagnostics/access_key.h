@@ -7,15 +7,29 @@
 //     TV_REACH(ChunkContent, _cache)       // data: AccessKey::_cache(content) is a reference
 //     TV_REACH_CALL(ChunkContent, _save)   // function: AccessKey::_save(content, args...)
 //     TV_REACH_STATIC(ChunkContent, _weighted)  // class-wide: AccessKey::_weighted(args...)
+//     TV_REACH_STATIC_DATA(NatureAssets, _parts)  // class-wide data: AccessKey::_parts() is a reference
 // The self-check groups and the tests call AccessKey::<member>(object, ...). Being at the top of the
 // folder order, this header may name every class; nothing in the game proper includes it.
 #include <concepts>
 #include <type_traits>
 #include <utility>
 
+#include "game/core/game_manager.h"
+#include "game/core/save_manager.h"
+#include "game/creatures/creature.h"
+#include "game/networking/update_manager.h"
+#include "game/player/companion.h"
+#include "game/quests/quest_manager.h"
+#include "game/scanner/scannable_object.h"
+#include "game/scanner/scanner.h"
 #include "game/ui/character_select.h"
 #include "game/ui/panels/codex_panel.h"
+#include "game/universe/galaxy_cache.h"
 #include "game/world/chunk_content.h"
+#include "game/world/chunk_dressing.h"
+#include "game/world/chunk_manager.h"
+#include "game/world/day_night.h"
+#include "game/world/nature_assets.h"
 #include "game/world/terrain.h"
 
 #define TV_REACH(Class, member)                                         \
@@ -28,6 +42,9 @@
     static decltype(auto) member(Object& object, Args&&... args) {                          \
         return object.member(std::forward<Args>(args)...);                                  \
     }
+
+#define TV_REACH_STATIC_DATA(Class, member)                             \
+    static auto& member() { return Class::member; }
 
 #define TV_REACH_STATIC(Class, member)                                  \
     template <class... Args>                                            \
@@ -49,6 +66,16 @@ struct AccessKey {
     TV_REACH(Terrain, _terrain_mat)
     TV_REACH_CALL(Terrain, _hash01)
     TV_REACH_CALL(Terrain, _grid_site)
+    TV_REACH_CALL(ChunkDressing, _nature)
+    TV_REACH_CALL(ChunkDressing, _rng)
+    TV_REACH_CALL(ChunkDressing, _shared_mesh)
+    TV_REACH_CALL(ChunkManager, _decor)
+    TV_REACH_CALL(ChunkManager, _grass)
+    TV_REACH_CALL(ChunkManager, _rng)
+    TV_REACH_CALL(ChunkManager, _step)
+    TV_REACH(DayNight, _applied)
+    TV_REACH_STATIC_DATA(NatureAssets, _parts)
+    TV_REACH_STATIC_DATA(NatureAssets, _materials)
     // --- ui ---
     TV_REACH_STATIC(CodexPanel, _header)
     TV_REACH_STATIC(CodexPanel, _cat_bar)
@@ -59,6 +86,32 @@ struct AccessKey {
     TV_REACH(CharacterSelect, _name)
     TV_REACH(CharacterSelect, _new_btn)
     TV_REACH(CharacterSelect, _msg)
+    // --- quests ---
+    TV_REACH_CALL(QuestManager, _actives)
+    // --- player ---
+    TV_REACH(Companion, _blink)
+    // --- core ---
+    TV_REACH(GameManager, _solo_buildings)
+    TV_REACH(SaveManager, _normal_path)
+    // --- universe ---
+    TV_REACH(GalaxyCache, _sectors)
+    // --- networking ---
+    TV_REACH(UpdateManager, _latest)
+    TV_REACH(UpdateManager, _overlay_dir)
+    TV_REACH(UpdateManager, _part_path)
+    TV_REACH(UpdateManager, _sha256)
+    TV_REACH_STATIC_DATA(UpdateManager, _platform_override)
+    // --- creatures ---
+    TV_REACH(Creature, _body)
+    TV_REACH(Creature, _eye)
+    TV_REACH(Creature, _legs)
+    TV_REACH(Creature, _pause)
+    TV_REACH(Creature, _pivot)
+    TV_REACH(Creature, _target)
+    // --- scanner ---
+    TV_REACH(ScannableObject, _marker)
+    TV_REACH(ScannableObject, _marker_left)
+    TV_REACH_CALL(Scanner, _wave_hit)
 };
 
 }  // namespace tv

@@ -10,6 +10,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/crafting/recipe_data.h"
+#include "game/diagnostics/access_key.h"
 #include "game/diagnostics/check_groups.h"
 #include "game/diagnostics/self_test.h"
 #include "game/discovery/discovery_manager.h"
@@ -146,7 +147,7 @@ eng::Task<void> run_lab_group(SelfTest& t) {
         inv->reset();
         const auto done = qm->done;
         const auto quest_progress = qm->progress;
-        for (const QuestData* q : qm->_actives()) qm->done[q->id] = true;
+        for (const QuestData* q : AccessKey::_actives(*qm)) qm->done[q->id] = true;
         inv->add("quartz", 1);
         inv->add("sel_noir", 1);
         inv->storages[lab_id] = {{"quartz", 4}, {"lampe", 1}, {"fougere", 1}, {"corail", 1}};

@@ -9,6 +9,7 @@
 #include "engine/core/fs.h"
 #include "engine/core/variant.h"
 #include "engine/scene/light_3d.h"
+#include "game/diagnostics/access_key.h"
 #include "game/diagnostics/check_groups.h"
 #include "game/diagnostics/self_test.h"
 #include "game/discovery/discovery_manager.h"
@@ -144,7 +145,8 @@ eng::Task<void> run_look_group(SelfTest& t) {
     t.check(gap < 3.0f, eng::format("compagnon : suit le joueur (%.1f m)", gap));
     walker->state->set_is_scanning(true);
     co_await eng::next_frame();
-    t.check(pet && walker->companion() == pet && pet->_blink > 0.0, "compagnon : clignote au début d'un scan");
+    t.check(pet && walker->companion() == pet && AccessKey::_blink(*pet) > 0.0,
+            "compagnon : clignote au début d'un scan");
     walker->set_look(am->look, "FAU-0002");
     co_await eng::next_frame();
     t.check(live_companions(*walker) == 1 && walker->companion()->code == "FAU-0002",

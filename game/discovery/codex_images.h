@@ -61,6 +61,8 @@ public:
     void enter_tree() override;
 
 private:
+    friend struct AccessKey;
+
     struct Waiting {
         std::string code, url;
     };

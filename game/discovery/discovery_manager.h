@@ -93,6 +93,8 @@ public:
     void enter_tree() override;
 
 private:
+    friend struct AccessKey;
+
     eng::Variant _record(const std::string& source) const;
     void _append_history(const std::string& code, const eng::Variant& record);
     void _connect_inventory();

@@ -30,6 +30,8 @@ public:
     size_t size() const { return _order.size(); }
 
 private:
+    friend struct AccessKey;
+
     std::unordered_map<std::string, std::unique_ptr<ItemData>> _by_id;
     std::vector<std::string> _order;
 };

@@ -28,6 +28,8 @@ public:
     static std::string reference_of(const std::string& token);
 
 private:
+    friend struct AccessKey;
+
     bool _keyring = false;
     std::map<std::string, std::string> _known;  // reference -> token, stored or looked up this run
 };

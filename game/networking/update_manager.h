@@ -98,7 +98,9 @@ public:
     void enter_tree() override;
     void process(double dt) override;
 
-    // --- internals ---
+private:
+    friend struct AccessKey;
+
     // The platform the rules follow; "" means the build's own (tests set another).
     static inline std::string _platform_override;
     // The folder the stored patch was unpacked into, "" when none.

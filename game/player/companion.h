@@ -46,14 +46,15 @@ public:
     void enter_tree() override;
     void process(double dt) override;
 
-    double _blink = 0.0;
-
 private:
+    friend struct AccessKey;
+
     void _build();
     std::shared_ptr<eng::StandardMaterial> _material(const eng::Color& colour, float glow);
     eng::Node3D* _part(eng::Node3D* pivot, const std::string& name, std::shared_ptr<eng::Mesh> mesh,
                        const eng::Color& colour, float glow, const eng::Vec3& at);
 
+    double _blink = 0.0;
     bool _built = false;
     int _kind = 0;
     double _clock = 0.0;

@@ -47,7 +47,7 @@ public:
     Scanner* scanner = nullptr;
     // The astronaut figure, child "Visual"; it turns with the motion record's yaw.
     PlayerVisual* visual = nullptr;
-    float _yaw = 0.0f;
+    float _yaw = 0.0f;  // the interiors set it when the player steps back out
 
     eng::Vec3 facing() const;
     eng::Node3D* find_interactable() const;
@@ -59,9 +59,12 @@ public:
     void physics_process(double dt) override;
 
 private:
+    friend struct AccessKey;
+
     bool _door_in_reach() const;
     // Puts the appearance service's look and companion on the figure.
     void _dress();
+
     bool _built = false;
 };
 

@@ -27,6 +27,8 @@ public:
     eng::Signal<bool> scanning_changed;
 
 private:
+    friend struct AccessKey;
+
     bool _is_scanning = false;
 };
 

@@ -73,6 +73,8 @@ public:
     void process(double dt) override;
 
 private:
+    friend struct AccessKey;
+
     struct Colours {
         eng::Color suit, visor, light;
     };

@@ -42,7 +42,6 @@ public:
     bool is_active(const QuestData& quest) const;
     const QuestData* tracked() const;
     int64_t get_progress(const QuestData& quest) const;
-    std::vector<const QuestData*> _actives() const;
     bool is_done(const std::string& id) const { return done.count(id) != 0; }
 
     // --- events ---
@@ -78,6 +77,9 @@ public:
     void process(double dt) override;
 
 private:
+    friend struct AccessKey;
+
+    std::vector<const QuestData*> _actives() const;
     void _step(const std::string& kind, const std::string& target, int64_t step);
     void _apply_build_rule();
     void _complete(const QuestData& quest);

@@ -53,19 +53,22 @@ public:
     void enter_tree() override;
     void process(double dt) override;
 
-    eng::Node3D* _model = nullptr;
+    eng::Node3D* _model = nullptr;  // a creature hides it and stands in its place
+
+private:
+    friend struct AccessKey;
+
+    std::string _asset() const;
+    void _set_depleted_look(bool depleted);
+    void _animate_anomaly();
+    void _idle_motion(double dt);
+
     eng::Label3D* _marker = nullptr;
     double _marker_left = 0.0;
     eng::Vec3 _target{0.0f};
     double _wait = 0.0;
     eng::Rng _rng;
     double _time = 0.0;
-
-private:
-    std::string _asset() const;
-    void _set_depleted_look(bool depleted);
-    void _animate_anomaly();
-    void _idle_motion(double dt);
     bool _built = false;
 };
 

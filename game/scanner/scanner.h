@@ -61,13 +61,17 @@ public:
     // The aimed reach with the bag's scanner bonus.
     float reach() const;
     ScannableObject* best_target() const;
+
+    void process(double dt) override;
+    void unhandled_input(eng::InputEvent& ev) override;
+
+private:
+    friend struct AccessKey;
+
     void _update_aim();
     void _wave_hit(ScannableObject& object, double bonus);
     void _place_beam(const ScannableObject& object);
     void _start_wave(const eng::Vec3& origin);
-
-    void process(double dt) override;
-    void unhandled_input(eng::InputEvent& ev) override;
 };
 
 }  // namespace tv

@@ -43,12 +43,15 @@ public:
     std::string path = DEFAULT_PATH;
     eng::Variant systems = eng::Variant::object();
     eng::Variant rules = default_rules();
-    eng::Variant _sectors = eng::Variant::object();
 
 private:
+    friend struct AccessKey;
+
     double _rule(const char* key) const;
     // The "rules" of data replace the rules whole when they are a dictionary.
     void take_rules(const eng::Variant& data);
+
+    eng::Variant _sectors = eng::Variant::object();
 };
 
 }  // namespace tv

@@ -31,6 +31,8 @@ public:
     void process(double dt) override;
 
 private:
+    friend struct AccessKey;
+
     eng::Label3D* _hint = nullptr;
     bool _built = false;
 };

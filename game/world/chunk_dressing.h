@@ -98,12 +98,17 @@ public:
     void _grass(int cx, int cz, eng::Node& chunk);
     // Step 3: nature models, then glowing trees, rocks and crystals.
     void _decor(int cx, int cz, eng::Node& chunk);
-    // True when the planet's pack had at least one model of its table.
-    bool _nature(int cx, int cz, eng::Node& chunk);
 
     // "fantasy" or "mega": the pack a planet of that seed uses.
     static std::string nature_pack(int64_t seed);
 
+    bool mobile = false;
+
+private:
+    friend struct AccessKey;
+
+    // True when the planet's pack had at least one model of its table.
+    bool _nature(int cx, int cz, eng::Node& chunk);
     // A random spot of the chunk in the biome (any when < 0), not steeper than max_slope, not
     // lower than min_height, at least 6 m from the world origin; nothing after the tries.
     std::optional<eng::Vec3> _point(int cx, int cz, eng::Rng& rng, int biome, float max_slope = 0.5f,
@@ -118,9 +123,6 @@ public:
     // The chunk's generator for one purpose (the salts above).
     eng::Rng _rng(int cx, int cz, uint64_t salt) const;
 
-    bool mobile = false;
-
-private:
     const Ground& _ground;
     std::shared_ptr<const Ground> _owned_ground;
     std::map<std::string, std::shared_ptr<eng::Mesh>> _shared;

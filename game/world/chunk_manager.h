@@ -63,10 +63,20 @@ public:
     int loaded_count() const;
     Chunk* find_chunk(int cx, int cz) const;
     eng::Node* spawn_building_at(const eng::Variant& entry, const std::function<std::unique_ptr<eng::Node>()>& maker);
-    eng::Rng _rng(const Chunk& chunk, int64_t salt) const;
     // The seed of a chunk's generator for one purpose; salt 0 is the chunk content's own.
     static uint64_t chunk_seed(int64_t world_seed, int cx, int cz, int64_t salt = 0);
 
+    std::shared_ptr<ChunkDressing> dressing;
+    // "fantasy" or "mega": the nature pack of a planet of that seed.
+    static std::string nature_pack(int64_t world_seed);
+
+    void enter_tree() override;
+    void process(double dt) override;
+
+private:
+    friend struct AccessKey;
+
+    eng::Rng _rng(const Chunk& chunk, int64_t salt) const;
     // One build step of a chunk; true when it finished (stage advanced).
     bool _step(Chunk& chunk, bool force);
     // Runs steps under the frame budget; gives the number of steps run.
@@ -76,14 +86,6 @@ public:
     eng::Node* _water(Chunk& chunk);
     void _grass(Chunk& chunk);
     void _decor(Chunk& chunk);
-    std::shared_ptr<ChunkDressing> dressing;
-    // "fantasy" or "mega": the nature pack of a planet of that seed.
-    static std::string nature_pack(int64_t world_seed);
-
-    void enter_tree() override;
-    void process(double dt) override;
-
-private:
     void _ground(Chunk& chunk);
     void _collision(Chunk& chunk);
     void _buildings(Chunk& chunk);

@@ -49,6 +49,8 @@ public:
     void process(double dt) override;
 
 private:
+    friend struct AccessKey;
+
     void _build_marker(const eng::Variant& claim, bool own);
     float _height(float x, float z) const;
 

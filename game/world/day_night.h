@@ -30,7 +30,6 @@ public:
     eng::Ref<eng::DirectionalLight3D> sun;
     eng::Ref<eng::DirectionalLight3D> fill;
     std::shared_ptr<eng::ShaderMaterial> sky_mat;
-    double _applied = -1.0;
 
     double sun_height() const;
     double daylight() const;
@@ -39,6 +38,11 @@ public:
     void apply(bool force = false);
 
     void process(double dt) override;
+
+private:
+    friend struct AccessKey;
+
+    double _applied = -1.0;
 };
 
 }  // namespace tv

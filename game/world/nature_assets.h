@@ -48,6 +48,9 @@ public:
     static std::string gltf_path(const std::string& model);
     static std::string fbx_path(const std::string& model);
 
+private:
+    friend struct AccessKey;
+
     static std::map<std::string, std::vector<Part>> _parts;
     static std::map<std::string, std::shared_ptr<eng::Material>> _materials;
 };

@@ -52,6 +52,9 @@ public:
     static eng::Mat3 arc(const eng::Vec3& d);
     static eng::Mat3 turn(const eng::Vec3& axis, float angle);
 
+private:
+    friend struct AccessKey;
+
     static void _coral_branch(MeshBuilder& b, eng::Rng& rng, const eng::Transform3D& t, float r, float h, int depth);
 };
 

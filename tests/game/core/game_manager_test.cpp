@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/config_file.h"
+#include "game/diagnostics/access_key.h"
 #include "tests/game/core/core_fixture.h"
 #include "game/core/upward_hooks.h"
 
@@ -75,13 +76,13 @@ TEST_F(GameManagerTest, SharedWorldKeepsSoloListApart) {
     // A load while shared puts the loaded list aside and keeps the shared one.
     gm->from_dict({{"buildings", {entry("loaded_1")}}});
     EXPECT_EQ(gm->buildings, eng::Variant({entry("shared_1")}));
-    EXPECT_EQ(gm->_solo_buildings, eng::Variant({entry("loaded_1")}));
+    EXPECT_EQ(tv::AccessKey::_solo_buildings(*gm), eng::Variant({entry("loaded_1")}));
     EXPECT_EQ(n, 1);
 
     gm->leave_shared_world();
     EXPECT_FALSE(gm->shared_world);
     EXPECT_EQ(gm->buildings, eng::Variant({entry("loaded_1")}));
-    EXPECT_TRUE(gm->_solo_buildings.empty());
+    EXPECT_TRUE(tv::AccessKey::_solo_buildings(*gm).empty());
     EXPECT_EQ(n, 2);
     gm->leave_shared_world();
     EXPECT_EQ(n, 2);
@@ -155,7 +156,7 @@ TEST_F(GameManagerTest, ResetClearsStateButNotSharedWorld) {
     EXPECT_TRUE(gm->depleted.empty());
     EXPECT_FALSE(gm->local_player_state->restored);
     EXPECT_TRUE(gm->shared_world);
-    EXPECT_EQ(gm->_solo_buildings.size(), 1u);
+    EXPECT_EQ(tv::AccessKey::_solo_buildings(*gm).size(), 1u);
 }
 
 TEST_F(GameManagerTest, ToastEmitsNotify) {

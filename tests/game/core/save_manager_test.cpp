@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "game/diagnostics/access_key.h"
 #include "tests/game/core/core_fixture.h"
 
 namespace {
@@ -384,7 +385,7 @@ TEST_F(SaveManagerTest, StoryModeRoundTripRestoresSavePath) {
         save->use_story_save(true);  // a second switch keeps the first remembered path
         save->use_story_save(false);
         EXPECT_EQ(save->save_path, c.start_path);
-        EXPECT_EQ(save->_normal_path, "");
+        EXPECT_EQ(tv::AccessKey::_normal_path(*save), "");
         save->use_story_save(false);
         EXPECT_EQ(save->save_path, c.start_path);
     }

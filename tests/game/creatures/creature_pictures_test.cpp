@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/app.h"
+#include "game/diagnostics/access_key.h"
 #include "tests/game/creatures/creature_fixture.h"
 
 namespace {
@@ -21,7 +22,7 @@ TEST(CreaturePictures, FamiliesNearThePlayer) {
         tv::Creature* c = scene.spawn(tvtest::species(p.code, p.asset, p.rarity), p.dx, p.dz, p.code);
         ASSERT_NE(c, nullptr);
         c->auto_ = false;  // keep them posed where the camera looks
-        c->_pivot->set_rotation({0.0f, 0.5f, 0.0f});
+        tv::AccessKey::_pivot(*c)->set_rotation({0.0f, 0.5f, 0.0f});
     }
     for (bool night : {false, true}) {
         scene.set_night(night);

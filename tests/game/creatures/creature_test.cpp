@@ -8,6 +8,7 @@
 #include "engine/scene/light_3d.h"
 #include "engine/scene/mesh_instance_3d.h"
 #include "game/creatures/creature_body.h"
+#include "game/diagnostics/access_key.h"
 #include "game/world/terrain.h"
 #include "tests/game/creatures/creature_fixture.h"
 
@@ -82,7 +83,7 @@ TEST_F(Creatures, AGliderFleesANearPlayer) {
 TEST_F(Creatures, AWatcherHuntsOnlyAtNight) {
     Creature* c = spawn(species("FAU-0903", "proc://watcher"), 10.0f, 0.0f, "watcher");
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->_pivot->find_child("Glow", false) != nullptr, true);
+    EXPECT_EQ(tv::AccessKey::_pivot(*c)->find_child("Glow", false) != nullptr, true);
     set_night(false);
     advance(8.0);
     EXPECT_FALSE(c->chasing);
@@ -143,14 +144,14 @@ TEST_F(Creatures, AWalkerStopsAtTheShoreAndTurnsHome) {
     c->auto_ = false;
     c->mode = Creature::Mode::PEACEFUL;
     c->family = "grazer";
-    c->_target = wet;
-    c->_pause = 0.0;
+    tv::AccessKey::_target(*c) = wet;
+    tv::AccessKey::_pause(*c) = 0.0;
     bool refused = false;
     for (int i = 0; i < 200 && !refused; ++i) {
         c->think(0.1, dry + eng::Vec3(500.0f, 0.0f, 0.0f), false);
         const eng::Vec3 p = obj->global_position();
         EXPECT_GE(t->height_at(p.x, p.z), tv::Terrain::LAKE_LEVEL + Creature::SHORE_MARGIN);
-        refused = c->_target == obj->home;
+        refused = tv::AccessKey::_target(*c) == obj->home;
     }
     EXPECT_TRUE(refused);
     EXPECT_FALSE(c->moving);
@@ -167,23 +168,24 @@ TEST_F(Creatures, AGrazerLowersItsHeadWhileItPausesAndSwingsItsLegsWhileWalking)
     }
     Creature* c = spawn(species(code, ""), 40.0f, 0.0f, "grazer");
     ASSERT_NE(c, nullptr);
-    ASSERT_EQ(c->_legs.size(), 4u);
+    ASSERT_EQ(tv::AccessKey::_legs(*c).size(), 4u);
     c->auto_ = false;
-    c->_target = c->_obj->global_position();
-    c->_pause = 5.0;
+    tv::AccessKey::_target(*c) = c->_obj->global_position();
+    tv::AccessKey::_pause(*c) = 5.0;
     for (int i = 0; i < 20; ++i) c->think(0.1, player_at(), false);
     EXPECT_FALSE(c->moving);
-    EXPECT_NEAR(c->_body->rotation().x, Creature::GRAZE_PITCH, 0.01f);
-    for (auto* leg : c->_legs) EXPECT_FLOAT_EQ(leg->rotation().x, 0.0f);
-    c->_target = c->_obj->global_position() + eng::Vec3(0.0f, 0.0f, 10.0f);
+    EXPECT_NEAR(tv::AccessKey::_body(*c)->rotation().x, Creature::GRAZE_PITCH, 0.01f);
+    for (auto* leg : tv::AccessKey::_legs(*c)) EXPECT_FLOAT_EQ(leg->rotation().x, 0.0f);
+    tv::AccessKey::_target(*c) = c->_obj->global_position() + eng::Vec3(0.0f, 0.0f, 10.0f);
     bool opposed = false;
     for (int i = 0; i < 20; ++i) {
         c->think(0.05, player_at(), false);
-        opposed = opposed || c->_legs[0]->rotation().x * c->_legs[1]->rotation().x < -0.01f;
+        const auto& legs = tv::AccessKey::_legs(*c);
+        opposed = opposed || legs[0]->rotation().x * legs[1]->rotation().x < -0.01f;
     }
     EXPECT_TRUE(c->moving);
     EXPECT_TRUE(opposed);  // a pair swings in opposition
-    EXPECT_LT(c->_body->rotation().x, Creature::GRAZE_PITCH * 0.5f);
+    EXPECT_LT(tv::AccessKey::_body(*c)->rotation().x, Creature::GRAZE_PITCH * 0.5f);
 }
 
 TEST_F(Creatures, FarCreaturesFreezeHiddenButStayScannable) {
@@ -192,10 +194,10 @@ TEST_F(Creatures, FarCreaturesFreezeHiddenButStayScannable) {
     const eng::Vec3 start = c->_obj->global_position();
     advance(2.0);
     EXPECT_EQ(c->_obj->global_position(), start);
-    EXPECT_FALSE(c->_pivot->visible());
+    EXPECT_FALSE(tv::AccessKey::_pivot(*c)->visible());
     EXPECT_TRUE(last_object->is_in_group("scannable"));
     last_object->ping();
-    EXPECT_GT(last_object->_marker_left, 0.0);
+    EXPECT_GT(tv::AccessKey::_marker_left(*last_object), 0.0);
 }
 
 TEST_F(Creatures, OnePlaceAlwaysHoldsTheSameIndividualAndSpeciesShareMeshes) {
@@ -203,14 +205,14 @@ TEST_F(Creatures, OnePlaceAlwaysHoldsTheSameIndividualAndSpeciesShareMeshes) {
     Creature* a = spawn(watcher, 30.0f, 0.0f, "same");
     Creature* b = spawn(watcher, 30.0f, 0.0f, "same");
     ASSERT_TRUE(a && b);
-    EXPECT_EQ(a->_eye, b->_eye);
+    EXPECT_EQ(tv::AccessKey::_eye(*a), tv::AccessKey::_eye(*b));
     auto mesh_of = [](Creature* c) {
-        return static_cast<eng::MeshInstance3D*>(c->_body->find_child("Mesh", false))->mesh;
+        return static_cast<eng::MeshInstance3D*>(tv::AccessKey::_body(*c)->find_child("Mesh", false))->mesh;
     };
     EXPECT_EQ(mesh_of(a), mesh_of(b));
-    EXPECT_EQ(a->_legs.size(), 4u);
-    EXPECT_EQ(static_cast<eng::MeshInstance3D*>(a->_legs[0]->find_child("Mesh", false))->mesh,
-              static_cast<eng::MeshInstance3D*>(b->_legs[3]->find_child("Mesh", false))->mesh);
+    EXPECT_EQ(tv::AccessKey::_legs(*a).size(), 4u);
+    EXPECT_EQ(static_cast<eng::MeshInstance3D*>(tv::AccessKey::_legs(*a)[0]->find_child("Mesh", false))->mesh,
+              static_cast<eng::MeshInstance3D*>(tv::AccessKey::_legs(*b)[3]->find_child("Mesh", false))->mesh);
     for (int i = 0; i < 20; ++i) {
         a->think(0.1, player_at(), false);
         b->think(0.1, player_at(), false);

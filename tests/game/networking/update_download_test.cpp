@@ -5,6 +5,7 @@
 #include "engine/core/config_file.h"
 #include "engine/core/format.h"
 #include "engine/core/sha256.h"
+#include "game/diagnostics/access_key.h"
 #include "tests/game/networking/update_world.h"
 
 using namespace nettest;
@@ -49,7 +50,7 @@ TEST_F(UpdateCheckTest, TheCheckNeedsAPlatformASignedInClientAndATrustedAddress)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        UpdateManager::_platform_override = c.platform;
+        tv::AccessKey::_platform_override() = c.platform;
         UpdateWorld w;
         if (c.signed_in) w.pretend_signed_in();
         w.nm->base_url = c.base;
@@ -131,7 +132,7 @@ TEST_F(DownloadTest, EveryEndOfADownloadLeavesNoPartFile) {
             ASSERT_TRUE(w.um->downloading);
             ASSERT_TRUE(w.run_until([&] { return !w.progress.empty(); }));
             EXPECT_TRUE(has_part_file());
-            EXPECT_EQ(mode_of(w.um->_part_path) & 0111, 0);  // never executable
+            EXPECT_EQ(mode_of(tv::AccessKey::_part_path(*w.um)) & 0111, 0);  // never executable
             w.um->cancel_download();
         } else {
             ASSERT_TRUE(w.download_and_wait());

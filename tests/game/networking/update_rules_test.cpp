@@ -6,6 +6,7 @@
 #include "engine/core/sha256.h"
 #include "engine/core/text.h"
 #include "game/core/app_version.h"
+#include "game/diagnostics/access_key.h"
 #include "game/services.h"
 #include "tests/game/networking/update_world.h"
 #include "tests/support/test_support.h"
@@ -138,10 +139,10 @@ TEST_F(UpdateVersionsTest, ContentPatchesByPlatform) {
     };
     UpdateManager um;
     for (const auto& c : cases) {
-        UpdateManager::_platform_override = c.platform;
+        tv::AccessKey::_platform_override() = c.platform;
         EXPECT_EQ(um.is_content_patch(c.path), c.patch) << c.platform << " " << c.path;
     }
-    UpdateManager::_platform_override.clear();
+    tv::AccessKey::_platform_override().clear();
 }
 
 class StoredPatchTest : public UpdateTest {};
@@ -174,7 +175,7 @@ TEST_F(StoredPatchTest, OnlyANewerWholeAndSafePatchIsLoaded) {
         SCOPED_TRACE(c.what);
         std::error_code ec;
         std::filesystem::remove_all(updates_path(), ec);
-        UpdateManager::_platform_override = c.platform;
+        tv::AccessKey::_platform_override() = c.platform;
         if (!c.entries.empty()) store_patch(c.entries, c.version, c.corrupt ? std::string(64, 'a') : "");
         {
             UpdateManager um;
@@ -199,14 +200,14 @@ TEST_F(StoredPatchTest, EachStartUnpacksAFreshFolder) {
     std::string first;
     {
         UpdateManager um;
-        first = um._overlay_dir;
+        first = tv::AccessKey::_overlay_dir(um);
         ASSERT_FALSE(first.empty());
     }
     // A folder left by a run that did not end cleanly, with a file slipped into it.
     ASSERT_TRUE(eng::fs::make_dirs(first + "/resources/items"));
     ASSERT_TRUE(eng::fs::write_text(first + "/resources/items/fibre.json", "{}"));
     UpdateManager um;
-    EXPECT_NE(um._overlay_dir, first);
+    EXPECT_NE(tv::AccessKey::_overlay_dir(um), first);
     EXPECT_FALSE(eng::fs::exists(first));
     EXPECT_EQ(packaged_text(PATCHED), PATCHED_TEXT);
 }
@@ -218,8 +219,8 @@ void place_download(UpdateManager& um, const std::string& name, const std::strin
     ASSERT_TRUE(eng::fs::make_dirs(um.updates_dir));
     um.downloaded_path = um.updates_dir + "/" + name;
     ASSERT_TRUE(eng::fs::write_text(um.downloaded_path, data));
-    um._latest = "9.9.9";
-    um._sha256 = eng::text::to_upper(eng::sha256_hex(data));
+    tv::AccessKey::_latest(um) = "9.9.9";
+    tv::AccessKey::_sha256(um) = eng::text::to_upper(eng::sha256_hex(data));
 }
 
 TEST_F(InstallTest, ApplyByExtensionAndPlatform) {
@@ -242,7 +243,7 @@ TEST_F(InstallTest, ApplyByExtensionAndPlatform) {
         SCOPED_TRACE(std::string(c.platform) + " " + c.name);
         std::error_code ec;
         std::filesystem::remove_all(updates_path(), ec);
-        UpdateManager::_platform_override = c.platform;
+        tv::AccessKey::_platform_override() = c.platform;
         UpdateManager um;
         std::vector<LaunchCall> launches;
         record_launches(um, launches);
@@ -273,7 +274,7 @@ TEST_F(InstallTest, ApplyByExtensionAndPlatform) {
 TEST_F(InstallTest, AFileChangedAfterItsCheckIsNeverInstalled) {
     for (const char* name : {"t.pck", "Jeu.AppImage"}) {
         SCOPED_TRACE(name);
-        UpdateManager::_platform_override = "linux";
+        tv::AccessKey::_platform_override() = "linux";
         UpdateManager um;
         std::vector<LaunchCall> launches;
         record_launches(um, launches);
@@ -296,7 +297,7 @@ TEST_F(InstallTest, NothingToInstall) {
     EXPECT_FALSE(um.apply());
     um.downloaded_path = updates_path("gone.pck");
     EXPECT_FALSE(um.apply());
-    UpdateManager::_platform_override = "none";
+    tv::AccessKey::_platform_override() = "none";
     place_download(um, "Jeu.AppImage");
     EXPECT_FALSE(um.apply());
     EXPECT_TRUE(launches.empty());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/fs.h"
+#include "game/diagnostics/access_key.h"
 #include "game/networking/update_manager.h"
 #include "tests/game/networking/net_world.h"
 
@@ -78,9 +79,9 @@ protected:
         NetTest::SetUp();
         std::error_code ec;
         std::filesystem::remove_all(updates_path(), ec);
-        tv::UpdateManager::_platform_override.clear();
+        tv::AccessKey::_platform_override().clear();
     }
-    void TearDown() override { tv::UpdateManager::_platform_override.clear(); }
+    void TearDown() override { tv::AccessKey::_platform_override().clear(); }
 };
 
 }  // namespace nettest

@@ -10,6 +10,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
 #include "engine/scene/light_3d.h"
+#include "game/diagnostics/access_key.h"
 #include "game/player/companion.h"
 #include "game/player/player_state.h"
 #include "game/player/player_visual.h"
@@ -147,14 +148,14 @@ TEST(PlayerVisual, CompanionBlinksOncePerScanStart) {
     f.frames(2);
     f.state->set_is_scanning(true);
     f.frames(1);
-    EXPECT_GT(pet->_blink, 0.65);
+    EXPECT_GT(tv::AccessKey::_blink(*pet), 0.65);
     f.frames(30);  // still scanning: no new blink
-    EXPECT_LT(pet->_blink, 0.25);
+    EXPECT_LT(tv::AccessKey::_blink(*pet), 0.25);
     f.state->set_is_scanning(false);
     f.frames(1);
     f.state->set_is_scanning(true);
     f.frames(1);
-    EXPECT_GT(pet->_blink, 0.65);
+    EXPECT_GT(tv::AccessKey::_blink(*pet), 0.65);
 }
 
 TEST(PlayerVisual, GaitFollowsTheSpeed) {
@@ -243,12 +244,12 @@ TEST(Companion, BlinkAlternatesEveryFourteenthAndRestarts) {
     };
     const Case cases[] = {{0.0, false}, {0.7, false}, {0.64, true}, {0.66, false}, {1.0 / 14 + 0.001, false}, {0.06, true}, {0.15, true}};
     for (const Case& c : cases) {
-        pet._blink = c.timer;
+        tv::AccessKey::_blink(pet) = c.timer;
         EXPECT_EQ(pet.is_lit(), c.lit) << c.timer;
     }
-    pet._blink = 0.2;
+    tv::AccessKey::_blink(pet) = 0.2;
     pet.blink();
-    EXPECT_DOUBLE_EQ(pet._blink, 0.7);
+    EXPECT_DOUBLE_EQ(tv::AccessKey::_blink(pet), 0.7);
 }
 
 TEST(Companion, AllPartsPulseTogetherAndFlashWhenLit) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/diagnostics/access_key.h"
 #include "tests/game/exploration_fixture.h"
 #include "game/core/upward_hooks.h"
 
@@ -44,7 +45,7 @@ TEST_F(Quests, FreshStateAndSeededDailyDraw) {
         draws.insert(ids);
     }
     EXPECT_GT(draws.size(), 5u);
-    EXPECT_EQ(qm._actives().size(), 4u);
+    EXPECT_EQ(tv::AccessKey::_actives(qm).size(), 4u);
 }
 
 TEST_F(Quests, ChainAdvancesOneStarterAtATime) {

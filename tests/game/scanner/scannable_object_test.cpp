@@ -1,3 +1,4 @@
+#include "game/diagnostics/access_key.h"
 #include "game/scanner/scannable_object.h"
 
 #include <gtest/gtest.h>
@@ -88,14 +89,14 @@ TEST_F(Scannables, PingTextAndColour) {
         int pings = 0;
         o->pinged.connect([&] { ++pings; });
         o->ping();
-        EXPECT_EQ(o->_marker->text, c.text);
-        EXPECT_EQ(o->_marker->text_color, eng::Color::hex(c.color).to_vec4()) << c.code;
-        EXPECT_TRUE(o->_marker->visible());
+        EXPECT_EQ(tv::AccessKey::_marker(*o)->text, c.text);
+        EXPECT_EQ(tv::AccessKey::_marker(*o)->text_color, eng::Color::hex(c.color).to_vec4()) << c.code;
+        EXPECT_TRUE(tv::AccessKey::_marker(*o)->visible());
         EXPECT_EQ(pings, 1);
         o->process(5.5);
-        EXPECT_NEAR(o->_marker->modulate.a, 0.5f, 1e-5f);
+        EXPECT_NEAR(tv::AccessKey::_marker(*o)->modulate.a, 0.5f, 1e-5f);
         o->process(0.6);
-        EXPECT_FALSE(o->_marker->visible());
+        EXPECT_FALSE(tv::AccessKey::_marker(*o)->visible());
     }
 }
 
@@ -105,7 +106,7 @@ TEST_F(Scannables, ModelsCarryTheirColliderAndMarkerHeight) {
                    Case{"FLO-0001", 2.0f}}) {
         ScannableObject* o = spawn(c.code, {0, 0, 0}, c.code);
         EXPECT_EQ(o->marker_height(), c.marker) << c.code;
-        EXPECT_EQ(o->_marker->position().y, c.marker);
+        EXPECT_EQ(tv::AccessKey::_marker(*o)->position().y, c.marker);
         EXPECT_TRUE(o->is_in_group("scannable"));
         double solid = o->_model->get_meta("solid", 0.0).get<double>();
         EXPECT_EQ(o->find_child_of_type<eng::StaticBody3D>() != nullptr, solid > 0.0) << c.code;

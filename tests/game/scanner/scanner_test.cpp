@@ -6,6 +6,7 @@
 
 #include "engine/core/input_event.h"
 #include "game/core/input_actions.h"
+#include "game/diagnostics/access_key.h"
 #include "tests/game/planet_scene_fixture.h"
 #include "tests/game/text_field_stub.h"
 
@@ -85,7 +86,7 @@ TEST_F(ScannerTest, WaveGainFollowsDistanceAndAim) {
         ASSERT_TRUE(fresh.scanner().pulse());
         ASSERT_EQ(fresh.scanner().pings.size(), 1u);
         // Deliver the hit now, from where the player stands.
-        fresh.scanner()._wave_hit(*o, fresh.scanner().pings[0].bonus);
+        tv::AccessKey::_wave_hit(fresh.scanner(), *o, fresh.scanner().pings[0].bonus);
         EXPECT_NEAR(fresh.dm->get_progress("FLO-0001"), c.gain, 0.002) << c.distance << " m, " << c.degrees;
     }
 }

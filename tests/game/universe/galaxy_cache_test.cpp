@@ -6,6 +6,7 @@
 
 #include "engine/core/fs.h"
 #include "engine/core/log.h"
+#include "game/diagnostics/access_key.h"
 #include "game/universe/galaxy_cache.h"
 #include "tests/support/test_support.h"
 
@@ -38,7 +39,7 @@ TEST_F(GalaxyCacheTest, IngestTakesSystemsWithKeyAndX) {
                                                 "not a sector"})}};
     EXPECT_EQ(cache.ingest(data), 2);
     EXPECT_TRUE(cache.has_sector(0, 0, 0));
-    EXPECT_TRUE(cache._sectors.contains("0.0.0"));
+    EXPECT_TRUE(tv::AccessKey::_sectors(cache).contains("0.0.0"));
     EXPECT_FALSE(cache.has_sector(1, 0, 0));
     EXPECT_EQ(cache.systems.size(), 2u);
     EXPECT_EQ(cache.systems["b"]["x"], 20);
@@ -84,7 +85,7 @@ TEST_F(GalaxyCacheTest, SectorCoordinatesThatAreNoIntegersMarkNoSector) {
                                                 {{"sx", "1"}, {"sy", 0}, {"sz", 0}},
                                                 {{"sx", 1.5}, {"sy", 0}, {"sz", 0}}})}};
     EXPECT_EQ(cache.ingest(data), 1);  // the systems carry their own positions
-    EXPECT_TRUE(cache._sectors.empty());
+    EXPECT_TRUE(tv::AccessKey::_sectors(cache).empty());
 }
 
 TEST_F(GalaxyCacheTest, NearbyKeepsSystemsWithinRangeNearestFirst) {
@@ -156,7 +157,7 @@ TEST_F(GalaxyCacheTest, SavedCacheLoadsTheSameInANewObject) {
     again.path = cache.path;
     again.load_file();
     EXPECT_EQ(again.systems, cache.systems);
-    EXPECT_EQ(again._sectors, cache._sectors);
+    EXPECT_EQ(tv::AccessKey::_sectors(again), tv::AccessKey::_sectors(cache));
     EXPECT_EQ(again.rules, cache.rules);
     EXPECT_TRUE(again.has_sector(-1, 2, 0));
 }

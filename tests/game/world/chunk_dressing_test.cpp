@@ -6,6 +6,7 @@
 #include "engine/render/multimesh.h"
 #include "engine/scene/mesh_instance_3d.h"
 #include "engine/scene/physics_body_3d.h"
+#include "game/diagnostics/access_key.h"
 #include "game/world/chunk_dressing.h"
 #include "game/world/chunk_manager.h"
 #include "game/world/nature_assets.h"
@@ -51,7 +52,7 @@ int instances_of(const Dressed& d, const std::shared_ptr<eng::Mesh>& mesh) {
 }
 
 std::shared_ptr<eng::Mesh> shared(ChunkDressing& d, const std::string& key) {
-    return d._shared_mesh(key, [] { return std::shared_ptr<eng::Mesh>(); });
+    return tv::AccessKey::_shared_mesh(d, key, [] { return std::shared_ptr<eng::Mesh>(); });
 }
 
 TEST(ChunkDressing, PackChoiceWithBothPacks) {
@@ -99,7 +100,7 @@ TEST(ChunkDressing, WithoutPacksNoModelIsPlacedAndSixTreesAreTried) {
     ground.only_biome = 0;
     ChunkDressing d(ground);
     eng::Node chunk("Chunk");
-    EXPECT_FALSE(d._nature(2, 2, chunk));
+    EXPECT_FALSE(tv::AccessKey::_nature(d, 2, 2, chunk));
     EXPECT_TRUE(chunk.children().empty());
     Dressed out = dress(d, 2, 2, false);
     const int trees = instances_of(out, shared(d, "tree0"));
@@ -238,7 +239,7 @@ TEST(ChunkDressing, ChunkGeneratorSeeds) {
         int64_t mixed = (c.seed * 73856093) ^ (int64_t(c.cx) * 19349663) ^ (int64_t(c.cz) * 83492791) ^
                         int64_t(c.salt * 2654435761ull);
         eng::Rng expected(uint64_t(mixed & 2147483647));
-        EXPECT_EQ(d._rng(c.cx, c.cz, c.salt).state(), expected.state());
+        EXPECT_EQ(tv::AccessKey::_rng(d, c.cx, c.cz, c.salt).state(), expected.state());
     }
 }
 
@@ -253,11 +254,12 @@ TEST(ChunkDressing, StandsOnTheTerrainAndUsesTheManagersGenerators) {
         chunk.cz = cz;
         auto node = std::make_unique<eng::Node3D>("Chunk");
         chunk.node = node.get();
-        manager._grass(chunk);
-        manager._decor(chunk);
+        tv::AccessKey::_grass(manager, chunk);
+        tv::AccessKey::_decor(manager, chunk);
         ASSERT_NE(manager.dressing, nullptr);
         for (uint64_t salt : {ChunkDressing::SALT_GRASS, ChunkDressing::SALT_DECOR, ChunkDressing::SALT_NATURE})
-            EXPECT_EQ(manager._rng(chunk, int64_t(salt)).state(), manager.dressing->_rng(cx, cz, salt).state());
+            EXPECT_EQ(tv::AccessKey::_rng(manager, chunk, int64_t(salt)).state(),
+                      tv::AccessKey::_rng(*manager.dressing, cx, cz, salt).state());
         auto grass = shared(*manager.dressing, "grass");
         int blades = 0;
         for (eng::Node* child : node->children()) {

@@ -1,3 +1,4 @@
+#include "game/diagnostics/access_key.h"
 #include "game/world/chunk_manager.h"
 
 #include <gtest/gtest.h>
@@ -159,22 +160,22 @@ TEST_F(Streaming, SpawnBuildingAtOncePerLoadAndOnlyInLoadedChunks) {
 TEST_F(Streaming, ABuildingPlacedWhileItsChunkBuildsAppearsWhenItCompletes) {
     w.chunks->update_center({0, 0}, 0);
     auto* c = w.chunks->find_chunk(0, 0);
-    for (int i = 0; i < 4; ++i) ASSERT_TRUE(w.chunks->_step(*c, false));
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(tv::AccessKey::_step(*w.chunks, *c, false));
     ASSERT_EQ(c->stage, 4);
     eng::Variant e = building("late", 20, 20);
     w.services.gm->buildings.push_back(e);
     EXPECT_EQ(w.world->spawn_building(e), nullptr);  // the chunk is still placing its objects
-    while (!c->done()) w.chunks->_step(*c, false);
+    while (!c->done()) tv::AccessKey::_step(*w.chunks, *c, false);
     EXPECT_EQ(buildings_named("late"), 1);
 }
 
 TEST_F(Streaming, ObjectsArePlacedFiveAStep) {
     w.chunks->update_center({0, 0}, 0);
     auto* c = w.chunks->find_chunk(0, 0);
-    for (int i = 0; i < 4; ++i) w.chunks->_step(*c, false);
+    for (int i = 0; i < 4; ++i) tv::AccessKey::_step(*w.chunks, *c, false);
     size_t items = w.chunks->content->local(0, 0)["items"].size();
     int steps = 0;
-    while (!w.chunks->_step(*c, false)) {
+    while (!tv::AccessKey::_step(*w.chunks, *c, false)) {
         ++steps;
         EXPECT_EQ(c->obj_i, steps * ChunkManager::OBJECTS_PER_STEP_DESKTOP);
     }
@@ -213,8 +214,8 @@ TEST_F(Streaming, ServiceContentWaitsForTheReplyThenFallsBackToLocal) {
     w.universe.online(5);
     w.chunks->update_center({0, 0}, 0);
     auto* c = w.chunks->find_chunk(0, 0);
-    for (int i = 0; i < 4; ++i) w.chunks->_step(*c, false);
-    EXPECT_FALSE(w.chunks->_step(*c, false));
+    for (int i = 0; i < 4; ++i) tv::AccessKey::_step(*w.chunks, *c, false);
+    EXPECT_FALSE(tv::AccessKey::_step(*w.chunks, *c, false));
     EXPECT_TRUE(c->requested);
     ASSERT_EQ(w.universe.calls().size(), 1u);
     // Six seconds pass without a reply: local content.
@@ -222,7 +223,7 @@ TEST_F(Streaming, ServiceContentWaitsForTheReplyThenFallsBackToLocal) {
         c->wait -= 0.1;
         w.chunks->content->process(0.1);
     }
-    while (!w.chunks->_step(*c, false)) {}
+    while (!tv::AccessKey::_step(*w.chunks, *c, false)) {}
     ASSERT_FALSE(w.objects().empty());
     for (auto* o : w.objects()) EXPECT_TRUE(o->point_id.empty()) << o->node_id;
     // The late reply is cached and used at the next load, with point ids.
@@ -265,9 +266,9 @@ TEST_F(Streaming, FaunaIsOfferedToTheCreaturesAtEveryLoad) {
 TEST_F(Streaming, ChunkGeneratorsDependOnSeedChunkAndSalt) {
     ChunkManager::Chunk a, b;
     a.cx = 2, a.cz = 3, b.cx = 2, b.cz = 4;
-    EXPECT_EQ(w.chunks->_rng(a, 1).randi(), w.chunks->_rng(a, 1).randi());
-    EXPECT_NE(w.chunks->_rng(a, 1).randi(), w.chunks->_rng(a, 2).randi());
-    EXPECT_NE(w.chunks->_rng(a, 1).randi(), w.chunks->_rng(b, 1).randi());
+    EXPECT_EQ(tv::AccessKey::_rng(*w.chunks, a, 1).randi(), tv::AccessKey::_rng(*w.chunks, a, 1).randi());
+    EXPECT_NE(tv::AccessKey::_rng(*w.chunks, a, 1).randi(), tv::AccessKey::_rng(*w.chunks, a, 2).randi());
+    EXPECT_NE(tv::AccessKey::_rng(*w.chunks, a, 1).randi(), tv::AccessKey::_rng(*w.chunks, b, 1).randi());
 }
 
 }  // namespace

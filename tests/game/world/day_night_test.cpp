@@ -4,6 +4,7 @@
 #include "engine/render/environment.h"
 #include "engine/render/material.h"
 #include "engine/scene/light_3d.h"
+#include "game/diagnostics/access_key.h"
 #include "game/world/day_night.h"
 #include "game/world/environment_setup.h"
 
@@ -104,7 +105,7 @@ TEST(DayNight, MissingLightsAndEnvironmentAreSkipped) {
     tv::DayNight dn;
     dn.time = 0.75;
     dn.apply(true);
-    EXPECT_NEAR(dn._applied, 0.0, 1e-9);
+    EXPECT_NEAR(tv::AccessKey::_applied(dn), 0.0, 1e-9);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "game/diagnostics/access_key.h"
 #include "tests/game/world/world_test_support.h"
 
 #include "tests/support/headless_gl.h"
@@ -90,8 +91,8 @@ std::shared_ptr<eng::Mesh> TestGround::ground_mesh(int cx0, int cz0, int cx1, in
 }
 
 void clear_nature_caches() {
-    tv::NatureAssets::_parts.clear();
-    tv::NatureAssets::_materials.clear();
+    tv::AccessKey::_parts().clear();
+    tv::AccessKey::_materials().clear();
 }
 
 ResRoot::ResRoot(const std::string& dir) {
