@@ -46,6 +46,74 @@ int64_t in(const Bag& bag, const std::string& id) {
     return it == bag.end() ? 0 : it->second;
 }
 
+// At the open bench, with part of the inputs in the bag and part in the storage: the most that can
+// be made, the stack limit's bound, a refused excess, then the HUD's "Max" chip and its craft.
+eng::Task<void> check_bench_quantities(SelfTest& t, Hud& hud, InventoryManager& inv, const RecipeData& fibre,
+                                       const std::string& lab_id) {
+    inv.add("fougere", 3);
+    inv.add("corail", 1);
+    inv.storages[lab_id] = {{"quartz", 2}, {"fougere", 4}, {"corail", 2}};
+    const int64_t at_bench = inv.craft_max(fibre, lab_id), away = inv.craft_max(fibre);
+    t.check(at_bench == 3 && away == 1,
+            eng::format("quantité : maximum avec ressources partielles (établi %d, hors établi %d)", int(at_bench),
+                        int(away)));
+
+    ItemData* fibre_item = inv.item_data.find("fibre");
+    if (fibre_item) {
+        const int64_t kept_stack = fibre_item->stack_max;
+        fibre_item->stack_max = 3;
+        const int64_t room = inv.room_for("fibre"), bounded = inv.craft_max(fibre, lab_id);
+        t.check(room < 3 && bounded == room,
+                eng::format("quantité : bornée par la pile (place %d, maximum %d)", int(room), int(bounded)));
+        fibre_item->stack_max = kept_stack;
+    }
+
+    const Bag bag = inv.items, storage = inv.storage_of(lab_id);
+    t.check(!inv.craft(fibre, lab_id, 4).empty() && inv.items == bag && inv.storage_of(lab_id) == storage,
+            "quantité : 4 fibres refusées, rien consommé");
+
+    hud._select_inv("fibre");
+    co_await eng::next_frame();
+    eng::Button* max_chip = SelfTest::_find_tab(hud._panel_body, "max");
+    t.check(max_chip && max_chip->text() == "Max 3",
+            "quantité : bouton « " + std::string(max_chip ? max_chip->text() : "absent") + " »");
+    if (!max_chip) {
+        hud._close();
+        co_return;
+    }
+    max_chip->pressed.emit();
+    co_await eng::next_frame();
+    eng::Button* craft_button = SelfTest::_find_text(hud._panel_body, "Fabriquer ×3");
+    t.check(hud.craft_qty(fibre) == 3 && craft_button, "quantité : 3 choisies, « Fabriquer ×3 »");
+    if (!craft_button) {
+        hud._close();
+        co_return;
+    }
+    craft_button->pressed.emit();
+    const Bag left = inv.storage_of(lab_id);
+    t.check(inv.count("fibre") == 4 && inv.count("fougere") == 0 && inv.count("corail") == 0 &&
+                in(left, "fougere") == 1 && in(left, "corail") == 0 && in(left, "quartz") == 2,
+            eng::format("quantité : 3 fibres fabriquées, sac d'abord (sac : %s ; rangement : %s)", bag_text(inv.items),
+                        bag_text(left)));
+    t.check(hud.craft_qty(fibre) == 1,
+            eng::format("quantité : revenue à %d (le nouveau maximum)", int(hud.craft_qty(fibre))));
+    hud._close();
+}
+
+// Crafting n at once moves a crafting quest on by n.
+void check_daily_craft(SelfTest& t, QuestManager& qm, InventoryManager& inv, const RecipeData& fibre) {
+    const std::vector<std::string> kept_daily = qm.daily_ids;
+    qm.daily_ids = {"jour_fabrique"};
+    qm.done.erase("jour_fabrique");
+    qm.progress["jour_fabrique"] = 0;
+    inv.add("fougere", 4);
+    inv.add("corail", 2);
+    const bool crafted = inv.craft(fibre, "", 2).empty();
+    t.check(crafted && qm.progress["jour_fabrique"] == 2 && qm.is_done("jour_fabrique"),
+            eng::format("quête du jour : 2 fibres d'un coup, progression %d", int(qm.progress["jour_fabrique"])));
+    qm.daily_ids = kept_daily;
+}
+
 }  // namespace
 
 eng::Task<void> run_lab_group(SelfTest& t) {
@@ -180,7 +248,10 @@ eng::Task<void> run_lab_group(SelfTest& t) {
         t.check(inv->count("fibre") == 1 && inv->count("fougere") == 0 && in(inv->storage_of(lab_id), "fougere") == 0 &&
                     in(inv->storage_of(lab_id), "corail") == 0,
                 "laboratoire : fibre fabriquée avec le rangement");
-        hud->_close();
+        co_await check_bench_quantities(t, *hud, *inv, *fibre, lab_id);
+        check_daily_craft(t, *qm, *inv, *fibre);
+        t.check(hud->_bench_store.empty() && hud->craft_store().empty() && !InventoryPanel::craft_reason(*resonator).empty(),
+                "laboratoire : panneau fermé, l'établi oublie le rangement");
         qm->done = done;
         qm->progress = quest_progress;
     }

@@ -1,12 +1,14 @@
 // A newcomer's first laboratory, through the planet scene and its HUD as the game builds them:
 // choosing the laboratory, the ghost refused and why, placing it, walking to its door, the fade
-// into the room, the three stations' panels and the way out.
+// into the room, the three stations' panels and the way out; and the click that places a building.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_scancode.h>
 
+#include "engine/input/input.h"
 #include "engine/math/variant_math.h"
 #include "engine/ui/button.h"
+#include "engine/ui/gui.h"
 #include "game/building/building_placer.h"
 #include "game/building/building_scenes.h"
 #include "game/interior/fps_body.h"
@@ -31,6 +33,33 @@ public:
     void stand_in_room(tv::Interior& room, const eng::Vec3& local) {
         room.body->set_global_position(room.global_position() + local);
         room.body->velocity = eng::Vec3(0.0f);
+    }
+    // The mouse, as the window delivers it: the input state first, then the tree's input path.
+    bool send(eng::InputEvent ev) {
+        eng::Input::get().feed(ev);
+        tree.dispatch_input(ev);
+        return ev.handled;
+    }
+    void move_mouse(eng::Vec2 at) {
+        eng::InputEvent ev;
+        ev.type = eng::InputEvent::Type::MouseMotion;
+        ev.x = at.x;
+        ev.y = at.y;
+        send(ev);
+    }
+    // A left click there; whether someone took the press.
+    bool click(eng::Vec2 at) {
+        move_mouse(at);
+        eng::InputEvent ev;
+        ev.type = eng::InputEvent::Type::MouseButton;
+        ev.button = 1;
+        ev.x = at.x;
+        ev.y = at.y;
+        ev.pressed = true;
+        const bool taken = send(ev);
+        ev.pressed = false;
+        send(ev);
+        return taken;
     }
 };
 
@@ -124,6 +153,42 @@ TEST(LaboratoryVisit, PickPlaceEnterUseTheStationsAndLeave) {
     EXPECT_TRUE(s.player().visible());
     EXPECT_EQ(s.hud().fps.get(), nullptr);
     EXPECT_LT(glm::length(s.player().global_position() - outside), 0.01f);
+}
+
+// A left click on the world, as the window delivers it (input, the interface, then the rest), reaches
+// the placer past the HUD's full-screen layers; a click on the placement bar stays with the bar.
+TEST(LaboratoryVisit, AClickOnTheWorldPlacesAndOneOnTheBarDoesNot) {
+    Visit s;
+    eng::Gui::for_tree(s.tree).set_size({1280, 720});
+    const tv::BuildingData& lab = *s.inv->building_by_id("laboratoire");
+    for (const auto& [item, n] : lab.cost) s.inv->add(item, 2 * n);
+    s.hud()._do_place(lab);
+    ASSERT_TRUE(s.placer().active);
+    s.move_mouse({640, 160});  // the ground well ahead of the player
+    s.frames(2);
+    const eng::Vec3 spot = s.placer().preview_position();
+    for (tv::ScannableObject* o : s.scannables())
+        if (glm::length(o->global_position() - spot) < 6.0f) o->remove_from_group("scannable");
+    s.frames(2);
+    ASSERT_TRUE(s.placer().valid) << s.placer().reason;
+
+    // On the bar: its own control takes the click, nothing is placed.
+    const eng::Rect2 bar = s.hud()._placement_bar->global_rect();
+    ASSERT_GT(bar.size.x, 0.0f);
+    s.click(bar.position + bar.size * 0.5f);
+    s.frames(2);
+    EXPECT_TRUE(s.placer().active);
+    EXPECT_FALSE(s.gm->has_building("laboratoire"));
+
+    // On the world: placed where the mouse points.
+    s.move_mouse({640, 160});
+    s.frames(2);
+    ASSERT_TRUE(s.placer().valid) << s.placer().reason;
+    const bool handled = s.click({640, 160});
+    s.frames(2);
+    EXPECT_TRUE(handled);
+    EXPECT_FALSE(s.placer().active);
+    EXPECT_TRUE(s.gm->has_building("laboratoire"));
 }
 
 }  // namespace
