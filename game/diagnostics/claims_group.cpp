@@ -1,14 +1,17 @@
 // The claims group: a character with a land claim, its building rule, markers and tower, the way
 // home and the character cache. It leaves no character, claim or character file behind.
+#include <optional>
 #include <string>
 
 #include "engine/core/format.h"
 #include "engine/core/variant.h"
 #include "engine/scene/decal.h"
 #include "engine/scene/label_3d.h"
+#include "game/building/building_placer.h"
 #include "game/diagnostics/check_groups.h"
 #include "game/diagnostics/self_test.h"
 #include "game/diagnostics/self_test_files.h"
+#include "game/inventory/inventory_manager.h"
 #include "game/networking/network_manager.h"
 #include "game/player/character_manager.h"
 #include "game/player/player_controller.h"
@@ -40,11 +43,19 @@ eng::Task<void> run_claims_group(SelfTest& t) {
     cm->characters = eng::Variant::array({test_character(um ? std::max(um->displayed_planet, 0) : 0)});
     cm->active_id = -1;
 
-    const std::string outside = cm->build_block_reason({0.0f, 0.0f, 0.0f});
-    t.check(outside == "Construction réservée à votre zone : Base test",
+    // The placer's check holds the laboratory without a placement being under way.
+    BuildingPlacer* placer = world->placer.get();
+    auto* inv = InventoryManager::get();
+    std::optional<BuildingData> kept_data;
+    if (placer) kept_data = placer->data;
+    if (placer && inv && !inv->buildings.empty()) placer->data = *inv->buildings.front();
+    const std::string outside = placer ? placer->check({0.0f, 0.0f, 0.0f}) : cm->build_block_reason({0.0f, 0.0f, 0.0f});
+    t.check(placer && outside == "Construction réservée à votre zone : Base test",
             eng::format("parcelle : construction refusée hors de la zone (%s)", outside));
-    // The building placer's own check at the same spots comes with building placement.
-    t.check(cm->build_block_reason({352.0f, 0.0f, 352.0f}).empty(), "parcelle : construction permise dans la zone");
+    const std::string inside = placer ? placer->check({352.0f, 0.0f, 352.0f}) : outside;
+    t.check(cm->build_block_reason({352.0f, 0.0f, 352.0f}).empty() && inside != outside,
+            eng::format("parcelle : construction permise dans la zone (%s)", inside.empty() ? "valide" : inside));
+    if (placer) placer->data = kept_data;
 
     ClaimMarkers* markers = world->claim_markers.get();
     if (markers) markers->rebuild();
