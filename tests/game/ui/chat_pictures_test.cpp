@@ -4,26 +4,19 @@
 // the ship's edge arrow. Written under test-output/hud.
 #include <gtest/gtest.h>
 
-#include "engine/app/app.h"
-#include "engine/render/image.h"
-#include "engine/ui/ui.h"
 #include "game/creatures/creature.h"
 #include "game/ui/touch_controls.h"
 #include "game/ui/waypoint_markers.h"
 #include "tests/game/ui/chat_fixture.h"
-#include "tests/support/test_support.h"
+#include "tests/support/headless_app.h"
 
 namespace {
 
 class ChatPictures : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        eng::App::Options options;
-        options.display = eng::App::Display::Headless;
-        app = std::make_unique<eng::App>(options);
-        if (!app->init()) GTEST_SKIP() << "no GL context";
-        app->draw_ui = [](eng::SceneTree& t, int w, int h) { eng::ui::draw_canvas(t, w, h); };
+        app = tvtest::open_headless_app();
+        if (!app) GTEST_SKIP() << "no GL context";
     }
     void TearDown() override {
         scene.reset();
@@ -32,12 +25,7 @@ protected:
     void frames(int n) {
         for (int i = 0; i < n; ++i) app->step_frame(scene->tree, 1.0 / 60.0);
     }
-    void shoot(const std::string& name) {
-        eng::Image picture = app->capture_frame();
-        ASSERT_EQ(picture.width(), 1280);
-        ASSERT_EQ(picture.height(), 720);
-        ASSERT_TRUE(picture.save_png(tvtest::output_dir("hud") + "/" + name + ".png"));
-    }
+    void shoot(const std::string& name) { ASSERT_TRUE(tvtest::save_frame(*app, "hud", name)); }
 
     std::unique_ptr<eng::App> app;
     std::unique_ptr<tvtest::HudScene> scene;
