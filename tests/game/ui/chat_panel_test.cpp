@@ -199,8 +199,9 @@ TEST(ChatPanel, AnswersToPostsAndPollsSetTheWarningLine) {
         AccessKey::_timer(s.panel()) = 9.0;
         s.panel()._on_response(c.tag + "general", c.code, {{"data", eng::Variant::array()}});
         EXPECT_EQ(s.panel().status_text(), c.warning);
-        if (c.tag == ChatPanel::POST_TAG && c.code < 300)
+        if (c.tag == ChatPanel::POST_TAG && c.code < 300) {
             EXPECT_EQ(AccessKey::_timer(s.panel()), 0.0) << "an accepted post polls on the next frame";
+        }
     }
 }
 
