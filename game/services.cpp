@@ -24,6 +24,7 @@
 #include "game/ui/customize_screen.h"
 #include "game/ui/main_menu.h"
 #include "game/ui/update_popup.h"
+#include "game/ui/waypoint_markers.h"
 #include "game/universe/universe_manager.h"
 
 namespace tv {
@@ -75,6 +76,7 @@ void start_services(eng::SceneTree& tree, const std::vector<std::string>& user_a
     NetworkManager::link_hooks();
     register_building_scenes();
     register_hud_scene();
+    register_waypoint_markers_scene();
     link_room_hooks();
     link_flight_hooks();
     register_session_figures();

@@ -164,6 +164,7 @@ void App::_poll_events(SceneTree& tree) {
             tree.application_paused.emit();
             continue;
         }
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) tree.application_focus_out.emit();
         if (auto ev = translate_sdl_event(e, size.x, size.y)) _deliver(tree, *ev);
     }
 }
@@ -219,6 +220,11 @@ float App::screen_dpi() const {
 SafeArea App::safe_area() const {
     IVec2 size = window_size();
     return {0, 0, size.x, size.y};
+}
+
+bool App::vibrate(int ms) const {
+    (void)ms;
+    return is_mobile();
 }
 
 std::string App::clipboard() const {

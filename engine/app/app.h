@@ -83,6 +83,8 @@ public:
     // The part of the window not covered by notches or rounded corners: all of it on desktop.
     SafeArea safe_area() const;
     bool is_mobile() const { return false; }
+    // Vibrates the device for ms milliseconds; false where there is nothing to vibrate (desktops).
+    bool vibrate(int ms) const;
     std::string clipboard() const;
     void set_clipboard(const std::string& text);
     // Opens a web address or a local file (a plain path becomes a file:// address) with the system.

@@ -72,6 +72,8 @@ public:
     Signal<> close_requested;
     // The application was sent to the background by the system (phones); the frame loop emits it.
     Signal<> application_paused;
+    // The window lost the keyboard focus (another window took it); the frame loop emits it.
+    Signal<> application_focus_out;
 
     // --- driven by the frame loop ---
     // Delivers an event: input() of every node (deepest and last first), then the interface

@@ -69,6 +69,19 @@ RenderScene collect_world(Node* world_root, Camera3D*& camera) {
     return scene;
 }
 
+Camera3D* current_camera(Node* world_root) {
+    if (!world_root) return nullptr;
+    Camera3D* first = nullptr;
+    Camera3D* current = nullptr;
+    walk_world(world_root, [&](Node* n) {
+        if (auto* c = dynamic_cast<Camera3D*>(n)) {
+            if (!first) first = c;
+            if (c->current() && !current) current = c;
+        }
+    }, nullptr);
+    return current ? current : first;
+}
+
 bool render_world(Node* world_root, RenderTarget& target, unsigned output_fbo, int width, int height,
                   const Vec4& clear_color, double time, bool screen_space_aa, float resolution_scale) {
     Camera3D* camera = nullptr;

@@ -11,6 +11,8 @@ class Camera3D;
 
 // The frame of the world under world_root; camera is its current camera (null when it has none).
 RenderScene collect_world(Node* world_root, Camera3D*& camera);
+// The camera the world renders through: its current camera, else its first one; null without any.
+Camera3D* current_camera(Node* world_root);
 // Renders that world into output_fbo (of width x height) through target, which is sized to that
 // times resolution_scale (false when the world has no camera).
 bool render_world(Node* world_root, RenderTarget& target, unsigned output_fbo, int width, int height,

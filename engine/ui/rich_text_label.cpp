@@ -243,6 +243,26 @@ float RichTextLabel::content_height() const {
     return std::ceil(h);
 }
 
+float RichTextLabel::unwrapped_width() const {
+    auto font = get_theme_font();
+    int base_size = get_theme_font_size("normal_font_size");
+    float widest = 0, x = 0;
+    for (const RichSpan& span : _spans) {
+        int fsize = span.font_size > 0 ? span.font_size : base_size;
+        size_t start = 0;
+        while (start <= span.text.size()) {
+            size_t end = span.text.find('\n', start);
+            std::string_view piece(span.text.data() + start, (end == std::string::npos ? span.text.size() : end) - start);
+            x += font->shape(piece, fsize).width;
+            widest = std::max(widest, x);
+            if (end == std::string::npos) break;
+            x = 0;
+            start = end + 1;
+        }
+    }
+    return std::ceil(widest) + get_theme_stylebox("normal")->minimum_size().x;
+}
+
 int RichTextLabel::line_count() const { return int(lines().size()); }
 
 Vec2 RichTextLabel::get_minimum_size() const {

@@ -43,6 +43,8 @@ public:
     float scroll() const { return _scroll; }
     void set_scroll(float y);
     float content_height() const;
+    // The width of the widest line when nothing wraps, inner margins included.
+    float unwrapped_width() const;
     int line_count() const;
 
     Vec2 get_minimum_size() const override;

@@ -87,9 +87,8 @@ struct UpwardHooks {
     std::function<eng::Signal<>*()> placement_started;
     std::function<eng::Signal<bool>*()> placement_ended;
 
-    // laboratory analysis, overlay chat
+    // laboratory analysis
     std::function<std::string(const std::string& code)> analysis_report;  // AnalysisReport.report (BBCode)
-    std::function<void(bool with_slash)> chat_toggle;                     // the overlay chat's toggle
 
     // ship
     // Creates the ship's cabin and starts entering it; null when refused.
@@ -130,6 +129,11 @@ struct UpwardHooks {
 
     // --- platform facts that tests replace; unset: asked of the platform ---
     std::function<bool()> platform_has_touch;  // a mobile platform or a touch screen
+    // The display's safe area and the window's size, in window pixels.
+    struct SafeArea {
+        int x = 0, y = 0, width = 0, height = 0, window_width = 0, window_height = 0;
+    };
+    std::function<SafeArea()> platform_safe_area;
 };
 
 }  // namespace tv

@@ -23,6 +23,8 @@
 #include "game/scanner/scannable_object.h"
 #include "game/scanner/scanner.h"
 #include "game/ui/character_select.h"
+#include "game/ui/chat_panel.h"
+#include "game/ui/mc_chat.h"
 #include "game/ui/panels/codex_panel.h"
 #include "game/universe/galaxy_cache.h"
 #include "game/world/chunk_content.h"
@@ -112,6 +114,15 @@ struct AccessKey {
     TV_REACH(ScannableObject, _marker)
     TV_REACH(ScannableObject, _marker_left)
     TV_REACH_CALL(Scanner, _wave_hit)
+    TV_REACH(ChatPanel, _last_id)
+    TV_REACH(ChatPanel, _lines)
+    TV_REACH(ChatPanel, _pending)
+    TV_REACH(ChatPanel, _status)
+    TV_REACH(ChatPanel, _timer)
+    TV_REACH(ChatPanel, _input)
+    TV_REACH(McChat, _lines)
+    TV_REACH(McChat, _history)
+    TV_REACH(McChat, _hist_i)
 };
 
 }  // namespace tv

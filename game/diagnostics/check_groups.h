@@ -20,6 +20,8 @@ eng::Task<void> run_look_group(SelfTest& t);
 eng::Task<void> run_appearance_sync_group(SelfTest& t);
 // Creature modes, night hostility, the repel, the active limit, chunks, the knock-out.
 eng::Task<void> run_creature_group(SelfTest& t);
+// The HUD's chat panel with canned replies: signed out, unread count, duplicates, 429 (8 checks).
+eng::Task<void> run_chat_group(SelfTest& t);
 // The kit of modular base pieces: records, models, snapping, placing, saving, chunk reloads, doors.
 eng::Task<void> run_base_group(SelfTest& t);
 // Inside the smoke block's laboratory: first-person entry, the save made inside, the stations, the

@@ -42,7 +42,13 @@ eng::Task<void> run_menu_layout_group(SelfTest& t) {
     SelfTest::print_line("--- menu : disposition portrait / paysage ---");
     auto* nm = NetworkManager::get();
     const std::string kept_token = nm ? nm->token : "";
-    if (nm) nm->token = "disposition-menu";
+    const bool kept_hold = nm && nm->hold_sending;
+    // The stand-in token signs the menu in; no request may carry it to the service, whose 401
+    // would sign the real account out.
+    if (nm) {
+        nm->token = "disposition-menu";
+        nm->hold_sending = true;
+    }
     const eng::IVec2 sizes[] = {{540, 1170}, {1170, 540}, {360, 640}, {1280, 720}};
     for (const eng::IVec2 s : sizes) {
         auto* view = t.add_new_child<eng::GuiView>("MenuView", eng::Vec2(float(s.x), float(s.y)));
@@ -84,7 +90,10 @@ eng::Task<void> run_menu_layout_group(SelfTest& t) {
         view->queue_free();
         co_await eng::next_frame();
     }
-    if (nm) nm->token = kept_token;
+    if (nm) {
+        nm->token = kept_token;
+        nm->hold_sending = kept_hold;
+    }
 }
 
 }  // namespace tv

@@ -17,7 +17,7 @@ const std::vector<SelfTestGroup>& self_test_groups() {
         {"univers et vaisseau", {}},
         {"apparence", run_look_group},
         {"créatures", run_creature_group},
-        {"chat", {}},
+        {"chat", run_chat_group},
         {"multijoueur", run_multiplayer_group},
         {"réseau", run_network_group},
         {"mises à jour", run_update_group},

@@ -45,7 +45,11 @@ eng::Task<void> run_update_group(SelfTest& t) {
     const eng::Variant kept_info = um->info;
     const std::string kept_token = nm->token;
     const int kept_status = nm->status;
+    const bool kept_hold = nm->hold_sending;
+    // The stand-in token never rides on a queued request: the service's 401 would sign the real
+    // account out. The version check has its own client.
     nm->token = "jeton-auto-verification";
+    nm->hold_sending = true;
     nm->status = NetworkManager::ONLINE;
     um->info = eng::Variant::object();
     const bool none_offered = um->can_update() && !um->update_available();
@@ -74,6 +78,7 @@ eng::Task<void> run_update_group(SelfTest& t) {
         SelfTest::print_line("  --   serveur injoignable : test game/version ignoré");
     }
     nm->token = kept_token;
+    nm->hold_sending = kept_hold;
 }
 
 }  // namespace tv

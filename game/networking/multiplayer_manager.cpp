@@ -25,6 +25,7 @@ const char* const HOST_UNREACHABLE = "Hôte injoignable (port ouvert ? voir docs
 MultiplayerManager::MultiplayerManager() : eng::Node("MultiplayerManager") {
     set_process_mode(eng::ProcessMode::Always);
     g_instance = this;
+    SessionChat::install(this);
     _add_core_calls();
 }
 

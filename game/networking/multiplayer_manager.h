@@ -30,6 +30,7 @@
 #include "engine/net/multiplayer.h"
 #include "engine/net/replication.h"
 #include "game/core/session_service.h"
+#include "game/networking/session_chat.h"
 #include "game/networking/peer_args.h"
 
 namespace tv {
@@ -49,7 +50,7 @@ public:
     virtual void host_step(double dt) = 0;
 };
 
-class MultiplayerManager : public eng::Node, public SessionService {
+class MultiplayerManager : public eng::Node, public SessionService, public SessionChat {
 public:
     static constexpr double HEARTBEAT = 15.0;
     static constexpr double SEND_INTERVAL = 0.1;
@@ -98,7 +99,8 @@ public:
     static std::string lan_address(const std::vector<std::string>& addresses);
 
     // --- protocol (multiplayer_protocol.cpp) ---
-    void send_chat(const std::string& text);
+    void send_chat(const std::string& text) override;
+    bool in_session() const override { return active; }
     void _finish_verify(int pid, const eng::Variant& ident);
 
     // A message of a higher folder. ToHost calls run on the host for a verified sender (or any
@@ -147,11 +149,9 @@ public:
     std::function<eng::Variant(const std::string& token)> verifier;
     std::string bind_address = "*";
 
-    // Session signals of the menus (SessionService) and these:
-    eng::Signal<> session_started;
-    eng::Signal<> session_ended;
+    // Session signals of the menus (SessionService), of the chats (SessionChat: session_started,
+    // session_ended, chat_received, system_message) and this:
     eng::Signal<> roster_changed;
-    eng::Signal<std::string, std::string> chat_received;
 
     void process(double dt) override;
 

@@ -415,12 +415,13 @@ void World::_add_building_placer() {
     placer = p;
     placer_active = [this] { return placer && placer->active; };
 }
-// The HUD on an interface layer of its own; the waypoint markers join it, below the HUD, once they exist.
+// The HUD on an interface layer of its own, the waypoint markers first so they are drawn under it.
 void World::_add_interface() {
     if (!packaged_scene_exists(HUD_SCENE)) return;
     auto layer = std::make_unique<eng::CanvasLayer>("Interface");
     layer->layer = INTERFACE_LAYER;
     auto* on = add_child(std::move(layer));
+    if (packaged_scene_exists(MARKERS_SCENE)) on->add_child(instantiate_packaged_scene(MARKERS_SCENE));
     hud = on->add_child(instantiate_packaged_scene(HUD_SCENE));
 }
 

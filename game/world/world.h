@@ -47,6 +47,7 @@ public:
     static inline const std::string LABORATORY_GROUP = "laboratory";
     // The packaged HUD scene and the canvas layer it is shown on.
     static inline const std::string HUD_SCENE = "scenes/ui/hud";
+    static inline const std::string MARKERS_SCENE = "scenes/ui/waypoint_markers";
     static constexpr int INTERFACE_LAYER = 1;
 
     // Run-mode nodes by option; the diagnostics register theirs.

@@ -42,6 +42,7 @@ capture() {  # name, then the options after --tv-fresh --tv-no-net --tv-shot
 capture shot
 capture shot_network --tv-shot-panel=network
 capture shot_players --tv-shot-panel=players
+capture shot_touch --tv-touch
 
 user_dir="$(mktemp -d "${TMPDIR:-/tmp}/tessaroven-capture-XXXXXX")"
 report="$(SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TV_USER_DIR="$user_dir" TV_RES_DIR="$res" \

@@ -25,6 +25,9 @@
 #include "game/ui/hud/hud_facts.h"
 #include "game/ui/hud/hud_widgets.h"
 #include "game/ui/hud/scanner_readout.h"
+#include "game/ui/chat_panel.h"
+#include "game/ui/mc_chat.h"
+#include "game/ui/touch_controls.h"
 #include "game/ui/ui_kit.h"
 #include "game/world/day_night.h"
 #include "game/world/terrain.h"
@@ -41,6 +44,8 @@ using eng::Vec2;
 namespace {
 
 constexpr float EDGE = 16.0f;
+// The width the touch overlay's two corner buttons take at the top right.
+constexpr float TOUCH_CORNER_SLOTS = 2 * TouchControls::CORNER_STEP;
 
 }  // namespace
 
@@ -97,10 +102,12 @@ void Hud::enter_tree() {
     _build_toasts();
     _build_host();
     _build_pause();
-    // The chat panel and the overlay chat, and the touch overlay, join here once they exist.
+    _build_chat();
     _build_tracker();
-    // The panel window and the pause menu are drawn over every read-out, the tracker included.
+    // The panel window and the pause menu are drawn over every read-out, the tracker included,
+    // and the touch overlay's buttons over them.
     for (eng::Control* top : {_modal, _pause_menu}) move_child(top, child_count() - 1);
+    if (touch_device()) _build_touch();
     _connect_signals();
     _refresh();
     if (auto* gm = GameManager::get(); gm && !gm->open_panel_on_start.empty()) {
@@ -147,7 +154,8 @@ void Hud::_build_status() {
     auto net = _hud_button("", [this] { _toggle("network"); });
     net->set_name("NetButton");
     _net_button = static_cast<eng::Button*>(add_child(std::move(net)));
-    pin(_net_button, 1.0f, 0.0f, {-EDGE, EDGE});
+    // On touch devices the overlay's corner buttons hold the top right: the button sits left of them.
+    pin(_net_button, 1.0f, 0.0f, {-EDGE - (touch_device() ? TOUCH_CORNER_SLOTS : 0.0f), EDGE});
     if (story_mode()) _net_button->hide();
 }
 
@@ -235,6 +243,37 @@ void Hud::_build_toasts() {
     banner->hide();
     _banner = static_cast<eng::Button*>(add_child(std::move(banner)));
     pin(_banner, 0.5f, 0.0f, {0, 210});
+}
+
+void Hud::_build_chat() {
+    auto panel = std::make_unique<ChatPanel>();
+    panel->hide();
+    auto* shown = static_cast<ChatPanel*>(add_child(std::move(panel)));
+    pin(shown, 0.0f, 1.0f, {EDGE, touch_device() ? -EDGE - 150.0f : -EDGE});
+    chat = shown;
+    if (story_mode()) return;
+    auto overlay = std::make_unique<McChat>();
+    overlay->panel = shown;
+    mc_chat = static_cast<McChat*>(add_child(std::move(overlay)));
+}
+
+// The overlay covers the whole view while the HUD keeps within the safe area.
+void Hud::_build_touch() {
+    auto overlay = std::make_unique<TouchControls>();
+    overlay->hud = this;
+    overlay->player = player;
+    if (World* w = world.get()) overlay->rig = w->camera_rig;
+    auto* shown = static_cast<TouchControls*>(add_child(std::move(overlay)));
+    touch = shown;
+    const TouchJoystick::Insets in = shown->insets;
+    set_offset(eng::SIDE_LEFT, in.left);
+    set_offset(eng::SIDE_TOP, in.top);
+    set_offset(eng::SIDE_RIGHT, -in.right);
+    set_offset(eng::SIDE_BOTTOM, -in.bottom);
+    shown->set_offset(eng::SIDE_LEFT, -in.left);
+    shown->set_offset(eng::SIDE_TOP, -in.top);
+    shown->set_offset(eng::SIDE_RIGHT, in.right);
+    shown->set_offset(eng::SIDE_BOTTOM, in.bottom);
 }
 
 void Hud::_build_tracker() {

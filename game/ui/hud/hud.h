@@ -25,8 +25,11 @@
 
 namespace tv {
 
+class ChatPanel;
 class FirstPersonBody;
+class McChat;
 class PlayerController;
+class TouchControls;
 class World;
 
 class Hud : public eng::Control, public PanelHost {
@@ -74,8 +77,11 @@ public:
     eng::ProgressBar* _tracker_bar = nullptr;
     eng::Control* _reticle = nullptr;
     bool _reticle_on = false;
-    // The chat panel, the overlay chat and the touch overlay, once those exist.
-    eng::Ref<eng::Control> chat, mc_chat, touch;
+    // The chat panel (kept hidden: the chat's store and transport), the overlay chat (none in
+    // story mode) and the touch overlay (touch devices only).
+    eng::Ref<ChatPanel> chat;
+    eng::Ref<McChat> mc_chat;
+    eng::Ref<TouchControls> touch;
 
     void _refresh();
     void _toast(const std::string& text, const std::string& kind);
@@ -187,6 +193,8 @@ private:
     void _build_host();
     void _build_pause();
     void _build_tracker();
+    void _build_chat();
+    void _build_touch();
     void _connect_signals();
     void _fit_panel();
     void _update_scanner();

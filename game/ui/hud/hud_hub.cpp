@@ -16,6 +16,8 @@
 #include "game/ui/hud/hud_facts.h"
 #include "game/core/upward_hooks.h"
 #include "game/ui/hud/hud_widgets.h"
+#include "game/ui/mc_chat.h"
+#include "game/ui/touch_controls.h"
 #include "game/ui/ui_kit.h"
 #include "game/world/world.h"
 
@@ -35,7 +37,7 @@ void Hud::set_fps(eng::Node* o) {
         _reticle = static_cast<eng::Control*>(add_child(std::move(reticle)));
     }
     _reticle->set_visible(o != nullptr);
-    // The touch overlay's build button only exists on the planet (set_build_visible), once it exists.
+    if (TouchControls* overlay = touch.get()) overlay->set_build_visible(o == nullptr);
 }
 
 void Hud::_interact() {
@@ -249,11 +251,10 @@ bool Hud::_route_input(eng::InputEvent& ev) {
     auto* gm = GameManager::get();
     if (gm && gm->is_typing()) return false;
     const eng::Input& input = eng::Input::get();
-    if (ev.type == eng::InputEvent::Type::Key && ev.pressed && !ev.echo && !pause_active && mc_chat.get() &&
-        UpwardHooks::get().chat_toggle) {
+    if (ev.type == eng::InputEvent::Type::Key && ev.pressed && !ev.echo && !pause_active && mc_chat.get()) {
         int k = ev.keycode;
         if (k == SDLK_t || k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_SLASH) {
-            UpwardHooks::get().chat_toggle(k == SDLK_SLASH);
+            mc_chat->toggle(k == SDLK_SLASH);
             return true;
         }
     }

@@ -11,6 +11,7 @@
 #include "game/networking/network_manager.h"
 #include "game/player/first_person_body.h"
 #include "game/ui/hud/hud.h"
+#include "game/ui/waypoint_markers.h"
 #include "game/core/upward_hooks.h"
 #include "tests/game/planet_scene_fixture.h"
 
@@ -20,7 +21,8 @@ struct HudSceneSetup {
     explicit HudSceneSetup(bool touch) {
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
         tv::register_hud_scene();
-                tv::define_input_actions();
+        tv::register_waypoint_markers_scene();
+        tv::define_input_actions();
         touch_device = touch;
     }
     bool touch_device;
