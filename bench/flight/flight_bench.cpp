@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/frame_bench.h"
 #include "engine/app/app.h"
 #include "engine/core/scene_tree.h"
 #include "engine/render/renderer.h"
@@ -39,30 +40,6 @@ namespace {
 constexpr int WIDTH = 1280, HEIGHT = 720;
 constexpr int PROFILED_FRAMES = 8;
 
-void point_at_packaged_root() {
-    if (!std::getenv("TV_RES_DIR")) {
-        char exe[PATH_MAX] = {};
-        if (readlink("/proc/self/exe", exe, sizeof exe - 1) > 0) {
-            auto res = std::filesystem::path(exe).parent_path().parent_path() / "res";
-            setenv("TV_RES_DIR", res.c_str(), 1);
-        }
-    }
-    std::string user = (std::filesystem::temp_directory_path() / "tessaroven-bench-flight").string();
-    std::filesystem::create_directories(user);
-    setenv("TV_USER_DIR", user.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-}
-
-double now_ms() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 enum class View { Spawn, Cockpit, Chase };
 
 const char* view_name(View v) { return v == View::Spawn ? "spawn" : v == View::Cockpit ? "cockpit" : "chase"; }
@@ -79,23 +56,16 @@ void cockpit_place(tv::Flight& f, float radii) {
 }
 
 void frame_view(benchmark::State& state, View view) {
-    point_at_packaged_root();
-    eng::App::Options options;
-    options.display = eng::App::Display::Headless;
-    options.width = WIDTH;
-    options.height = HEIGHT;
-    eng::App app(options);
-    if (!app.init()) {
+    tvbench::point_at_packaged_root("tessaroven-bench-flight");
+    auto app_made = tvbench::open_headless_app(WIDTH, HEIGHT);
+    if (!app_made) {
         state.SkipWithError("no GL context");
         return;
     }
-    app.draw_ui = [](eng::SceneTree& tree, int width, int height) { eng::ui::draw_canvas(tree, width, height); };
+    eng::App& app = *app_made;
     eng::SceneTree tree;
-    tv::start_services(tree, {"--tv-fresh", "--tv-no-net"});
-    auto* world = static_cast<tv::World*>(tree.set_current_scene(std::make_unique<tv::World>()));
+    tv::World* world = tvbench::open_spawn_scene(app, tree);
     const double dt = 1.0 / 60.0;
-    for (int i = 0; i < 600 && world->chunks->loaded_count() < int(world->chunks->chunks.size()); ++i)
-        app.step_frame(tree, dt);
     world->day_night->time = 0.25;
     world->day_night->apply(true);
     tv::Flight* flight = nullptr;
@@ -114,40 +84,27 @@ void frame_view(benchmark::State& state, View view) {
     }
     for (int i = 0; i < 10; ++i) app.step_frame(tree, dt);
 
-    eng::Renderer& renderer = eng::Renderer::get();
+    const eng::Renderer& renderer = eng::Renderer::get();
     std::vector<double> wall;
     double draws = 0, triangles = 0;
     for (auto _ : state) {
         if (view == View::Cockpit) cockpit_place(*flight, 1.6f);
         glFinish();
-        double t0 = now_ms();
+        double t0 = tvbench::now_ms();
         app.step_frame(tree, dt);
         glFinish();
-        wall.push_back(now_ms() - t0);
+        wall.push_back(tvbench::now_ms() - t0);
         const eng::RenderStats& s = renderer.stats();
         draws += s.draw_calls + s.shadow_draw_calls;
         triangles += s.triangles + s.shadow_triangles;
     }
     double n = std::max<double>(wall.size(), 1);
-    std::map<std::string, double> passes;
-    std::vector<std::string> order;
-    renderer.profile_passes = true;
-    for (int i = 0; i < PROFILED_FRAMES; ++i) {
-        app.step_frame(tree, dt);
-        for (auto& [name, ms] : renderer.stats().pass_ms) {
-            if (!passes.count(name)) order.push_back(name);
-            passes[name] += ms / PROFILED_FRAMES;
-        }
-    }
-    renderer.profile_passes = false;
+    tvbench::print_passes(app, tree, view_name(view), PROFILED_FRAMES);
     if (const char* prefix = std::getenv("TV_BENCH_PICTURE"))
         app.capture_frame().save_png(std::string(prefix) + "-" + view_name(view) + ".png");
-    state.counters["frame_ms"] = median(wall);
+    state.counters["frame_ms"] = tvbench::median(wall);
     state.counters["draws"] = draws / n;
     state.counters["tris_k"] = triangles / n / 1000;
-    std::printf("%s: passes (ms, GL finished around each):", view_name(view));
-    for (auto& name : order) std::printf(" %s %.1f;", name.c_str(), passes[name]);
-    std::printf("\n");
     tree.set_current_scene(nullptr);
     // The next view opens a GL context of its own.
     eng::ui::release_gl();
