@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/frame_bench.h"
 #include "engine/app/app.h"
 #include "engine/core/scene_tree.h"
 #include "engine/render/gl_util.h"
@@ -44,24 +45,6 @@ namespace {
 constexpr int WIDTH = 1280, HEIGHT = 720;
 constexpr int PROFILED_FRAMES = 8;
 
-void point_at_packaged_root() {
-    if (!std::getenv("TV_RES_DIR")) {
-        char exe[PATH_MAX] = {};
-        if (readlink("/proc/self/exe", exe, sizeof exe - 1) > 0) {
-            auto res = std::filesystem::path(exe).parent_path().parent_path() / "res";
-            setenv("TV_RES_DIR", res.c_str(), 1);
-        }
-    }
-    std::string user = (std::filesystem::temp_directory_path() / "tessaroven-bench-planet").string();
-    std::filesystem::create_directories(user);
-    setenv("TV_USER_DIR", user.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-}
-
-double now_ms() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 double thread_cpu_ms() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -74,12 +57,6 @@ double process_cpu_ms() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // One full-screen triangle of a constant colour into a window-sized HDR picture: the unit the
@@ -109,10 +86,10 @@ public:
         glDisable(GL_BLEND);
         _program.use();
         glFinish();
-        double t0 = now_ms(), w0 = process_cpu_ms();
+        double t0 = tvbench::now_ms(), w0 = process_cpu_ms();
         glDrawArrays(GL_TRIANGLES, 0, 3);
         glFinish();
-        times.push_back(now_ms() - t0);
+        times.push_back(tvbench::now_ms() - t0);
         work.push_back(process_cpu_ms() - w0);
         glBindVertexArray(0);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -127,24 +104,17 @@ private:
 
 void spawn_view(benchmark::State& state, const char* view, double time_of_day, float resolution_scale = 1.0f,
                 bool with_hud = true, bool air_effects = true) {
-    point_at_packaged_root();
+    tvbench::point_at_packaged_root("tessaroven-bench-planet");
     eng::window_resolution().fix(resolution_scale);
-    eng::App::Options options;
-    options.display = eng::App::Display::Headless;
-    options.width = WIDTH;
-    options.height = HEIGHT;
-    eng::App app(options);
-    if (!app.init()) {
+    auto app_made = tvbench::open_headless_app(WIDTH, HEIGHT);
+    if (!app_made) {
         state.SkipWithError("no GL context");
         return;
     }
-    app.draw_ui = [](eng::SceneTree& tree, int width, int height) { eng::ui::draw_canvas(tree, width, height); };
+    eng::App& app = *app_made;
     eng::SceneTree tree;
-    tv::start_services(tree, {"--tv-fresh", "--tv-no-net"});
-    auto* world = static_cast<tv::World*>(tree.set_current_scene(std::make_unique<tv::World>()));
+    tv::World* world = tvbench::open_spawn_scene(app, tree);
     const double dt = 1.0 / 60.0;
-    for (int i = 0; i < 600 && world->chunks->loaded_count() < int(world->chunks->chunks.size()); ++i)
-        app.step_frame(tree, dt);
     // Without the HUD's layer the difference to the same view is what the HUD costs.
     if (!with_hud)
         if (eng::Node* hud = world->hud.get()) hud->parent()->queue_free();
@@ -159,10 +129,10 @@ void spawn_view(benchmark::State& state, const char* view, double time_of_day, f
     double draws = 0, triangles = 0, shadow_triangles = 0, light_refs = 0, redraws = 0;
     for (auto _ : state) {
         glFinish();
-        double t0 = now_ms(), c0 = thread_cpu_ms(), w0 = process_cpu_ms();
+        double t0 = tvbench::now_ms(), c0 = thread_cpu_ms(), w0 = process_cpu_ms();
         app.step_frame(tree, dt);
         glFinish();
-        wall.push_back(now_ms() - t0);
+        wall.push_back(tvbench::now_ms() - t0);
         cpu.push_back(thread_cpu_ms() - c0);
         work.push_back(process_cpu_ms() - w0);
         const eng::RenderStats& s = renderer.stats();
@@ -174,25 +144,15 @@ void spawn_view(benchmark::State& state, const char* view, double time_of_day, f
         flat_pass.time_once();
     }
     double n = std::max<double>(wall.size(), 1);
-    double frame = median(wall), flat = median(flat_pass.times);
-    double frame_work = median(work), flat_work = median(flat_pass.work);
+    double frame = tvbench::median(wall), flat = tvbench::median(flat_pass.times);
+    double frame_work = tvbench::median(work), flat_work = tvbench::median(flat_pass.work);
 
     // A few frames again, pass by pass.
-    std::map<std::string, double> passes;
-    std::vector<std::string> order;
-    renderer.profile_passes = true;
-    for (int i = 0; i < PROFILED_FRAMES; ++i) {
-        app.step_frame(tree, dt);
-        for (auto& [name, ms] : renderer.stats().pass_ms) {
-            if (!passes.count(name)) order.push_back(name);
-            passes[name] += ms / PROFILED_FRAMES;
-        }
-    }
-    renderer.profile_passes = false;
+    tvbench::print_passes(app, tree, view, PROFILED_FRAMES);
     if (const char* picture = std::getenv("TV_BENCH_PICTURE")) app.capture_frame().save_png(picture);
 
     state.counters["frame_ms"] = frame;
-    state.counters["main_cpu_ms"] = median(cpu);
+    state.counters["main_cpu_ms"] = tvbench::median(cpu);
     state.counters["draws"] = draws / n;
     state.counters["tris_k"] = triangles / n / 1000;
     state.counters["shadow_tris_k"] = shadow_triangles / n / 1000;
@@ -204,9 +164,6 @@ void spawn_view(benchmark::State& state, const char* view, double time_of_day, f
     state.counters["flat_work_ms"] = flat_work;
     state.counters["flat_passes_of_work"] = flat_work > 0 ? frame_work / flat_work : 0;
     state.counters["chunks"] = world->chunks->loaded_count();
-    std::printf("%s: passes (ms, GL finished around each):", view);
-    for (auto& name : order) std::printf(" %s %.1f;", name.c_str(), passes[name]);
-    std::printf("\n");
     tree.set_current_scene(nullptr);
 }
 

@@ -23,6 +23,11 @@ public:
     Vec4 ground_bottom_color{0.2f, 0.17f, 0.13f, 1};
     Vec4 ground_horizon_color{0.65f, 0.67f, 0.7f, 1};
     float sky_energy = 1.0f;
+    // The sky shader depends on the view direction alone and its parameters never change: it is
+    // drawn into a cube map once, one face a frame, and the background then samples that map
+    // (the sky is evaluated directly until the map is complete).
+    bool sky_cached = false;
+    int sky_cache_size = 1024;  // pixels on a side of each face
 
     Vec4 ambient_light_color{0, 0, 0, 1};
     float ambient_light_energy = 1.0f;

@@ -68,6 +68,9 @@ void Renderer::shutdown() {
         glDeleteTextures(2, texs);
         if (r._cube_fbo) glDeleteFramebuffers(1, &r._cube_fbo);
         if (r._cube_tex) glDeleteTextures(1, &r._cube_tex);
+        if (r._sky_cache.fbo) glDeleteFramebuffers(1, &r._sky_cache.fbo);
+        if (r._sky_cache.tex) glDeleteTextures(1, &r._sky_cache.tex);
+        r._sky_cache = {};
     }
     r._empty_vao = r._shadow_fbo = r._shadow_tex = r._cube_fbo = r._cube_tex = 0;
     r._shadow_kept_fbo = r._shadow_kept_tex = r._shadow_sampled = 0;

@@ -71,6 +71,11 @@ private:
     void _sky(const RenderScene& scene, Frame& f);
     // The sky rendered into a small cube map (for reflections and aerial perspective).
     void _sky_cube(const RenderScene& scene, Frame& f);
+    // Draws faces [first, first + count) of the sky into a cube map of that size.
+    void _sky_faces(const RenderScene& scene, Frame& f, ShaderProgram* p, unsigned tex, unsigned fbo, int size,
+                    int first, int count);
+    // The background from the environment's cached sky; false while the cache is being drawn.
+    bool _cached_sky(const RenderScene& scene, Frame& f);
     void _decals(const RenderScene& scene, Frame& f, RenderTarget& target);
     void _glow(const Environment& env, RenderTarget& target);
     // Volumetric fog and ambient occlusion into target.effects_tex; false when neither is on.
@@ -90,6 +95,12 @@ private:
     unsigned _shadow_fbo = 0, _shadow_tex = 0;
     unsigned _shadow_sampled = 0;
     unsigned _cube_fbo = 0, _cube_tex = 0;
+    struct SkyCache {
+        size_t code = 0;  // hash of the sky code drawn in it
+        int size = 0;
+        int faces = 0;  // faces drawn so far
+        unsigned tex = 0, fbo = 0;
+    } _sky_cache;
     int _shadow_tex_size = 0;
     struct ShadowCache {
         Vec3 sun_dir{0};

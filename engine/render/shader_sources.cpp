@@ -376,6 +376,20 @@ void main() {
 }
 )GLSL";
 
+// The background from a sky drawn once into a cube map (times its energy already).
+const char* const SKY_CACHED_FRAGMENT = R"GLSL(
+in vec3 v_dir;
+out vec4 frag_color;
+uniform samplerCube u_cube;
+uniform vec4 u_fog_color;
+uniform float u_fog_sky_affect;
+void main() {
+    vec3 c = texture(u_cube, v_dir).rgb;
+    if (u_fog_color.a > 0.5) c = mix(c, u_fog_color.rgb, u_fog_sky_affect);
+    frag_color = vec4(c, 1.0);
+}
+)GLSL";
+
 const char* const FULLSCREEN_VERTEX = R"GLSL(
 out vec2 v_uv;
 void main() {

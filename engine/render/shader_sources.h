@@ -12,6 +12,7 @@ extern const char* const SCENE_VERTEX;
 extern const char* const SCENE_FRAGMENT;
 extern const char* const SKY_VERTEX;
 extern const char* const SKY_FRAGMENT;
+extern const char* const SKY_CACHED_FRAGMENT;
 extern const char* const FULLSCREEN_VERTEX;
 extern const char* const GLOW_DOWNSAMPLE_FRAGMENT;
 extern const char* const GLOW_BLUR_FRAGMENT;

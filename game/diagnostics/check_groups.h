@@ -6,6 +6,7 @@
 
 namespace tv {
 
+class Flight;
 class SelfTest;
 
 // A generated world that can be walked, the claims group, then one object through the whole road
@@ -57,5 +58,9 @@ eng::Task<void> run_touch_group(SelfTest& t);
 // The HUD's panels, the codex, inventory and quest panels and the rules behind them (58 checks).
 // The ship exit checks that close the interface group wait for the ship.
 eng::Task<void> run_interface_group(SelfTest& t);
+
+// The flight model one step at a time on the cockpit group's flight: assistance and inertia,
+// reverse thrust, cruise and its cut, re-entry, the floating origin and the distance units.
+eng::Task<void> run_flight_physics_checks(SelfTest& t, Flight& f);
 
 }  // namespace tv

@@ -16,6 +16,7 @@
 #include "engine/core/signal.h"
 #include "engine/core/task.h"
 #include "engine/core/variant.h"
+#include "game/ship/flight.h"
 
 namespace eng {
 class Button;
@@ -80,8 +81,8 @@ public:
     eng::Task<std::vector<typename self_test_detail::FirstArg<A...>::type>> _wait_args(eng::Signal<A...>& sig, double timeout);
     // Up to 80 one-shot timers of 0.1 s, stopping once flight has begun, then one more frame.
     eng::Task<void> _wait_flight();
-    // Whether a flight is under way (the flight's class-wide current instance, once it exists).
-    std::function<bool()> flight_current = [] { return false; };
+    // Whether a flight is under way (the flight's class-wide current one; tests may stand in for it).
+    std::function<bool()> flight_current = [] { return Flight::current != nullptr; };
 
     // Depth-first, in child order, parents before children, never n itself.
     static eng::Button* _find_text(eng::Node* n, const std::string& text);

@@ -19,6 +19,7 @@
 #include "game/player/player_input.h"
 #include "game/ship/cosmos.h"
 #include "game/ship/pilot_lever.h"
+#include "game/universe/reply_values.h"
 #include "game/universe/universe_manager.h"
 
 namespace tv {
@@ -53,15 +54,7 @@ eng::Vec3 Flight::atm_color_for(long long seed, const std::string& kind) {
 }
 
 long long Flight::seed_of(const eng::Variant& record, long long fallback) {
-    if (!record.is_object() || !record.contains("seed")) return fallback;
-    const eng::Variant& v = record["seed"];
-    if (v.is_number_integer()) return v.is_number_unsigned() && v.get<uint64_t>() > uint64_t(INT64_MAX) ? fallback
-                                                                                                       : v.get<int64_t>();
-    if (v.is_number_float()) {
-        double d = v.get<double>();
-        if (std::isfinite(d) && d == std::floor(d) && std::abs(d) < 9.0e18) return (long long)d;
-    }
-    return fallback;
+    return whole_member(record, "seed", INT64_MIN, INT64_MAX).value_or(fallback);
 }
 
 std::string Flight::kind_of_record(const eng::Variant& record) {
@@ -173,8 +166,7 @@ void Flight::_route() {
     from_id = std::max(um->displayed_planet, 0);
     to_id = 0;
     if (um->in_transit()) {
-        int64_t id = eng::get_int(eng::as_dict(um->journey), "to_planet_id", 0);
-        to_id = id > 0 && id <= INT32_MAX ? int(id) : 0;
+        to_id = int(std::max<int64_t>(whole_member(um->journey, "to_planet_id").value_or(0), 0));
     } else if (um->planet_id > 0 && um->planet_id != from_id) {
         to_id = um->planet_id;
     }

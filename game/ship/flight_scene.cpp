@@ -176,6 +176,7 @@ void Flight::_build_ship() {
     auto env = std::make_shared<eng::Environment>();
     env->background = eng::Background::Sky;
     env->sky_material = std::make_shared<eng::ShaderMaterial>(Cosmos::sky_code(cosmos_glsl::FLIGHT_SKY_BODY));
+    env->sky_cached = true;  // the backdrop is a function of the view direction alone
     env->ambient_light_color = {0.3f, 0.38f, 0.55f, 1.0f};
     env->ambient_light_energy = 0.5f;
     env->glow_enabled = true;

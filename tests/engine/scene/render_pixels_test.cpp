@@ -327,3 +327,81 @@ TEST_F(RenderPixels, ShaderMaterialUniformsAndABrokenShaderDrawsMagenta) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace eng;
+
+// Columns of white in the middle row.
+int white_width(const Image& img) {
+    int n = 0;
+    for (int x = 0; x < img.width(); ++x)
+        if (img.get_pixel(x, img.height() / 2).r > 200) ++n;
+    return n;
+}
+
+TEST_F(RenderPixels, CachedSkyMatchesTheSkyDrawnEveryFrame) {
+    const std::string code = "void sky() { SKY_COLOR = EYEDIR * 0.5 + 0.5; }";
+    auto picture = [&](bool cached, int frames, const std::string& name) {
+        root = std::make_unique<Node>("root");
+        SubViewport& view = make_view(48, 48);
+        auto env = std::make_shared<Environment>();
+        env->background = Background::Sky;
+        env->sky_material = std::make_shared<ShaderMaterial>(code);
+        env->sky_cached = cached;
+        env->sky_cache_size = 64;
+        view.add_new_child<WorldEnvironment>(env);
+        add_camera(&view, {0, 0, 0}, {1.0f, 0.3f, 0.2f});
+        for (int i = 1; i < frames; ++i) view.render(0.0);
+        return render(view, name);
+    };
+    Image direct = picture(false, 1, "sky_direct");
+    Image cached = picture(true, 7, "sky_cached");  // one face a frame, then the map
+    for (int y = 4; y < 48; y += 10)
+        for (int x = 4; x < 48; x += 10)
+            EXPECT_TRUE(near_color(direct.get_pixel(x, y), cached.get_pixel(x, y), 6))
+                << x << "," << y << " " << describe(direct.get_pixel(x, y)) << " " << describe(cached.get_pixel(x, y));
+}
+
+TEST_F(RenderPixels, CameraPlacedQuadKeepsItsAngularSizeAndIsNeverCulled) {
+    const char* code =
+        "void vertex() { CAMERA_OFFSET = NODE_ORIGIN; VIEW_OFFSET = vec3(VERTEX.xy * length(NODE_ORIGIN) * 0.2, 0.0); }\n"
+        "void fragment() { ALBEDO = vec3(1.0); }";
+    std::vector<int> widths;
+    for (float distance : {10.0f, 1000.0f}) {
+        root = std::make_unique<Node>("root");
+        SubViewport& view = make_view(64, 64);
+        auto m = std::make_shared<ShaderMaterial>(code);
+        m->camera_placed = true;
+        m->unshaded = true;
+        m->cull_mode = CullMode::Disabled;
+        auto* quad = view.add_new_child<MeshInstance3D>("Quad", quad_mesh(Vec2(1.0f)));
+        quad->material_override = m;
+        quad->set_position({0, 0, -distance});
+        quad->set_basis(basis_scaled(Vec3(500.0f)) * basis_from_axis_angle({0, 1, 0}, 1.2f));
+        add_camera(&view, {0, 0, 0}, {0, 0, -1});
+        widths.push_back(white_width(render(view, "camera_placed_" + std::to_string(int(distance)))));
+    }
+    EXPECT_GT(widths[0], 4);
+    EXPECT_NEAR(widths[0], widths[1], 1);
+
+    // Bounds of its own keep a drawing whose mesh lies behind the camera.
+    root = std::make_unique<Node>("root");
+    SubViewport& view = make_view(32, 32);
+    auto m = std::make_shared<ShaderMaterial>(
+        "void vertex() { CAMERA_OFFSET = vec3(0.0, 0.0, -5.0); VIEW_OFFSET = vec3(VERTEX.xy * 4.0, 0.0); }\n"
+        "void fragment() { ALBEDO = vec3(1.0); }");
+    m->camera_placed = true;
+    m->unshaded = true;
+    m->cull_mode = CullMode::Disabled;
+    auto* behind = view.add_new_child<MeshInstance3D>("Behind", quad_mesh(Vec2(1.0f)));
+    behind->material_override = m;
+    behind->set_position({0, 0, 50});
+    add_camera(&view, {0, 0, 0}, {0, 0, -1});
+    EXPECT_EQ(white_width(render(view, "culled_without_bounds")), 0);
+    behind->custom_aabb_min = Vec3(-100.0f);
+    behind->custom_aabb_max = Vec3(100.0f);
+    EXPECT_GT(white_width(render(view, "never_culled")), 8);
+}
+
+}  // namespace

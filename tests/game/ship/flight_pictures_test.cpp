@@ -9,9 +9,12 @@
 #include "engine/render/image.h"
 #include "engine/scene/camera_3d.h"
 #include "engine/scene/cpu_particles_3d.h"
+#include "game/audio/ambience.h"
 #include "game/ship/cosmos.h"
+#include "game/ship/flight_hooks.h"
 #include "game/ship/pilot_lever.h"
 #include "tests/game/ship/flight_fixture.h"
+#include "tests/game/ui/hud_fixture.h"
 #include "tests/support/headless_app.h"
 
 namespace {
@@ -95,6 +98,54 @@ TEST_F(FlightPictures, ChaseViewInCruiseWithStreaksAndTheLever) {
     f->lever->set_locked(true, "> 150 m");
     frames(2);
     shoot("lever_locked");
+}
+
+}  // namespace
+
+namespace {
+
+// The flight as the cabin creates it, under the real planet scene with its HUD.
+class FlightOverPlanet : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app = tvtest::open_headless_app();
+        if (!app) GTEST_SKIP() << "no GL context";
+        scene = std::make_unique<tvtest::HudScene>();
+        tv::link_flight_hooks();
+        frames(5);
+        auto made = std::make_unique<Flight>();
+        made->world = scene->world;
+        f = made.get();
+        scene->world->add_child(std::move(made));
+        f->cam->make_current();
+    }
+    void TearDown() override {
+        scene.reset();
+        eng::ui::release_gl();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) app->step_frame(scene->tree, 1.0 / 60.0);
+    }
+    std::unique_ptr<eng::App> app;
+    std::unique_ptr<tvtest::HudScene> scene;
+    Flight* f = nullptr;
+};
+
+TEST_F(FlightOverPlanet, ShipModeAmbienceAndTheLeverOnScreen) {
+    frames(2);
+    EXPECT_TRUE(scene->hud().ship_mode);
+    EXPECT_EQ(tv::Ambience::wanted().front().first, "space");
+    f->enable_chase();
+    f->set_throttle(0.5f);
+    frames(3);
+    eng::Image img = app->capture_frame();
+    // The lever's fill, half-way up its track at the right edge of the screen.
+    eng::Rgba8 fill = img.get_pixel(1280 - 110 + 43, 360 + 100);
+    EXPECT_GT(fill.g, fill.r + 60) << int(fill.r) << " " << int(fill.g) << " " << int(fill.b);
+    ASSERT_TRUE(tvtest::save_frame(*app, "flight", "over_planet_chase"));
+    f->queue_free();
+    frames(2);
+    EXPECT_FALSE(scene->hud().ship_mode);
 }
 
 }  // namespace

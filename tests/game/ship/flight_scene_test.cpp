@@ -59,6 +59,14 @@ TEST(FlightRoute, DestinationByJourneyPlanetAndForce) {
         EXPECT_EQ(f->to_id, c.to) << c.what;
         EXPECT_EQ(f->target_node.get() != nullptr, c.to > 0) << c.what;
     }
+    // A journey whose destination is no whole id has none.
+    for (eng::Variant bad : {eng::Variant(12.5), eng::Variant("12"), eng::Variant(-3), eng::Variant(1e12)}) {
+        tvtest::FlightFixture fx;
+        fx.universe->displayed_planet = 3;
+        fx.universe->planet_id = 3;
+        fx.universe->journey = {{"in_transit", true}, {"to_planet_id", bad}, {"local_arrival", fx.now + 60}};
+        EXPECT_EQ(fx.launch()->to_id, 0) << bad.dump();
+    }
 }
 
 TEST(FlightStart, LocalWorldWithoutDestination) {

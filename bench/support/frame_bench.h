@@ -1,0 +1,98 @@
+#pragma once
+// What the frame-time benchmarks share: the packaged root next to the program, a user folder of
+// their own, the offscreen video driver, the headless frame loop with the planet scene as the
+// program opens it, wall-clock milliseconds and the median of a run. Header-only: each benchmark
+// folder is a program of its own.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/app/app.h"
+#include "engine/core/scene_tree.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/ui.h"
+#include "game/services.h"
+#include "game/world/chunk_manager.h"
+#include "game/world/world.h"
+
+namespace tvbench {
+
+// TV_RES_DIR (unless set) at the build's packaged root, TV_USER_DIR at a temporary folder named
+// user_folder, and the offscreen video driver (unless another is asked for).
+inline void point_at_packaged_root(const std::string& user_folder) {
+    if (!std::getenv("TV_RES_DIR")) {
+        char exe[PATH_MAX] = {};
+        if (readlink("/proc/self/exe", exe, sizeof exe - 1) > 0) {
+            auto res = std::filesystem::path(exe).parent_path().parent_path() / "res";
+            setenv("TV_RES_DIR", res.c_str(), 1);
+        }
+    }
+    std::string user = (std::filesystem::temp_directory_path() / user_folder).string();
+    std::filesystem::create_directories(user);
+    setenv("TV_USER_DIR", user.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+}
+
+// The frame loop without a window at that size, the interface drawn over each frame; null when
+// no GL context can be had.
+inline std::unique_ptr<eng::App> open_headless_app(int width, int height) {
+    eng::App::Options options;
+    options.display = eng::App::Display::Headless;
+    options.width = width;
+    options.height = height;
+    auto app = std::make_unique<eng::App>(options);
+    if (!app->init()) return nullptr;
+    app->draw_ui = [](eng::SceneTree& tree, int w, int h) { eng::ui::draw_canvas(tree, w, h); };
+    return app;
+}
+
+// The services and the planet scene as the program opens them, offline in a fresh save, run until
+// the disc of chunks around the spawn has streamed in (at most 600 frames).
+inline tv::World* open_spawn_scene(eng::App& app, eng::SceneTree& tree) {
+    tv::start_services(tree, {"--tv-fresh", "--tv-no-net"});
+    auto* world = static_cast<tv::World*>(tree.set_current_scene(std::make_unique<tv::World>()));
+    for (int i = 0; i < 600 && world->chunks->loaded_count() < int(world->chunks->chunks.size()); ++i)
+        app.step_frame(tree, 1.0 / 60.0);
+    return world;
+}
+
+// frames more frames timed pass by pass (GL finished around each), printed as one line
+// "<view>: passes (ms, GL finished around each): name ms; ..." in the order the passes ran.
+inline void print_passes(eng::App& app, eng::SceneTree& tree, const char* view, int frames) {
+    eng::Renderer& renderer = eng::Renderer::get();
+    std::map<std::string, double> passes;
+    std::vector<std::string> order;
+    renderer.profile_passes = true;
+    for (int i = 0; i < frames; ++i) {
+        app.step_frame(tree, 1.0 / 60.0);
+        for (auto& [name, ms] : renderer.stats().pass_ms) {
+            if (!passes.count(name)) order.push_back(name);
+            passes[name] += ms / frames;
+        }
+    }
+    renderer.profile_passes = false;
+    std::printf("%s: passes (ms, GL finished around each):", view);
+    for (auto& name : order) std::printf(" %s %.1f;", name.c_str(), passes[name]);
+    std::printf("\n");
+}
+
+inline double now_ms() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+inline double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace tvbench
