@@ -12,6 +12,7 @@
 #include "game/diagnostics/check_groups.h"
 #include "game/diagnostics/self_test.h"
 #include "game/inventory/inventory_manager.h"
+#include "game/networking/multiplayer_manager.h"
 #include "game/networking/network_manager.h"
 #include "game/universe/universe_manager.h"
 #include "game/world/chunk_content.h"
@@ -40,8 +41,10 @@ int call_everything(NetworkManager& nm, UniverseManager& um) {
     nm.retry_now();
     um.refresh();
     um.send_presence();
-    // The session list request and the join by code with a dummy code go here, with the
-    // multiplayer service.
+    if (auto* mm = MultiplayerManager::get()) {
+        mm->request_list(0, false);
+        mm->join_by_code("ZZZZZZ");
+    }
     return nm.blocked_calls - before;
 }
 
@@ -111,8 +114,10 @@ eng::Task<void> run_story_group(SelfTest& t) {
     t.check(nm->_queue.size() == queued && !nm->_busy, "histoire : rien mis en file, rien envoyé");
     t.check(!nm->is_logged_in() && !nm->is_online() && nm->status == NetworkManager::OFFLINE && !nm->token.empty(),
             "histoire : hors ligne et non connecté malgré le jeton");
-    // Hosting a session and joining "127.0.0.1", both refused with no session active, come here
-    // with the multiplayer service.
+    if (auto* mm = MultiplayerManager::get()) {
+        t.check(!mm->host("Test", 17779, "public", 4) && !mm->active, "histoire : héberger une session refusé");
+        t.check(!mm->join_ip("127.0.0.1", 17779) && !mm->active, "histoire : rejoindre 127.0.0.1 refusé");
+    }
 
     check_local_world(t, *um);
     check_story_save(t, *gm, *sm, *inv);

@@ -295,6 +295,8 @@ void MultiplayerManager::attach_world(eng::Node* world) {
         if (eng::Node* parent = old->parent()) parent->remove_child(old);
     if (!world) return;
     auto root = std::make_unique<eng::Node>("MPRoot");
+    // The session goes on while this player's game is paused: avatars keep being replicated.
+    root->set_process_mode(eng::ProcessMode::Always);
     _avatars = root->add_new_child<eng::Node>("Avatars");
     auto* spawner = root->add_new_child<eng::MultiplayerSpawner>("Spawner");
     spawner->visible_by_default = false;

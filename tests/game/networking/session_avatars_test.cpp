@@ -98,3 +98,22 @@ TEST(SessionRules, SpawnDataIsCheckedBeforeAnAvatarIsMade) {
 
 }  // namespace
 }  // namespace nettest
+
+namespace nettest {
+namespace {
+
+TEST_F(SessionTest, AvatarsKeepBeingReplicatedWhileTheHostIsPaused) {
+    SessionWorld w;
+    ASSERT_TRUE(w.host_on_scene());
+    ScriptedPeer* p = w.ready_peer("lia");
+    ASSERT_TRUE(p);
+    w.tree.set_paused(true);
+    ASSERT_TRUE(w.pump([&] { return p->spawned() == 2; }));
+    const int before = p->synced_values;
+    w.settle(0.5);
+    EXPECT_GE(p->synced_values - before, 2 * 5 * 3);  // two avatars, five fields, several times
+    w.tree.set_paused(false);
+}
+
+}  // namespace
+}  // namespace nettest

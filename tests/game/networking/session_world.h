@@ -34,7 +34,15 @@ public:
             mp.register_call(name, eng::CallAccess::AnyPeer, [this, name](const eng::Variant& args) {
                 got.push_back({name, args});
             });
-        spawner.set_factory([](const eng::Variant&) { return std::make_unique<eng::Node>("Copy"); });
+        // Copies of the host's avatars, counting the synchronised values they take.
+        spawner.set_factory([this](const eng::Variant&) {
+            auto copy = std::make_unique<eng::Node>("Copy");
+            auto* sync = copy->add_new_child<eng::MultiplayerSynchronizer>();
+            for (const char* field : {"sync_pos", "sync_yaw", "sync_speed", "sync_scan", "sync_look"})
+                sync->add_property(field, eng::MultiplayerSynchronizer::Kind::Any, {},
+                                   [this](const eng::Variant&) { ++synced_values; });
+            return copy;
+        });
         spawner.set_multiplayer(&mp);
     }
     ~ScriptedPeer() { spawner.set_multiplayer(nullptr); }
@@ -63,6 +71,7 @@ public:
     eng::Multiplayer mp;
     eng::MultiplayerSpawner spawner;
     std::vector<std::pair<std::string, eng::Variant>> got;
+    int synced_values = 0;
 };
 
 class SessionWorld : public NetWorld {

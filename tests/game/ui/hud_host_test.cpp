@@ -2,8 +2,13 @@
 // input path, the pause entries per situation, crafting through the host, the touch back button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/ui/gui.h"
 #include "game/inventory/inventory_manager.h"
+#include "game/networking/multiplayer_manager.h"
+#include "tests/engine/net/local_service.h"
+#include "tests/game/ui/panel_host_stub.h"
 #include "tests/game/ui/hud_fixture.h"
 
 namespace {
@@ -269,6 +274,29 @@ TEST(HudHost, ClosingTheBenchForgetsItsStore) {
     s.hud()._close();
     EXPECT_EQ(s.hud().craft_store(), "");
     EXPECT_FALSE(s.hud()._bench_mode);
+}
+
+}  // namespace
+
+namespace {
+
+// The players panel and the pause menu with the game's own session service.
+TEST(HudPause, TheSessionServiceFillsThePlayersAndLeaves) {
+    HudScene s;
+    auto* mm = s.tree.root()->add_new_child<tv::MultiplayerManager>();
+    mm->start({"--tv-test"});
+    ASSERT_TRUE(mm->host("Salon", nettest::free_udp_port(), "public", 4));
+    s.hud()._toggle("players", true);
+    const std::vector<std::string> lines = tvtest::label_texts(s.hud()._panel_body);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Salon · 1 joueur(s)"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Joueur  (vous)"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Hôte"), lines.end());
+    s.hud()._toggle("players", false);
+    s.hud().open_pause_menu();
+    ASSERT_TRUE(s.hud()._pause_leave->visible());
+    s.hud()._pause_leave->pressed.emit();
+    EXPECT_FALSE(mm->active);
+    EXPECT_TRUE(mm->players.empty());
 }
 
 }  // namespace
