@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang (AddressSanitizer, UndefinedBehaviorSanitizer and libFuzzer)
-# into build-fuzz/ and runs each for a bounded number of inputs from its seed corpus in
-# tests/fuzz/corpus/<target>/. The inputs it finds go to a scratch folder; the seeds stay as they are.
+# Builds the fuzz targets with clang (AddressSanitizer and libFuzzer) into build-fuzz/ and runs
+# each for a bounded number of inputs from its seed corpus in tests/fuzz/corpus/<target>/. The
+# inputs it finds go to a scratch folder; the seeds stay as they are. UndefinedBehaviorSanitizer is
+# left out here: clang 14 cannot emit the game's coroutines with it ("Cannot represent a difference
+# across sections"); the GCC build of scripts/test.sh --sanitize runs every test under it.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD_DIR="${TV_FUZZ_BUILD_DIR:-build-fuzz}"
@@ -10,7 +12,7 @@ RUNS_PEER="${TV_FUZZ_RUNS_PEER:-500000}"
 RUNS_REPLY="${TV_FUZZ_RUNS_REPLY:-20000}"
 
 cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DTV_FUZZ=ON -DTV_SANITIZE=address,undefined -DTV_BUILD_TESTS=OFF -DTV_BUILD_BENCH=OFF >/dev/null
+  -DTV_FUZZ=ON -DTV_SANITIZE=address -DTV_BUILD_TESTS=OFF -DTV_BUILD_BENCH=OFF >/dev/null
 cmake --build "$BUILD_DIR" -j "$JOBS" --target fuzz_peer_message fuzz_web_reply
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
