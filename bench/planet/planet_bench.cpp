@@ -33,7 +33,9 @@
 #include "engine/render/renderer.h"
 #include "engine/render/shader_program.h"
 #include "engine/render/shader_sources.h"
+#include "engine/scene/camera_3d.h"
 #include "engine/scene/resolution_scale.h"
+#include "engine/scene/world_renderer.h"
 #include "engine/ui/ui.h"
 #include "game/services.h"
 #include "game/world/chunk_manager.h"
@@ -112,6 +114,12 @@ void spawn_view(benchmark::State& state, const char* view, double time_of_day, f
         return;
     }
     eng::App& app = *app_made;
+    std::vector<double> ui_cpu;
+    app.draw_ui = [&ui_cpu](eng::SceneTree& tree, int width, int height) {
+        double c0 = thread_cpu_ms();
+        eng::ui::draw_canvas(tree, width, height);
+        ui_cpu.push_back(thread_cpu_ms() - c0);
+    };
     eng::SceneTree tree;
     tv::World* world = tvbench::open_spawn_scene(app, tree);
     const double dt = 1.0 / 60.0;
@@ -125,6 +133,7 @@ void spawn_view(benchmark::State& state, const char* view, double time_of_day, f
 
     eng::Renderer& renderer = eng::Renderer::get();
     FlatPass flat_pass;
+    ui_cpu.clear();
     std::vector<double> wall, cpu, work;
     double draws = 0, triangles = 0, shadow_triangles = 0, light_refs = 0, redraws = 0;
     for (auto _ : state) {
@@ -147,12 +156,24 @@ void spawn_view(benchmark::State& state, const char* view, double time_of_day, f
     double frame = tvbench::median(wall), flat = tvbench::median(flat_pass.times);
     double frame_work = tvbench::median(work), flat_work = tvbench::median(flat_pass.work);
 
+    double ui_frame_cpu = tvbench::median(ui_cpu);
+    // The walk of the scene that gathers what to draw, on its own.
+    std::vector<double> walk_cpu;
+    for (int i = 0; i < PROFILED_FRAMES; ++i) {
+        eng::Camera3D* camera = nullptr;
+        double c0 = thread_cpu_ms();
+        eng::RenderScene scene = eng::collect_world(tree.root(), camera);
+        walk_cpu.push_back(thread_cpu_ms() - c0);
+    }
+
     // A few frames again, pass by pass.
     tvbench::print_passes(app, tree, view, PROFILED_FRAMES);
     if (const char* picture = std::getenv("TV_BENCH_PICTURE")) app.capture_frame().save_png(picture);
 
     state.counters["frame_ms"] = frame;
     state.counters["main_cpu_ms"] = tvbench::median(cpu);
+    state.counters["ui_cpu_ms"] = ui_frame_cpu;
+    state.counters["walk_cpu_ms"] = tvbench::median(walk_cpu);
     state.counters["draws"] = draws / n;
     state.counters["tris_k"] = triangles / n / 1000;
     state.counters["shadow_tris_k"] = shadow_triangles / n / 1000;

@@ -69,7 +69,7 @@ inline tv::World* open_spawn_scene(eng::App& app, eng::SceneTree& tree) {
 // "<view>: passes (ms, GL finished around each): name ms; ..." in the order the passes ran.
 inline void print_passes(eng::App& app, eng::SceneTree& tree, const char* view, int frames) {
     eng::Renderer& renderer = eng::Renderer::get();
-    std::map<std::string, double> passes;
+    std::map<std::string, double> passes, pass_cpu;
     std::vector<std::string> order;
     renderer.profile_passes = true;
     for (int i = 0; i < frames; ++i) {
@@ -78,10 +78,13 @@ inline void print_passes(eng::App& app, eng::SceneTree& tree, const char* view, 
             if (!passes.count(name)) order.push_back(name);
             passes[name] += ms / frames;
         }
+        for (auto& [name, ms] : renderer.stats().pass_cpu_ms) pass_cpu[name] += ms / frames;
     }
     renderer.profile_passes = false;
     std::printf("%s: passes (ms, GL finished around each):", view);
     for (auto& name : order) std::printf(" %s %.1f;", name.c_str(), passes[name]);
+    std::printf("\n%s: main thread's CPU in each pass (ms):", view);
+    for (auto& name : order) std::printf(" %s %.1f;", name.c_str(), pass_cpu[name]);
     std::printf("\n");
 }
 

@@ -12,6 +12,8 @@
 
 namespace eng {
 
+class ShaderProgram;
+
 enum class BlendMode { Mix, Add };
 enum class CullMode { Back, Front, Disabled };
 enum class Transparency { Disabled, Alpha, AlphaScissor };
@@ -34,6 +36,16 @@ public:
     bool cast_shadow = true;
 
     bool is_transparent() const { return transparency == Transparency::Alpha || blend_mode == BlendMode::Add; }
+
+    // The programs the renderer chose for this material (scene, depth only), kept for as long as
+    // the renderer's programs live and the material's shader-shaping fields stay as they were.
+    struct ProgramChoice {
+        uint64_t generation = 0;  // of the renderer's programs; 0 = none chosen yet
+        uint64_t state = 0;
+        ShaderProgram* programs[2] = {};
+        bool chosen[2] = {};
+    };
+    mutable ProgramChoice program_choice;
 };
 
 class StandardMaterial : public Material {
@@ -80,6 +92,17 @@ public:
     const UniformValue* get_shader_parameter(const std::string& name) const;
     // Set on a failed compile; the renderer then draws the object magenta.
     mutable std::string compile_error;
+
+    // What the code defines, looked up again only when the code has changed.
+    struct CodeFacts {
+        bool vertex = false, fragment = false;
+        uint64_t serial = 0;  // grows with each change of the code seen
+    };
+    const CodeFacts& code_facts() const;
+
+private:
+    mutable std::string _facts_code;
+    mutable CodeFacts _facts;
 };
 
 }  // namespace eng

@@ -54,14 +54,19 @@ Surface& Mesh::add_surface(Surface s) {
 void Mesh::mark_changed() { ++_version; }
 
 void Mesh::bounds(Vec3& min, Vec3& max) const {
-    bool any = false;
-    min = max = Vec3(0);
-    for (auto& s : _surfaces)
-        for (auto& p : s.positions) {
-            min = any ? glm::min(min, p) : p;
-            max = any ? glm::max(max, p) : p;
-            any = true;
-        }
+    if (_bounds_version != _version) {
+        bool any = false;
+        _bounds_min = _bounds_max = Vec3(0);
+        for (auto& s : _surfaces)
+            for (auto& p : s.positions) {
+                _bounds_min = any ? glm::min(_bounds_min, p) : p;
+                _bounds_max = any ? glm::max(_bounds_max, p) : p;
+                any = true;
+            }
+        _bounds_version = _version;
+    }
+    min = _bounds_min;
+    max = _bounds_max;
 }
 
 const GpuMeshBuffers* Mesh::gpu(int surface) {

@@ -45,7 +45,7 @@ public:
     // Call after editing surfaces in place so the GPU copy is remade.
     void mark_changed();
     uint64_t version() const { return _version; }
-    // Bounds of every position (zero box when empty).
+    // Bounds of every position (zero box when empty), kept until the next mark_changed.
     void bounds(Vec3& min, Vec3& max) const;
 
     // The GPU buffers of one surface, uploading when missing or stale; null without GL.
@@ -55,6 +55,8 @@ private:
     std::vector<Surface> _surfaces;
     std::vector<GpuMeshBuffers> _gpu;
     uint64_t _version = 1, _gpu_version = 0;
+    mutable uint64_t _bounds_version = 0;
+    mutable Vec3 _bounds_min{0}, _bounds_max{0};
 };
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -19,6 +20,9 @@
 namespace eng {
 
 namespace {
+
+// Grows each time the renderer's programs are dropped, so that no material keeps one of them.
+uint64_t g_program_generation = 1;
 
 const StandardMaterial& default_material() {
     static StandardMaterial m;
@@ -58,6 +62,7 @@ Renderer& Renderer::get() {
 
 void Renderer::shutdown() {
     Renderer& r = get();
+    ++g_program_generation;
     r._programs.clear();
     r._failed.clear();
     r._decal_cube.reset();
@@ -71,7 +76,9 @@ void Renderer::shutdown() {
         if (r._sky_cache.fbo) glDeleteFramebuffers(1, &r._sky_cache.fbo);
         if (r._sky_cache.tex) glDeleteTextures(1, &r._sky_cache.tex);
         r._sky_cache = {};
+        if (r._depth_read_sampler) glDeleteSamplers(1, &r._depth_read_sampler);
     }
+    r._depth_read_sampler = 0;
     r._empty_vao = r._shadow_fbo = r._shadow_tex = r._cube_fbo = r._cube_tex = 0;
     r._shadow_kept_fbo = r._shadow_kept_tex = r._shadow_sampled = 0;
     r._shadow_tex_size = 0;
@@ -84,8 +91,15 @@ void Renderer::_pass_done(const char* name) {
     if (!profile_passes) return;
     glFinish();
     double now = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    if (name) _stats.pass_ms.emplace_back(name, now - _pass_start);
+    timespec cpu{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    double cpu_now = cpu.tv_sec * 1e3 + cpu.tv_nsec * 1e-6;
+    if (name) {
+        _stats.pass_ms.emplace_back(name, now - _pass_start);
+        _stats.pass_cpu_ms.emplace_back(name, cpu_now - _pass_cpu_start);
+    }
     _pass_start = now;
+    _pass_cpu_start = cpu_now;
 }
 
 Renderer::~Renderer() = default;
@@ -113,7 +127,40 @@ ShaderProgram* Renderer::_build(const std::string& key, const std::string& defin
     return (_programs[key] = std::move(p)).get();
 }
 
+namespace {
+
+// The fields of a material that shape its program, as bits (with the code's serial for a shader).
+uint64_t program_state(const Material& m) {
+    uint64_t bits = uint64_t(m.unshaded) | uint64_t(m.no_fog) << 1 | uint64_t(m.blend_mode == BlendMode::Add) << 2 |
+                    uint64_t(m.transparency == Transparency::AlphaScissor) << 3;
+    if (auto* sm = dynamic_cast<const ShaderMaterial*>(&m)) {
+        const ShaderMaterial::CodeFacts& facts = sm->code_facts();
+        return bits | uint64_t(facts.vertex) << 4 | uint64_t(facts.fragment) << 5 | uint64_t(sm->camera_placed) << 10 |
+               facts.serial << 16;
+    }
+    auto& s = static_cast<const StandardMaterial&>(m);
+    return bits | uint64_t(s.vertex_color) << 6 | uint64_t(s.albedo_texture != nullptr) << 7 |
+           uint64_t(s.billboard) << 8 | uint64_t(s.fixed_size) << 9;
+}
+
+}  // namespace
+
 ShaderProgram* Renderer::_program(const Material& m, bool, bool depth_only) {
+    Material::ProgramChoice& choice = m.program_choice;
+    uint64_t state = program_state(m);
+    if (choice.generation != g_program_generation || choice.state != state) {
+        choice = {};
+        choice.generation = g_program_generation;
+        choice.state = state;
+    }
+    if (!choice.chosen[depth_only]) {
+        choice.programs[depth_only] = _choose_program(m, depth_only);
+        choice.chosen[depth_only] = true;
+    }
+    return choice.programs[depth_only];
+}
+
+ShaderProgram* Renderer::_choose_program(const Material& m, bool depth_only) {
     std::string defines;
     auto define = [&](bool on, const char* name) {
         if (on) defines += std::string("#define ") + name + "\n";
@@ -124,8 +171,8 @@ ShaderProgram* Renderer::_program(const Material& m, bool, bool depth_only) {
     define(m.blend_mode == BlendMode::Add, "ADDITIVE");
     define(m.transparency == Transparency::AlphaScissor, "ALPHA_SCISSOR");
     if (auto* sm = dynamic_cast<const ShaderMaterial*>(&m)) {
-        define(has_glsl_function(sm->code, "vertex"), "HAS_VERTEX_FN");
-        define(has_glsl_function(sm->code, "fragment"), "HAS_FRAGMENT_FN");
+        define(sm->code_facts().vertex, "HAS_VERTEX_FN");
+        define(sm->code_facts().fragment, "HAS_FRAGMENT_FN");
         define(sm->camera_placed, "CAMERA_PLACED");
         std::string key = "U" + std::to_string(std::hash<std::string>()(sm->code)) + defines;
         std::string error;

@@ -24,8 +24,9 @@ struct RenderStats {
     int shadow_moving_draws = 0;  // casters that move, drawn over the kept map
     long triangles = 0, shadow_triangles = 0;
     int light_refs = 0;  // lights summed over the draws (over draw_calls: lights per draw)
-    // With Renderer::profile_passes: milliseconds of each pass, the GL work finished around it.
-    std::vector<std::pair<const char*, double>> pass_ms;
+    // With Renderer::profile_passes: milliseconds of each pass, the GL work finished around it, and
+    // the CPU time the calling thread spent in it (its own work and the driver's vertex work).
+    std::vector<std::pair<const char*, double>> pass_ms, pass_cpu_ms;
 };
 
 class Renderer {
@@ -57,7 +58,9 @@ private:
     void _pack_lights(const RenderScene& scene, Frame& f);
     static LightList _light_list(const Frame& f, const DrawItem& item, const Vec3& lo, const Vec3& hi);
     void _set_lights(Frame& f, ShaderProgram* p, const LightList& list);
+    // The material's program, as chosen before while the material is unchanged.
     ShaderProgram* _program(const Material& m, bool instanced_unused, bool depth_only);
+    ShaderProgram* _choose_program(const Material& m, bool depth_only);
     ShaderProgram* _build(const std::string& key, const std::string& defines, const std::string& user_code,
                           const char* vs, const char* fs, std::string* error_out);
     void _collect(const RenderScene& scene, Frame& f);
@@ -114,11 +117,20 @@ private:
         };
         std::unordered_map<uint64_t, Track> tracks;
         std::unordered_map<uint64_t, uint64_t> kept;  // the casters in the kept map, with their state
+        // The map drawn each frame matches the kept one except in this texel box (x, y, width,
+        // height), where the moving casters were drawn; unless it is out of step as a whole.
+        bool copy_in_step = false;
+        glm::ivec4 copy_dirty{0};
     } _shadow_cache;
-    void _draw_casters(Frame& f, const std::vector<const DrawEntry*>& casters, unsigned fbo, bool clear);
+    // Draws the casters into fbo's depth; with a box, only within it (scissored).
+    void _draw_casters(Frame& f, const std::vector<const DrawEntry*>& casters, unsigned fbo, bool clear,
+                       const glm::ivec4* box = nullptr);
+    // Writes the depth texture's values into to_fbo's depth within box.
+    void _copy_depth(unsigned from_tex, unsigned to_fbo, const glm::ivec4& box);
+    unsigned _depth_read_sampler = 0;
     std::shared_ptr<Mesh> _decal_cube;
     uint64_t _frame_id = 0;
-    double _pass_start = 0;
+    double _pass_start = 0, _pass_cpu_start = 0;
     RenderStats _stats;
 };
 

@@ -80,9 +80,24 @@ GLuint make_depth_framebuffer(GLuint tex) {
 // Vertices that follow the time or the camera: such a caster's shadow is drawn every frame.
 bool moves_with_time_or_view(const Material& m) {
     if (auto* sm = dynamic_cast<const ShaderMaterial*>(&m))
-        return !sm->still_vertices && has_glsl_function(sm->code, "vertex");
+        return !sm->still_vertices && sm->code_facts().vertex;
     auto& s = static_cast<const StandardMaterial&>(m);
     return s.billboard || s.fixed_size;
+}
+
+// The texels of the shadow map a caster can cover: its bounds seen from the light, with room for
+// vertices that sway a little past them; the whole map for vertices that follow the view.
+template <class Entry>
+glm::ivec4 shadow_box(const Entry& e, const Mat3& to_light, const Vec3& centre, float half_size, int texels) {
+    auto* standard = dynamic_cast<const StandardMaterial*>(e.material);
+    if (standard && (standard->billboard || standard->fixed_size)) return glm::ivec4(0, 0, texels, texels);
+    Vec3 p = to_light * (e.centre - centre);
+    float reach = e.radius * 1.25f;
+    float scale = float(texels) / (2 * half_size);
+    auto first = [&](float v) { return std::clamp(int(std::floor((v - reach + half_size) * scale)) - 2, 0, texels); };
+    auto last = [&](float v) { return std::clamp(int(std::ceil((v + reach + half_size) * scale)) + 2, 0, texels); };
+    int x0 = first(p.x), y0 = first(p.y);
+    return glm::ivec4(x0, y0, last(p.x) - x0, last(p.y) - y0);
 }
 
 }  // namespace
@@ -178,6 +193,7 @@ void Renderer::_shadow_pass(const RenderScene& scene, Frame& f) {
     glPolygonOffset(1.5f, 2.0f);
     if (redraw) {
         _shadow_cache.valid = true;
+        _shadow_cache.copy_in_step = false;
         _shadow_cache.frame_key = frame_key.value;
         _shadow_cache.kept.clear();
         for (auto& [id, state] : settled_ids) _shadow_cache.kept.emplace(id, state);
@@ -186,11 +202,22 @@ void Renderer::_shadow_pass(const RenderScene& scene, Frame& f) {
     }
     _shadow_sampled = _shadow_kept_tex;
     if (!moving.empty()) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, _shadow_kept_fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _shadow_fbo);
-        glBlitFramebuffer(0, 0, shadow_map_size, shadow_map_size, 0, 0, shadow_map_size, shadow_map_size,
-                          GL_DEPTH_BUFFER_BIT, GL_NEAREST);
-        _draw_casters(f, moving, _shadow_fbo, false);
+        // Only the box the moving casters were drawn in last frame is put back from the kept map,
+        // by a pass that writes its depth (a copy of the whole map on the calling thread cost more
+        // than the casters themselves), and they are drawn within the union of their boxes, so the
+        // rest of the map stays equal to the kept one.
+        glm::ivec4& dirty = _shadow_cache.copy_dirty;
+        if (!_shadow_cache.copy_in_step) dirty = glm::ivec4(0, 0, shadow_map_size, shadow_map_size);
+        _copy_depth(_shadow_kept_tex, _shadow_fbo, dirty);
+        glm::ivec2 lo(shadow_map_size), hi(0);
+        for (const DrawEntry* e : moving) {
+            glm::ivec4 b = shadow_box(*e, to_light, centre_rel, r, shadow_map_size);
+            lo = glm::min(lo, glm::ivec2(b.x, b.y));
+            hi = glm::max(hi, glm::ivec2(b.x + b.z, b.y + b.w));
+        }
+        dirty = glm::ivec4(lo, glm::max(hi - lo, glm::ivec2(0)));
+        _shadow_cache.copy_in_step = true;
+        _draw_casters(f, moving, _shadow_fbo, false, &dirty);
         _stats.shadow_moving_draws = int(moving.size());
         _shadow_sampled = _shadow_tex;
     }
@@ -199,12 +226,17 @@ void Renderer::_shadow_pass(const RenderScene& scene, Frame& f) {
     f.last_material = nullptr;
 }
 
-void Renderer::_draw_casters(Frame& f, const std::vector<const DrawEntry*>& casters, unsigned fbo, bool clear) {
+void Renderer::_draw_casters(Frame& f, const std::vector<const DrawEntry*>& casters, unsigned fbo, bool clear,
+                             const glm::ivec4* box) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, shadow_map_size, shadow_map_size);
     if (clear) {
         glClearDepth(1.0);
         glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    if (box) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(box->x, box->y, box->z, box->w);
     }
     for (const DrawEntry* ep : casters) {
         const DrawEntry& e = *ep;
@@ -216,6 +248,37 @@ void Renderer::_draw_casters(Frame& f, const std::vector<const DrawEntry*>& cast
         prog->set("u_camera_position", f.cam_pos);
         _draw_one(f, e, prog, true);
     }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void Renderer::_copy_depth(unsigned from_tex, unsigned to_fbo, const glm::ivec4& box) {
+    if (box.z <= 0 || box.w <= 0) return;
+    ShaderProgram* p = _build("Z", "", "", glsl::FULLSCREEN_VERTEX, glsl::DEPTH_COPY_FRAGMENT, nullptr);
+    if (!p) return;
+    if (!_depth_read_sampler) {
+        // Read as plain values: the texture itself is set up for comparison.
+        glGenSamplers(1, &_depth_read_sampler);
+        glSamplerParameteri(_depth_read_sampler, GL_TEXTURE_COMPARE_MODE, GL_NONE);
+        glSamplerParameteri(_depth_read_sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glSamplerParameteri(_depth_read_sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, to_fbo);
+    glViewport(0, 0, shadow_map_size, shadow_map_size);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(box.x, box.y, box.z, box.w);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthFunc(GL_ALWAYS);
+    p->use();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, from_tex);
+    glBindSampler(0, _depth_read_sampler);
+    p->set("u_depth", 0);
+    glBindVertexArray(_empty_vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindSampler(0, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_POLYGON_OFFSET_FILL);
 }
 
 }  // namespace eng

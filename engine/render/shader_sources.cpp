@@ -509,6 +509,11 @@ void main() {
 )GLSL";
 
 // A light FXAA: blends across edges found from the luma of the neighbours.
+const char* const DEPTH_COPY_FRAGMENT = R"GLSL(
+uniform sampler2D u_depth;
+void main() { gl_FragDepth = texelFetch(u_depth, ivec2(gl_FragCoord.xy), 0).r; }
+)GLSL";
+
 const char* const FXAA_FRAGMENT = POST_INPUTS R"GLSL(
 uniform vec2 u_texel;
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }

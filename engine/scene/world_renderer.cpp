@@ -26,7 +26,8 @@ RenderTarget& window_target() {
 
 // Visits the nodes of one world: invisible 3D branches and other views are left out.
 void walk_world(Node* n, const std::function<void(Node*)>& visit, const std::function<void(SubViewport*)>& view) {
-    for (Node* c : n->children()) {
+    for (int i = 0; i < n->child_count(); ++i) {  // by index: no copy of the child list per node
+        Node* c = n->child(i);
         if (auto* sv = dynamic_cast<SubViewport*>(c)) {
             if (view) view(sv);
             continue;

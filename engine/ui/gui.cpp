@@ -44,7 +44,8 @@ Control* hit(Control* c, Vec2 p, const CanvasTransform& xf) {
 }
 
 void collect(Node* n, int layer, const CanvasLayer* on, std::vector<Gui::CanvasRoot>& out, std::vector<GuiView*>* views) {
-    for (Node* child : n->children()) {
+    for (int i = 0; i < n->child_count(); ++i) {  // by index: no copy of the child list per node
+        Node* child = n->child(i);
         if (auto* v = dynamic_cast<GuiView*>(child)) {
             if (views) views->push_back(v);
             continue;
