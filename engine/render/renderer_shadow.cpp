@@ -90,7 +90,9 @@ bool moves_with_time_or_view(const Material& m) {
 template <class Entry>
 glm::ivec4 shadow_box(const Entry& e, const Mat3& to_light, const Vec3& centre, float half_size, int texels) {
     auto* standard = dynamic_cast<const StandardMaterial*>(e.material);
-    if (standard && (standard->billboard || standard->fixed_size)) return glm::ivec4(0, 0, texels, texels);
+    auto* shader = dynamic_cast<const ShaderMaterial*>(e.material);
+    if ((standard && (standard->billboard || standard->fixed_size)) || (shader && shader->camera_placed))
+        return glm::ivec4(0, 0, texels, texels);
     Vec3 p = to_light * (e.centre - centre);
     float reach = e.radius * 1.25f;
     float scale = float(texels) / (2 * half_size);
