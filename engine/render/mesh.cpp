@@ -58,11 +58,7 @@ void Mesh::bounds(Vec3& min, Vec3& max) const {
         bool any = false;
         _bounds_min = _bounds_max = Vec3(0);
         for (auto& s : _surfaces)
-            for (auto& p : s.positions) {
-                _bounds_min = any ? glm::min(_bounds_min, p) : p;
-                _bounds_max = any ? glm::max(_bounds_max, p) : p;
-                any = true;
-            }
+            for (auto& p : s.positions) grow_bounds(_bounds_min, _bounds_max, p, any);
         _bounds_version = _version;
     }
     min = _bounds_min;

@@ -35,6 +35,13 @@ struct Surface {
     void flip_winding();
 };
 
+// Grows the box [lo, hi] to hold p; the first point (any still false) starts it.
+inline void grow_bounds(Vec3& lo, Vec3& hi, const Vec3& p, bool& any) {
+    lo = any ? glm::min(lo, p) : p;
+    hi = any ? glm::max(hi, p) : p;
+    any = true;
+}
+
 class Mesh : public Object {
 public:
     ~Mesh() override;

@@ -51,9 +51,7 @@ void MultiMesh::bounds(Vec3& min, Vec3& max) const {
     for (auto& t : _transforms)
         for (int corner = 0; corner < 8; ++corner) {
             Vec3 p = t.xform({corner & 1 ? mmax.x : mmin.x, corner & 2 ? mmax.y : mmin.y, corner & 4 ? mmax.z : mmin.z});
-            min = any ? glm::min(min, p) : p;
-            max = any ? glm::max(max, p) : p;
-            any = true;
+            grow_bounds(min, max, p, any);
         }
     _bounds_min = min;
     _bounds_max = max;
