@@ -17,6 +17,7 @@
 #include "game/player/remote_avatar.h"
 #include "game/quests/quest_manager.h"
 #include "game/ship/shared_ship.h"
+#include "game/ship/ship_scenes.h"
 #include "game/ui/hud/hud.h"
 #include "game/ui/hud/room_hooks.h"
 #include "game/ship/flight_hooks.h"
@@ -77,6 +78,7 @@ void start_services(eng::SceneTree& tree, const std::vector<std::string>& user_a
     register_building_scenes();
     register_hud_scene();
     register_waypoint_markers_scene();
+    register_ship_scenes();
     link_room_hooks();
     link_flight_hooks();
     register_session_figures();

@@ -27,6 +27,9 @@ void Camera3D::make_current() {
 CameraParams Camera3D::params() const {
     CameraParams p;
     p.transform = global_transform();
+    if (h_offset != 0.0f || v_offset != 0.0f)
+        p.transform.origin += safe_normalize(p.transform.basis[0]) * h_offset +
+                              safe_normalize(p.transform.basis[1]) * v_offset;
     p.fov_degrees = fov;
     p.near = near;
     p.far = far;

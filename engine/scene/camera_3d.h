@@ -22,6 +22,9 @@ public:
     Projection projection = Projection::Perspective;
     float size = 10.0f;  // orthogonal: vertical extent
     unsigned cull_mask = 0xFFFFF;
+    // The view is taken from this far along the camera's own x and y axes (a shake, a nudge).
+    float h_offset = 0.0f;
+    float v_offset = 0.0f;
     std::shared_ptr<Environment> environment;
 
     bool current() const { return _current; }

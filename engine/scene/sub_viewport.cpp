@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/render/gl_context.h"
+#include "engine/scene/camera_3d.h"
 #include "engine/scene/world_renderer.h"
 
 namespace eng {
@@ -28,7 +29,13 @@ void SubViewport::render(double time) {
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
     unsigned fbo = _texture->ensure(size.x, size.y);
     _target.ensure(size.x, size.y, msaa);
-    if (!render_world(this, _target, fbo, size.x, size.y, clear_color, time, screen_space_aa)) {
+    Node* source = world_source.get();
+    Camera3D* camera = through.get();
+    const bool drawn = source && camera
+                           ? render_world(world_root_of(source), _target, fbo, size.x, size.y, clear_color, time,
+                                          screen_space_aa, 1.0f, camera)
+                           : render_world(this, _target, fbo, size.x, size.y, clear_color, time, screen_space_aa);
+    if (!drawn) {
         Vec4 c = clear_color;
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glClearColor(c.r, c.g, c.b, c.a);

@@ -5,11 +5,14 @@
 #include <memory>
 
 #include "engine/core/node.h"
+#include "engine/core/object.h"
 #include "engine/math/math.h"
 #include "engine/render/render_target.h"
 #include "engine/render/viewport_texture.h"
 
 namespace eng {
+
+class Camera3D;
 
 class SubViewport : public Node {
 public:
@@ -23,6 +26,11 @@ public:
     bool screen_space_aa = false;
     UpdateMode update_mode = UpdateMode::Always;
     Vec4 clear_color{0, 0, 0, 1};  // sRGB, behind everything when the environment has no background
+    // Another world seen from here: when both are set, the view draws the nodes of source's world
+    // (the tree outside any view, or another view's nodes) through `through`, a camera that may
+    // live under this view, instead of its own nodes. A window onto the scene outside.
+    Ref<Node> world_source;
+    Ref<Camera3D> through;
     // Draws 2D content over the 3D picture (the interface module sets it).
     std::function<void(SubViewport&, int width, int height)> draw_ui;
     // Input given to this view: delivered to its nodes' input() and unhandled_input().

@@ -84,9 +84,15 @@ Camera3D* current_camera(Node* world_root) {
 }
 
 bool render_world(Node* world_root, RenderTarget& target, unsigned output_fbo, int width, int height,
-                  const Vec4& clear_color, double time, bool screen_space_aa, float resolution_scale) {
+                  const Vec4& clear_color, double time, bool screen_space_aa, float resolution_scale,
+                  Camera3D* through) {
     Camera3D* camera = nullptr;
     RenderScene scene = collect_world(world_root, camera);
+    if (through) {
+        camera = through;
+        scene.camera = through->params();
+        if (through->environment) scene.environment = through->environment;
+    }
     if (!camera) return false;
     camera->set_viewport_size(Vec2(width, height));
     scene.clear_color = clear_color;

@@ -14,9 +14,11 @@ RenderScene collect_world(Node* world_root, Camera3D*& camera);
 // The camera the world renders through: its current camera, else its first one; null without any.
 Camera3D* current_camera(Node* world_root);
 // Renders that world into output_fbo (of width x height) through target, which is sized to that
-// times resolution_scale (false when the world has no camera).
+// times resolution_scale (false when the world has no camera). A camera given as through replaces
+// the world's current one (its environment too, when it has one).
 bool render_world(Node* world_root, RenderTarget& target, unsigned output_fbo, int width, int height,
-                  const Vec4& clear_color, double time, bool screen_space_aa = false, float resolution_scale = 1.0f);
+                  const Vec4& clear_color, double time, bool screen_space_aa = false, float resolution_scale = 1.0f,
+                  Camera3D* through = nullptr);
 // The frame loop's 3D step: every SubViewport that updates (inner ones first), then the main world
 // into the framebuffer bound now, drawn at window_resolution() and scaled up to width x height.
 void render_scene_tree(SceneTree& tree, int width, int height, const Vec4& clear_color, int msaa = 1,

@@ -123,6 +123,7 @@ struct UpwardHooks {
 
     // --- the laboratory's stations and the rooms' body (the HUD); unset: no HUD, nothing opens ---
     std::function<void(eng::Node* body)> set_fps;                        // Hud.set_fps
+    std::function<void()> board_ship;                                    // Hud.board_ship
     std::function<void()> open_lab_analysis;                            // Hud.open_lab_analysis
     std::function<void(const std::string& building_id)> open_lab_bench;    // Hud.open_lab_bench
     std::function<void(const std::string& building_id)> open_lab_storage;  // Hud.open_lab_storage

@@ -25,6 +25,8 @@
 #include "game/ui/character_select.h"
 #include "game/ui/chat_panel.h"
 #include "game/ui/mc_chat.h"
+#include "game/ship/engine_flame.h"
+#include "game/ship/ship.h"
 #include "game/ui/panels/codex_panel.h"
 #include "game/universe/galaxy_cache.h"
 #include "game/world/chunk_content.h"
@@ -123,6 +125,11 @@ struct AccessKey {
     TV_REACH(McChat, _lines)
     TV_REACH(McChat, _history)
     TV_REACH(McChat, _hist_i)
+    // --- ship ---
+    TV_REACH(Ship, _body)
+    TV_REACH(Ship, _flame)
+    TV_REACH(Ship, _built_ship)
+    TV_REACH(EngineFlame, _mats)
 };
 
 }  // namespace tv

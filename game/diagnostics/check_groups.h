@@ -15,6 +15,9 @@ eng::Task<void> run_smoke_block(SelfTest& t);
 // The character's land claim and its building rule (run inside the smoke block).
 eng::Task<void> run_claims_group(SelfTest& t);
 eng::Task<void> run_resource_spawn_group(SelfTest& t);
+// Empty service replies, a manifest's terrain and points, the parked ship, the pause menu, then
+// the cabin through the pause menu.
+eng::Task<void> run_universe_group(SelfTest& t);
 // The appearance service's rules, the astronaut dressed by a look, the companion.
 eng::Task<void> run_look_group(SelfTest& t);
 // An appearance change made offline, its upload body and the service's replies.

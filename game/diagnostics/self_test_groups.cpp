@@ -14,7 +14,7 @@ const std::vector<SelfTestGroup>& self_test_groups() {
         {"ressources", run_resource_spawn_group},
         {"cohérence intégrée", [](SelfTest& t) { return run_coherence_group(t, "contenu intégré"); }},
         {"monde par chunks", run_chunk_group},
-        {"univers et vaisseau", {}},
+        {"univers et vaisseau", run_universe_group},
         {"apparence", run_look_group},
         {"créatures", run_creature_group},
         {"chat", run_chat_group},

@@ -403,11 +403,43 @@ void World::_spawn_player() {
 void World::_attach_session() {
     if (auto* mm = MultiplayerManager::get()) mm->attach_world(this);
 }
-// The parked ship comes with the ship: placed on the ground at the manifest's ship spot (default
-// (DEFAULT_SHIP_X, DEFAULT_SHIP_Z)), turned 0.6 rad about the vertical.
-void World::_spawn_ship() {}
-// Boarding on arrival needs the ship and the HUD.
-void World::_board_on_arrival() {}
+// The parked ship on the ground at the manifest's ship spot (without one at (DEFAULT_SHIP_X,
+// DEFAULT_SHIP_Z)), turned SHIP_YAW about the vertical.
+void World::_spawn_ship() {
+    auto node = instantiate_packaged_scene(SHIP_SCENE);
+    auto* placed = dynamic_cast<eng::Node3D*>(node.get());
+    if (!placed) return;
+    const eng::Variant no_spot = eng::Variant::object();
+    const eng::Variant& spot = from_manifest && UniverseManager::get()
+                                   ? eng::get_dict(UniverseManager::get()->manifest, "ship")
+                                   : no_spot;
+    const float x = float(eng::get_number(spot, "x", DEFAULT_SHIP_X));
+    const float z = float(eng::get_number(spot, "z", DEFAULT_SHIP_Z));
+    placed->set_name("Ship");
+    placed->set_position(_ground(x, z));
+    placed->set_rotation({0.0f, SHIP_YAW, 0.0f});
+    ship = add_child(std::move(node));
+}
+
+// After a journey the player lands aboard: at the foot of the ship's ramp, boarded one frame after
+// the build (once the HUD exists), unless a room became current meanwhile.
+void World::_board_on_arrival() {
+    auto* gm = GameManager::get();
+    if (!gm || !gm->board_on_arrival) return;
+    gm->board_on_arrival = false;
+    auto* parked = dynamic_cast<eng::Node3D*>(ship.get());
+    if (parked && player) player->set_global_position(parked->global_transform().xform(BOARDING_POINT));
+    start(_board_next_frame());
+}
+
+// The scene owns the task: it ends with the scene.
+eng::Task<void> World::_board_next_frame() {
+    co_await eng::next_frame();
+    const UpwardHooks& hooks = UpwardHooks::get();
+    if (!hud) co_return;
+    if (hooks.current_interior && hooks.current_interior()) co_return;
+    if (hooks.board_ship) hooks.board_ship();
+}
 void World::_add_claim_markers() { claim_markers = add_new_child<ClaimMarkers>(); }
 void World::_add_building_placer() {
     auto* p = add_new_child<BuildingPlacer>();

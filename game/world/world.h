@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/task.h"
 #include "engine/core/variant.h"
 #include "engine/scene/physics_world_3d.h"
 #include "game/core/world_host.h"
@@ -43,6 +44,10 @@ public:
     static constexpr float SPAWN_LIFT = 0.3f;
     static constexpr float DEFAULT_SHIP_X = 10.0f;
     static constexpr float DEFAULT_SHIP_Z = -12.0f;
+    static constexpr float SHIP_YAW = 0.6f;
+    static inline const std::string SHIP_SCENE = "scenes/ship/ship";
+    // Where the player stands to board, in the parked ship's frame: the foot of its ramp.
+    static inline const eng::Vec3 BOARDING_POINT{0.0f, 0.0f, -6.4f};
     // The group of the building nodes that are laboratories (added by spawn_building).
     static inline const std::string LABORATORY_GROUP = "laboratory";
     // The packaged HUD scene and the canvas layer it is shown on.
@@ -125,6 +130,8 @@ public:
     void _add_run_mode();
 
 private:
+    eng::Task<void> _board_next_frame();
+
     bool _built = false;
 };
 

@@ -4,6 +4,7 @@
 #include "tools/assetgen/base/base_pieces.h"
 #include "tools/assetgen/menu_backdrops.h"
 #include "tools/assetgen/nature/nature_packs.h"
+#include "tools/assetgen/ships/ship_models.h"
 
 namespace assetgen {
 
@@ -14,6 +15,7 @@ const std::vector<Generator>& generators() {
         {"menu_backdrops", generate_menu_backdrops},
         {"nature_fantasy", generate_fantasy_pack},
         {"nature_mega", generate_mega_pack},
+        {"ship_models", generate_ship_models},
     };
     return list;
 }

@@ -73,6 +73,9 @@ void link_rooms(UpwardHooks& h) {
     h.set_fps = [](eng::Node* body) {
         if (Hud* hud = Hud::current()) hud->set_fps(body);
     };
+    h.board_ship = [] {
+        if (Hud* hud = Hud::current()) hud->board_ship();
+    };
     h.open_lab_analysis = [] {
         if (Hud* hud = Hud::current()) hud->open_lab_analysis();
     };

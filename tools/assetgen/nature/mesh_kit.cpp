@@ -53,6 +53,26 @@ void GenMesh::facet() {
     idx = std::move(flat.idx);
 }
 
+void box(GenMesh& m, const Vec3& centre, const Vec3& size, const Vec4& colour) {
+    const Vec3 h = size * 0.5f;
+    for (int axis = 0; axis < 3; ++axis)
+        for (float sign : {-1.0f, 1.0f}) {
+            Vec3 n(0.0f);
+            n[axis] = sign;
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            uint32_t c[4];
+            for (int k = 0; k < 4; ++k) {
+                Vec3 p = centre;
+                p[axis] += sign * h[axis];
+                p[u] += ((k == 1 || k == 2) ? 1.0f : -1.0f) * h[u];
+                p[v] += (k >= 2 ? 1.0f : -1.0f) * h[v];
+                c[k] = m.vert(p, n, {k == 1 || k == 2 ? 1.0f : 0.0f, k >= 2 ? 1.0f : 0.0f}, colour);
+            }
+            m.tri(c[0], c[1], c[2]);
+            m.tri(c[0], c[2], c[3]);
+        }
+}
+
 void tube(GenMesh& m, const std::vector<Vec3>& path, const std::vector<float>& radii, int segments,
           const UvRect& uv, const Vec4& colour) {
     const size_t n = path.size();

@@ -66,6 +66,8 @@ struct GenModel {
     std::vector<GenAnimation> animations;
 };
 
+// An axis-aligned box from its centre and full size, faceted.
+void box(GenMesh& m, const Vec3& centre, const Vec3& size, const Vec4& colour = Vec4(1));
 // A tube along a path with a radius at each point; a zero last radius closes it in a point.
 void tube(GenMesh& m, const std::vector<Vec3>& path, const std::vector<float>& radii, int segments,
           const UvRect& uv, const Vec4& colour = Vec4(1));
