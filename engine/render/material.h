@@ -62,6 +62,7 @@ public:
     bool billboard = false;
     bool fixed_size = false;
     Vec2 uv_scale{1, 1};
+    Vec2 uv_offset{0, 0};  // added after the scale: a slice of the texture
 };
 
 using UniformValue = std::variant<float, int, Vec2, Vec3, Vec4, Mat4, std::shared_ptr<Texture>>;

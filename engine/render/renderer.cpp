@@ -363,6 +363,7 @@ void Renderer::_set_material(Frame& f, ShaderProgram* p, const Material& m) {
         p->set("u_metallic", s->metallic);
         p->set("u_emission", s->emission_enabled ? srgb_to_linear(Vec3(s->emission)) * s->emission_energy : Vec3(0));
         p->set("u_uv_scale", s->uv_scale);
+        p->set("u_uv_offset", s->uv_offset);
         if (s->albedo_texture) {
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, s->albedo_texture->gl_texture());
@@ -373,6 +374,7 @@ void Renderer::_set_material(Frame& f, ShaderProgram* p, const Material& m) {
         p->set("u_metallic", 0.0f);
         p->set("u_emission", Vec3(0));
         p->set("u_uv_scale", Vec2(1));
+        p->set("u_uv_offset", Vec2(0));
         int unit = SHADER_TEXTURE_UNIT;
         for (auto& uniform : sm->uniforms) {
             const auto& name = uniform.first;  // a named reference, which every compiler lets a lambda capture

@@ -105,6 +105,7 @@ uniform mat4 u_inv_view_rot;
 uniform mat4 u_projection;
 uniform vec3 u_camera_position;
 uniform vec2 u_uv_scale;
+uniform vec2 u_uv_offset;
 uniform vec2 u_viewport_size;
 uniform float TIME;
 uniform mat4 u_shadow_matrix;
@@ -125,7 +126,7 @@ vec3 VIEW_OFFSET;
 void main() {
     VERTEX = a_position;
     NORMAL = a_normal;
-    UV = a_uv * u_uv_scale;
+    UV = a_uv * u_uv_scale + u_uv_offset;
     COLOR = a_color * a_inst_color;
     CAMERA_POSITION = u_camera_position;
     NODE_ORIGIN = u_model[3].xyz;
