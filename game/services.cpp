@@ -80,6 +80,7 @@ void start_services(eng::SceneTree& tree, const std::vector<std::string>& user_a
     register_waypoint_markers_scene();
     register_ship_scenes();
     link_room_hooks();
+    link_ship_hooks();
     link_flight_hooks();
     register_session_figures();
     UpwardHooks::get().scale_interface_for_touch = [&tree] { apply_touch_ui_scale(tree); };

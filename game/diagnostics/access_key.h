@@ -27,6 +27,7 @@
 #include "game/ui/mc_chat.h"
 #include "game/ship/engine_flame.h"
 #include "game/ship/ship.h"
+#include "game/ship/ship_interior.h"
 #include "game/ui/panels/codex_panel.h"
 #include "game/universe/galaxy_cache.h"
 #include "game/world/chunk_content.h"
@@ -130,6 +131,9 @@ struct AccessKey {
     TV_REACH(Ship, _flame)
     TV_REACH(Ship, _built_ship)
     TV_REACH(EngineFlame, _mats)
+    TV_REACH(ShipInterior, _hinge)
+    TV_REACH(ShipInterior, _cycling)
+    TV_REACH(ShipInterior, _starting)
 };
 
 }  // namespace tv

@@ -2,12 +2,15 @@
 // The self-check's groups, each run by the driver in its place of the fixed order.
 #include <string>
 
+#include "engine/core/object.h"
 #include "engine/core/task.h"
 
 namespace tv {
 
 class Flight;
 class SelfTest;
+class ShipInterior;
+class World;
 
 // A generated world that can be walked, the claims group, then one object through the whole road
 // of play: scan, identification, gathering, crafting, building the laboratory, saving and loading.
@@ -18,6 +21,17 @@ eng::Task<void> run_resource_spawn_group(SelfTest& t);
 // Empty service replies, a manifest's terrain and points, the parked ship, the pause menu, then
 // the cabin through the pause menu.
 eng::Task<void> run_universe_group(SelfTest& t);
+// Inside the cabin the universe group boarded: standing, aiming, the console, the engines, the
+// lift-off and the front window; it leaves through the airlock.
+eng::Task<void> run_cockpit_group(SelfTest& t, World& world);
+// The two checks of the cabin's front window in a phase of the flight.
+void _window_check(SelfTest& t, ShipInterior& cabin, const std::string& phase_name);
+// Waits (up to 6 s of frames) until the cabin has finished entering.
+eng::Task<void> entered(eng::Ref<ShipInterior> cabin);
+// Waits (up to 6 s of frames) until no room is current: a way out has finished.
+eng::Task<void> left_interior();
+// The ways out of the ship that close the interface group.
+eng::Task<void> run_ship_exit_checks(SelfTest& t);
 // The appearance service's rules, the astronaut dressed by a look, the companion.
 eng::Task<void> run_look_group(SelfTest& t);
 // An appearance change made offline, its upload body and the service's replies.

@@ -328,6 +328,7 @@ eng::Task<void> run_interface_group(SelfTest& t) {
     image_cache(t);
     craft_reason(t);
     co_await quests_and_tracker(t, *hud);
+    co_await run_ship_exit_checks(t);
 }
 
 }  // namespace tv

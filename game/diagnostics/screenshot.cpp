@@ -85,6 +85,7 @@ eng::Task<void> Screenshot::_run() {
         // the picture shows what is on screen.
         set_ship_third_default(false);
         eng::Node* cabin = hud ? hud->board_ship() : nullptr;
+        if (cabin && UpwardHooks::get().stand_on_enter) UpwardHooks::get().stand_on_enter(cabin);
         co_await eng::wait(plan.staging == "cockpit" ? 4.0 : 2.0, true);
         if (cabin && plan.staging == "flight") co_await eng::wait(8.0, true);
     } else if (plan.staging == "space") {

@@ -9,7 +9,9 @@
 #include "engine/ui/button.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
+#include "game/core/upward_hooks.h"
 #include "game/diagnostics/self_test_files.h"
+#include "game/ship/flight.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/inventory/inventory_manager.h"
 #include "game/networking/network_manager.h"
@@ -126,6 +128,9 @@ eng::Task<void> SelfTest::_run() {
     print_line(BANNER);
     _real_codex_cache = _file_fingerprint(NetworkManager::REAL_CACHE_PATH);
     _reset_services();
+    // The groups walk the cabin: boarding leads inside, not to the ship's outside view.
+    if (UpwardHooks::get().set_ship_third_default) UpwardHooks::get().set_ship_third_default(false);
+    flight_current = [] { return Flight::current != nullptr; };
     for (const SelfTestGroup& group : _groups)
         if (group.run) co_await group.run(*this);
     check(_file_fingerprint(NetworkManager::REAL_CACHE_PATH) == _real_codex_cache,

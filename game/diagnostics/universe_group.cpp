@@ -15,6 +15,7 @@
 #include "game/networking/network_manager.h"
 #include "game/player/player_controller.h"
 #include "game/scanner/scannable_object.h"
+#include "game/ship/ship_interior.h"
 #include "game/ui/hud/hud.h"
 #include "game/universe/universe_manager.h"
 #include "game/world/terrain.h"
@@ -124,6 +125,19 @@ eng::Task<void> pause_menu(SelfTest& t, Hud& hud) {
     t.check(!tree->paused() && !hud._pause_menu->visible(), "pause : reprise du jeu");
 }
 
+// Without a parked ship to walk to, "Retour au vaisseau" boards the cabin all the same.
+eng::Task<void> aboard_through_the_pause_menu(SelfTest& t, World& world, Hud& hud) {
+    eng::Ref<eng::Node> ship = world.ship;
+    world.ship = nullptr;
+    hud.open_pause_menu();
+    hud._pause_to_ship();
+    co_await eng::wait(0.8, true);
+    t.check(dynamic_cast<ShipInterior*>(Interior::current) && !t.tree()->paused(),
+            "vaisseau : « Retour au vaisseau » mène à la cabine");
+    world.ship = ship;
+    co_await run_cockpit_group(t, world);
+}
+
 }  // namespace
 
 eng::Task<void> run_universe_group(SelfTest& t) {
@@ -142,6 +156,7 @@ eng::Task<void> run_universe_group(SelfTest& t) {
     co_await parked_ship(t, *world);
     // The travel screen's orbit view comes here once the travel screen is part of the game.
     co_await pause_menu(t, *hud);
+    co_await aboard_through_the_pause_menu(t, *world, *hud);
 }
 
 }  // namespace tv

@@ -1,0 +1,123 @@
+// Frame time of the cabin on the ground against the spawn view, both drawn headless at 1280 x 720
+// in the same run (so both see the same load on the machine): the planet scene as the program
+// opens it, then the same scene with the player boarded and standing at the console, its four
+// window views rendering the planet (the rear one while the ramp is down), then the cabin with
+// every window view suspended, which names what the windows cost. One iteration is one whole
+// frame, waited for to the end of its GL work. "cabin_x" is the cabin's frame over the spawn
+// view's.
+#include <benchmark/benchmark.h>
+
+#include <epoxy/gl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "engine/app/app.h"
+#include "engine/core/scene_tree.h"
+#include "engine/ui/ui.h"
+#include "game/interior/fps_body.h"
+#include "game/services.h"
+#include "game/ship/live_window.h"
+#include "game/ship/ship_interior.h"
+#include "game/ui/hud/hud.h"
+#include "game/world/chunk_manager.h"
+#include "game/world/day_night.h"
+#include "game/world/world.h"
+
+namespace {
+
+constexpr double DT = 1.0 / 60.0;
+constexpr int FRAMES = 40;
+
+double ms_now() { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+double median_of(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+double frame_ms(eng::App& app, eng::SceneTree& tree) {
+    std::vector<double> wall;
+    for (int i = 0; i < FRAMES; ++i) {
+        glFinish();
+        const double t0 = ms_now();
+        app.step_frame(tree, DT);
+        glFinish();
+        wall.push_back(ms_now() - t0);
+    }
+    return median_of(wall);
+}
+
+void windows_rendering(tv::ShipInterior& cabin, bool on) {
+    for (tv::LiveWindow* w : {cabin.window.get(), cabin.side_windows[0].get(), cabin.side_windows[1].get()})
+        if (w) w->set_rendering(on);
+    if (tv::LiveWindow* rear = cabin.rear_window.get()) rear->set_rendering(on && cabin.ramp_open);
+}
+
+void BM_CabinAgainstSpawnView(benchmark::State& state) {
+    if (!std::getenv("TV_RES_DIR")) {
+        char exe[PATH_MAX] = {};
+        if (readlink("/proc/self/exe", exe, sizeof exe - 1) > 0)
+            setenv("TV_RES_DIR", (std::filesystem::path(exe).parent_path().parent_path() / "res").c_str(), 1);
+    }
+    const auto user = std::filesystem::temp_directory_path() / "tessaroven-bench-cabin";
+    std::filesystem::create_directories(user);
+    setenv("TV_USER_DIR", user.c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    eng::App::Options options;
+    options.display = eng::App::Display::Headless;
+    eng::App app(options);
+    if (!app.init()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    app.draw_ui = [](eng::SceneTree& tree, int width, int height) { eng::ui::draw_canvas(tree, width, height); };
+    eng::SceneTree tree;
+    tv::start_services(tree, {"--tv-fresh", "--tv-no-net"});
+    auto* world = static_cast<tv::World*>(tree.set_current_scene(std::make_unique<tv::World>()));
+    for (int i = 0; i < 600 && world->chunks->loaded_count() < int(world->chunks->chunks.size()); ++i)
+        app.step_frame(tree, DT);
+    world->day_night->time = 0.25;
+    world->day_night->apply(true);
+    for (int i = 0; i < 10; ++i) app.step_frame(tree, DT);
+
+    double spawn = 0, cabin_standing = 0, cabin_ramp = 0, cabin_no_windows = 0;
+    for (auto _ : state) {
+        spawn = frame_ms(app, tree);
+        tv::ShipInterior::third_default = false;
+        auto* cabin = dynamic_cast<tv::ShipInterior*>(tv::Hud::current()->board_ship());
+        if (!cabin) {
+            state.SkipWithError("boarding refused");
+            return;
+        }
+        for (int i = 0; i < 70; ++i) app.step_frame(tree, DT);
+        cabin->stand_in_cockpit();
+        for (int i = 0; i < 70; ++i) app.step_frame(tree, DT);  // the ramp swings up
+        cabin_standing = frame_ms(app, tree);
+        cabin->body.get()->set_position({0.0f, 0.1f, 5.0f});
+        for (int i = 0; i < 70; ++i) app.step_frame(tree, DT);
+        cabin_ramp = frame_ms(app, tree);
+        cabin->stand_in_cockpit();
+        for (int i = 0; i < 70; ++i) app.step_frame(tree, DT);
+        windows_rendering(*cabin, false);
+        cabin_no_windows = frame_ms(app, tree);
+        windows_rendering(*cabin, true);
+    }
+    state.counters["spawn_ms"] = spawn;
+    state.counters["cabin_ms"] = cabin_standing;
+    state.counters["cabin_ramp_down_ms"] = cabin_ramp;
+    state.counters["cabin_no_windows_ms"] = cabin_no_windows;
+    state.counters["cabin_x"] = spawn > 0 ? cabin_standing / spawn : 0;
+    state.counters["ramp_down_x"] = spawn > 0 ? cabin_ramp / spawn : 0;
+    tree.set_current_scene(nullptr);
+}
+
+BENCHMARK(BM_CabinAgainstSpawnView)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

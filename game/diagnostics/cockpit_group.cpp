@@ -1,0 +1,128 @@
+// The cockpit group, on the cabin that the universe group boarded through the pause menu: standing
+// at the console, aiming at controls and at nothing, the reach of 2.5 m, the console's rules,
+// the refused take-off, the engine start, the lift-off and the front window in each phase. It
+// leaves through the airlock, so the groups after it find the player outside.
+#include <string>
+
+#include "engine/core/format.h"
+#include "engine/core/scene_tree.h"
+#include "engine/core/text.h"
+#include "game/diagnostics/check_groups.h"
+#include "game/diagnostics/self_test.h"
+#include "game/interior/fps_body.h"
+#include "game/player/player_controller.h"
+#include "game/ship/live_window.h"
+#include "game/ship/ship_interior.h"
+#include "game/ui/hud/hud.h"
+#include "game/universe/universe_manager.h"
+#include "game/world/world.h"
+
+namespace tv {
+
+namespace {
+
+template <class T>
+constexpr bool has_seated = requires(T t) { t.seated; };
+template <class T>
+constexpr bool has_sit = requires(T t) { t.sit(); } || requires(T t) { t.stand_up(); };
+
+void stand(ShipInterior& cabin, const eng::Vec3& local, const eng::Vec3& look) {
+    FpsBody* walker = cabin.body.get();
+    walker->velocity = eng::Vec3(0.0f);
+    walker->set_global_position(cabin.global_position() + local);
+    walker->look_at_point(cabin.global_position() + look);
+}
+
+std::string prompt(ShipInterior& cabin) { return cabin.body.get() ? cabin.body.get()->prompt_fps() : ""; }
+
+}  // namespace
+
+eng::Task<void> entered(eng::Ref<ShipInterior> cabin) {
+    for (int i = 0; i < 60 && cabin.get() && cabin.get()->busy; ++i) co_await eng::wait(0.1, true);
+}
+
+eng::Task<void> left_interior() {
+    for (int i = 0; i < 60 && Interior::current; ++i) co_await eng::wait(0.1, true);
+}
+
+void _window_check(SelfTest& t, ShipInterior& cabin, const std::string& phase_name) {
+    LiveWindow* w = cabin.window.get();
+    t.check(w && w->cam && w->cam->environment && w->cam->environment->sky_material,
+            eng::format("verrière (%s) : caméra et environnement", phase_name));
+    const float measure = w ? w->content() : 0.0f;
+    t.check(measure > 0.05f, eng::format("verrière (%s) : ciel / étoiles visibles (%.2f)", phase_name, measure));
+}
+
+eng::Task<void> run_cockpit_group(SelfTest& t, World& world) {
+    SelfTest::print_line("--- intérieur / pilotage ---");
+    auto* cabin = dynamic_cast<ShipInterior*>(Interior::current);
+    if (!cabin) {
+        co_await eng::wait(0.8, true);
+        cabin = dynamic_cast<ShipInterior*>(Interior::current);
+    }
+    FpsBody* walker = cabin ? cabin->body.get() : nullptr;
+    if (!cabin || !walker) {
+        t.check(false, "cabine : le joueur est à bord");
+        co_return;
+    }
+    eng::Ref<ShipInterior> alive = cabin;
+    co_await entered(alive);
+    if (!alive.get()) co_return;
+    Hud* hud = Hud::current();
+    const eng::Vec3 local = walker->position();
+    t.check(walker->enabled && !has_seated<FpsBody> && !has_sit<ShipInterior> && local.z < -1.0f,
+            eng::format("cabine : debout au poste de pilotage (z %.1f)", local.z));
+    cabin->leave_controls();
+    PlayerController* player = world.player.get();
+    t.check(walker->camera && walker->camera->current() && player && !player->visible(),
+            "cabine : la caméra du marcheur est active, le joueur du monde caché");
+    t.check(hud && hud->fps.get() == walker, "cabine : le HUD suit le marcheur");
+    cabin->aim_at("door");
+    t.check(prompt(*cabin) == "Sortir du vaisseau", "cabine : la porte propose « Sortir du vaisseau »");
+    cabin->aim_at("nav");
+    const Usable* aimed = walker->aimed_usable();
+    t.check(aimed && aimed->id == "nav" && eng::text::starts_with(prompt(*cabin), "Terminal de navigation"),
+            "cabine : le terminal visé est désigné");
+    stand(*cabin, {0, 0.1f, 0}, {0, 1.5f, 3.0f});
+    t.check(prompt(*cabin).empty() && !walker->nearest_usable(), "cabine : viser le vide ne désigne rien");
+    stand(*cabin, {1.7f, 0.1f, 0}, {-2.3f, 1.2f, 0});
+    t.check(prompt(*cabin).empty(), "cabine : une commande à 4 m est hors de portée (2,5 m)");
+    // The travel screen from the terminal is checked here once it is part of the game.
+
+    cabin->aim_at("console");
+    t.check(prompt(*cabin) == "Initialiser les moteurs", "console : « Initialiser les moteurs » au sol");
+    UniverseManager* um = UniverseManager::get();
+    const eng::Variant journey = um ? um->journey : eng::Variant::object();
+    if (um) um->journey = eng::Variant::object();
+    t.check(walker->camera->current() && hud && hud->fps.get() == walker && walker->enabled && !cabin->flight.get(),
+            "console : au sol, sans vol");
+    const bool took_off = co_await cabin->takeoff();
+    t.check(!took_off && cabin->phase == "ground" && !cabin->flight.get(),
+            "console : décollage refusé moteurs éteints");
+    _window_check(t, *cabin, "au sol");
+    cabin->engine_time = 0.05;
+    walker->interact_fps();
+    co_await eng::wait(0.3, true);
+    for (int i = 0; i < 20 && alive.get() && !cabin->engines; ++i) co_await eng::wait(0.1, true);  // slow frames
+    co_await eng::next_frame();  // the labels are rewritten every frame
+    t.check(alive.get() && cabin->engines && prompt(*cabin) == "Décoller", "console : moteurs prêts, « Décoller »");
+    walker->interact_fps();
+    co_await eng::wait(0.6, true);
+    LiveWindow* front = alive.get() ? cabin->window.get() : nullptr;
+    t.check(alive.get() && cabin->phase == "lifting" && front && front->lift > 0.0f,
+            eng::format("décollage : le vaisseau s'élève (%.0f m)", front ? front->lift : 0.0f));
+    if (!alive.get()) co_return;
+    _window_check(t, *cabin, "décollage");
+    // Space flight follows the lift-off once it is part of the game; without it the lift-off ends
+    // on the ground and the player leaves through the airlock.
+    while (alive.get() && cabin->phase == "lifting") co_await eng::wait(0.1, true);
+    if (um) um->journey = journey;
+    if (!alive.get()) co_return;
+    cabin->leave_controls();
+    cabin->aim_at("door");
+    walker->interact_fps();
+    co_await eng::wait(1.6, true);
+    co_await left_interior();
+}
+
+}  // namespace tv

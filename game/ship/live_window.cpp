@@ -1,0 +1,201 @@
+#include "game/ship/live_window.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/tween.h"
+#include "game/core/game_manager.h"
+#include "game/interior/interior.h"
+#include "game/ship/cosmos.h"
+#include "game/ship/flight.h"
+#include "game/universe/universe_manager.h"
+#include "game/world/day_night.h"
+#include "game/world/world.h"
+
+namespace tv {
+
+namespace {
+
+using eng::Vec3;
+
+const char* const WINDOW_SKY = R"GLSL(
+uniform vec3 up;
+uniform vec3 col;
+uniform vec3 sun;
+uniform float atm;
+uniform float day;
+uniform float dip;
+void sky() {
+    vec3 e = normalize(EYEDIR);
+    vec3 backdrop = space_bg(e);
+    float k = dot(e, up) - dip;
+    vec3 H = mix(col, vec3(1.0), 0.45) * mix(0.07, 1.0, day);
+    vec3 Z = mix(0.25 * col, vec3(0.2, 0.45, 0.95), 0.5) * mix(0.03, 1.0, day);
+    vec3 c = mix(H, Z, clamp(1.6 * k, 0.0, 1.0));
+    c = mix(c, 0.55 * H, clamp(-3.0 * k, 0.0, 1.0));
+    c += col * 0.5 * exp(-18.0 * abs(k)) * mix(0.15, 0.6, day);
+    float s = max(dot(e, normalize(sun)), 0.0);
+    c += vec3(1.0, 0.92, 0.75) * (6.0 * pow(s, 900.0) + 0.25 * pow(s, 18.0)) * day;
+    SKY_COLOR = mix(backdrop, c, clamp(atm, 0.0, 1.0));
+}
+)GLSL";
+
+bool touch_mode() {
+    const GameManager* gm = GameManager::get();
+    return gm && gm->is_touch;
+}
+
+}  // namespace
+
+LiveWindow::LiveWindow() : eng::Node("LiveWindow") {}
+
+void LiveWindow::setup(Interior& owner) {
+    interior = &owner;
+    const bool touch = touch_mode();
+    auto view = std::make_unique<eng::SubViewport>("WindowView");
+    view->size = size == eng::IVec2(0) ? (touch ? DEFAULT_SIZE_TOUCH : DEFAULT_SIZE) : size;
+    view->msaa = touch ? 2 : 4;
+    view->screen_space_aa = true;
+    view->update_mode = eng::SubViewport::UpdateMode::Always;
+    view->world_source = owner.world;
+    viewport = static_cast<eng::SubViewport*>(add_child(std::move(view)));
+
+    sky_mat = std::make_shared<eng::ShaderMaterial>(Cosmos::sky_code(WINDOW_SKY));
+    _set_sky({0, 1, 0}, 0.0f, Flight::R_ORIGIN, 1.0f, {0.4f, 0.7f, 1.0f}, 1.0f, Cosmos::SUN_DIR);
+    env = std::make_shared<eng::Environment>();
+    env->background = eng::Background::Sky;
+    env->sky_material = sky_mat;
+    env->ambient_light_color = {0.4f, 0.5f, 0.7f, 1.0f};
+    env->ambient_light_energy = 0.5f;
+    env->glow_enabled = true;
+    env->glow_intensity = 0.6f;
+    env->tonemap_mode = eng::ToneMapper::Filmic;
+
+    auto camera = std::make_unique<eng::Camera3D>("WindowCamera");
+    camera->fov = FOV;
+    camera->near = 0.3f;
+    camera->far = 2000000.0f;
+    camera->cull_mask = 1;
+    camera->environment = env;
+    cam = static_cast<eng::Camera3D*>(viewport->add_child(std::move(camera)));
+    viewport->through = cam;
+}
+
+std::shared_ptr<eng::Texture> LiveWindow::texture() const { return viewport ? viewport->get_texture() : nullptr; }
+
+std::shared_ptr<eng::StandardMaterial> LiveWindow::make_material(float uv_x_scale, float uv_x_offset) const {
+    auto m = std::make_shared<eng::StandardMaterial>();
+    m->unshaded = true;
+    m->albedo_texture = texture();
+    m->uv_scale = {uv_x_scale, 1.0f};
+    m->uv_offset = {uv_x_offset, 0.0f};
+    return m;
+}
+
+bool LiveWindow::in_flight() const { return Flight::current && Flight::current->cam; }
+
+void LiveWindow::lift_off(double duration) {
+    if (eng::Tween* old = _lift_tween.get()) old->kill();
+    lift = 0.0f;
+    eng::Tween* t = create_tween();
+    if (!t) return;
+    t->tween_property([this] { return lift; }, [this](float v) { lift = v; }, LIFT_TOP, duration)
+        .set_trans(eng::Trans::Quad)
+        .set_ease(eng::Ease::In);
+    _lift_tween = t;
+}
+
+void LiveWindow::stop_lift() {
+    if (eng::Tween* t = _lift_tween.get()) t->kill();
+    lift = 0.0f;
+}
+
+float LiveWindow::content() const {
+    const float atm = float(eng::get_number(params, "atm", 1.0)), day = float(eng::get_number(params, "day", 1.0));
+    return std::max(atm * day, float(eng::get_number(params, "stars", 0.0)));
+}
+
+void LiveWindow::set_rendering(bool on) {
+    if (viewport)
+        viewport->update_mode = on ? eng::SubViewport::UpdateMode::Always : eng::SubViewport::UpdateMode::Disabled;
+}
+
+void LiveWindow::process(double dt) {
+    Interior* owner = interior.get();
+    if (!cam || !owner || !dynamic_cast<World*>(owner->world)) return;
+    _time += dt;
+    if (LiveWindow* m = master.get()) {
+        if (m->lift != lift) {
+            if (eng::Tween* own = _lift_tween.get()) own->kill();
+            lift = m->lift;
+        }
+    }
+    if (in_flight()) _flight_view();
+    else _ground_view();
+}
+
+// Riding the flight's camera on the space layer, under the sky of the nearest planet.
+void LiveWindow::_flight_view() {
+    const Flight& f = *Flight::current;
+    const SkyInfo sky = f.sky();
+    cam->set_global_transform(f.cam->global_transform());
+    cam->fov = std::min(0.8f * f.cam->fov, 90.0f);
+    _side_turn();
+    cam->cull_mask = Cosmos::LAYER;
+    const float day = sky.atm > 0.0f ? _daylight() : 1.0f;
+    _set_sky(sky.up, sky.alt, sky.r, sky.atm, sky.col, day, Cosmos::SUN_DIR);
+}
+
+void LiveWindow::_ground_view() {
+    auto* world = static_cast<World*>(interior.get()->world);
+    cam->cull_mask = 1;
+    cam->fov = FOV;
+    Vec3 base = interior.get()->exterior_pos;
+    float yaw = 0.0f;
+    if (auto* ship = dynamic_cast<eng::Node3D*>(world->ship.get())) {
+        base = ship->global_position();
+        yaw = eng::euler_from_basis(eng::orthonormalized(ship->global_transform().basis)).y;
+    }
+    const eng::Mat3 view = eng::basis_from_euler({0.0f, yaw + eng::PI, 0.0f});
+    const float t = float(_time);
+    const Vec3 shake = Vec3(std::sin(41.0f * t), std::sin(53.0f * t), 0.0f) * std::min(lift / SHAKE_FULL, 1.0f) * SHAKE;
+    const Vec3 at = base + Vec3(0.0f, ground_off.y + lift, 0.0f) + view * Vec3(0.0f, 0.0f, ground_off.z) + shake;
+    cam->set_transform(eng::Transform3D(view, at));
+    _side_turn();
+    _set_sky({0, 1, 0}, lift, Flight::R_ORIGIN, 1.0f, _planet_colour(), _daylight(), GROUND_SUN);
+}
+
+void LiveWindow::_side_turn() {
+    if (yaw_off == 0.0f) return;
+    eng::Transform3D t = cam->transform();
+    t.basis = t.basis * eng::basis_from_axis_angle({0, 1, 0}, yaw_off);
+    cam->set_transform(t);
+}
+
+void LiveWindow::_set_sky(const Vec3& up, float altitude, float radius, float atm, const Vec3& colour, float day,
+                          const Vec3& sun) {
+    const float ratio = radius / (radius + std::max(altitude, 0.0f));
+    const float dip = -std::sqrt(std::max(0.0f, 1.0f - ratio * ratio));
+    params = {{"atm", atm}, {"stars", std::clamp(1.0f - atm * day, 0.0f, 1.0f)}, {"day", day}, {"alt", altitude}};
+    if (!sky_mat) return;
+    sky_mat->set_shader_parameter("up", up);
+    sky_mat->set_shader_parameter("col", colour);
+    sky_mat->set_shader_parameter("sun", sun);
+    sky_mat->set_shader_parameter("atm", atm);
+    sky_mat->set_shader_parameter("day", day);
+    sky_mat->set_shader_parameter("dip", dip);
+}
+
+float LiveWindow::_daylight() const {
+    auto* world = dynamic_cast<World*>(interior.get() ? interior.get()->world : nullptr);
+    DayNight* dn = world ? world->day_night.get() : nullptr;
+    return dn ? std::max(float(dn->daylight()), 0.0f) : 1.0f;
+}
+
+Vec3 LiveWindow::_planet_colour() const {
+    const UniverseManager* um = UniverseManager::get();
+    const eng::Variant planet = um ? um->planet_info(um->displayed_planet) : eng::Variant::object();
+    return Flight::atm_color_for(Flight::seed_of(planet, 7), Flight::kind_of_record(planet));
+}
+
+}  // namespace tv

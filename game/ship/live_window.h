@@ -1,0 +1,79 @@
+#pragma once
+// LiveWindow: what a window of the real ship would show, for a cabin built far under the planet.
+// It owns an off-screen view with its own camera and window sky; every frame the camera stands on
+// the parked ship in the planet scene (rising with the take-off lift, shaking as it climbs) and
+// looks along the nose, turned by yaw_off for the side and rear panes. The cabin lays the view's
+// picture on its glass. In flight the camera rides the flight's camera instead and sees only
+// the space layer (the turn towards a nearby planet's limb comes with the arrival rules).
+#include <memory>
+
+#include "engine/core/object.h"
+#include "engine/core/variant.h"
+#include "engine/math/math.h"
+#include "engine/render/environment.h"
+#include "engine/render/material.h"
+#include "engine/scene/camera_3d.h"
+#include "engine/scene/sub_viewport.h"
+
+namespace tv {
+
+class Interior;
+
+class LiveWindow : public eng::Node {
+public:
+    static constexpr float FOV = 60.0f;
+    static constexpr float LIFT_TOP = 260.0f;  // m of lift at the end of the take-off
+    static constexpr float SHAKE_FULL = 40.0f; // m of lift from which the shake is full
+    static constexpr float SHAKE = 0.06f;      // m
+    static inline const eng::IVec2 DEFAULT_SIZE{1920, 666}, DEFAULT_SIZE_TOUCH{1280, 444};
+    // The sun of the window sky on the ground: higher than the one of space.
+    static inline const eng::Vec3 GROUND_SUN{-0.55f, 0.45f, 0.64f};
+
+    LiveWindow();
+
+    eng::Ref<Interior> interior;
+    eng::SubViewport* viewport = nullptr;
+    eng::Camera3D* cam = nullptr;
+    std::shared_ptr<eng::Environment> env;
+    std::shared_ptr<eng::ShaderMaterial> sky_mat;
+    float lift = 0.0f;
+    eng::Variant params = {{"atm", 1.0}, {"stars", 0.0}, {"day", 1.0}, {"alt", 0.0}};
+    float yaw_off = 0.0f;
+    eng::IVec2 size{0, 0};  // (0, 0): the default size
+    eng::Vec3 ground_off{0.0f, 2.4f, -2.5f};
+    eng::Ref<LiveWindow> master;
+
+    // Builds the view for the cabin, once it stands under the planet scene.
+    void setup(Interior& owner);
+    std::shared_ptr<eng::Texture> texture() const;
+    // An unlit material showing the picture, or a horizontal slice of it.
+    std::shared_ptr<eng::StandardMaterial> make_material(float uv_x_scale = 1.0f, float uv_x_offset = 0.0f) const;
+    // A flight is current and has its camera.
+    bool in_flight() const;
+    // The lift from 0 to LIFT_TOP over duration seconds, easing in.
+    void lift_off(double duration);
+    // Back to the ground view at once (the flight begins or is released).
+    void stop_lift();
+    // How much the window shows: the lit sky or the stars.
+    float content() const;
+    // Turns the off-screen rendering on or off (nobody sees a raised ramp's window).
+    void set_rendering(bool on);
+
+    void process(double dt) override;
+
+private:
+    friend struct AccessKey;
+    void _ground_view();
+    void _flight_view();
+    void _side_turn();
+    // The sky's parameters from where the camera stands; the horizon sinks as the view rises.
+    void _set_sky(const eng::Vec3& up, float altitude, float radius, float atm, const eng::Vec3& colour, float day,
+                  const eng::Vec3& sun);
+    float _daylight() const;
+    eng::Vec3 _planet_colour() const;
+
+    double _time = 0.0;
+    eng::Ref<eng::Tween> _lift_tween;
+};
+
+}  // namespace tv

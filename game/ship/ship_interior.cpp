@@ -1,0 +1,314 @@
+#include "game/ship/ship_interior.h"
+
+#include <cmath>
+
+#include "engine/audio/audio_stream_player.h"
+#include "engine/core/format.h"
+#include "engine/core/tween.h"
+#include "game/core/game_manager.h"
+#include "game/core/upward_hooks.h"
+#include "game/interior/fps_body.h"
+#include "game/ship/flight.h"
+#include "game/ship/live_window.h"
+
+namespace tv {
+
+namespace {
+
+constexpr float COCKPIT_TILT = 0.1f;
+constexpr float AIM_BACK = 1.2f;
+const char* const GROUNDED = "Décollez d'abord : le vaisseau est au sol.";
+
+void info(const std::string& text) {
+    if (auto* gm = GameManager::get()) gm->toast(text, "info");
+}
+
+void hand_to_hud(eng::Node* body) {
+    if (UpwardHooks::get().set_fps) UpwardHooks::get().set_fps(body);
+}
+
+}  // namespace
+
+ShipInterior::ShipInterior() : Interior("ShipInterior") {}
+
+ShipInterior::~ShipInterior() = default;
+
+std::function<void()> ShipInterior::door_action() {
+    return [this] { start(airlock_exit()); };
+}
+
+eng::Task<void> ShipInterior::enter() {
+    eng::Ref<ShipInterior> self = this;
+    co_await Interior::enter();
+    if (!self.get()) co_return;
+    // Sessions register the player aboard here and move crew members by crew_offset.
+    if (stand_on_enter) stand_in_cockpit();
+    if (_is_current()) {
+        if (auto* light = _airlock_light.get()) light->material_override = glow_mat(LIGHT_GREEN, 3.0f);
+        _play("high");
+    }
+}
+
+// The outside view takes over here once it is part of the game: it needs third_default on,
+// stand_on_enter off and no outside view yet.
+void ShipInterior::_before_reveal() {}
+
+bool ShipInterior::_mp() const {
+    const UpwardHooks& h = UpwardHooks::get();
+    return h.shared_ship && h.shared_ship();
+}
+
+eng::Vec3 ShipInterior::crew_offset(int) { return eng::Vec3(0.0f); }
+
+void ShipInterior::stand_in_cockpit() {
+    FpsBody* walker = body.get();
+    if (!walker) return;
+    grab_release();
+    walker->velocity = eng::Vec3(0.0f);
+    walker->set_position(STAND);
+    walker->yaw = 0.0f;
+    walker->pitch = COCKPIT_TILT;
+    if (walker->camera) walker->camera->set_position({0.0f, FpsBody::EYE, 0.0f});
+    walker->activate();
+    hand_to_hud(walker);
+}
+
+void ShipInterior::leave_controls() {
+    grab_release();
+    release_flight();
+    engines = false;
+    phase = "ground";
+    _starting = false;
+    _set_engine_lights(LIGHT_RED, LIGHT_RED);
+    FpsBody* walker = body.get();
+    if (!walker) return;
+    if (walker->camera) walker->camera->set_position({0.0f, FpsBody::EYE, 0.0f});
+    walker->activate();
+    hand_to_hud(walker);
+}
+
+// --- the console ---
+
+std::string ShipInterior::console_prompt() const {
+    if (flight.get()) return "";  // the flight's own prompt comes with anomalies and arrivals
+    if (_starting) return "Initialisation des moteurs…";
+    if (phase == "ground") return engines ? "Décoller" : "Initialiser les moteurs";
+    return "";
+}
+
+void ShipInterior::console_interact() {
+    if (busy) return;
+    if (flight.get()) return;  // the flight's own action comes with anomalies and arrivals
+    if (phase != "ground" || _starting) return;
+    if (engines) start([](eng::Ref<ShipInterior> self) -> eng::Task<void> {
+        if (ShipInterior* s = self.get()) co_await s->takeoff();
+    }(this));
+    else start(init_engines());
+}
+
+void ShipInterior::open_nav() {
+    if (nav.get() || busy) return;
+    const UpwardHooks& h = UpwardHooks::get();
+    if (_mp() && h.is_host && !h.is_host()) {
+        info("Seul l'hôte choisit la destination.");
+        return;
+    }
+    // The travel screen opens here once it is part of the game.
+}
+
+// --- the levers ---
+
+Flight* ShipInterior::_flight_needed() {
+    Flight* f = flight.get();
+    if (f && !f->descent) return f;
+    info(GROUNDED);
+    return nullptr;
+}
+
+// A shared ship sends each lever to the host instead; that comes with the shared ship.
+void ShipInterior::_lever_brake() {
+    if (Flight* f = _flight_needed()) {
+        f->lever_brake = !f->lever_brake;
+        _play("low");
+    }
+}
+void ShipInterior::_lever_cruise() {
+    if (Flight* f = _flight_needed()) {
+        f->lever_cruise = !f->lever_cruise;
+        _play("high");
+    }
+}
+void ShipInterior::_lever_assist() {
+    if (Flight* f = _flight_needed()) {
+        f->assist = !f->assist;
+        _play("low");
+    }
+}
+void ShipInterior::_lever_course(float deg) {
+    if (Flight* f = _flight_needed()) {
+        f->course_off += deg;
+        _play("high");
+    }
+}
+void ShipInterior::_lever_dest() {
+    if (Flight* f = _flight_needed()) {
+        f->course_off = 0.0f;
+        f->course = f->_dest_dir();
+        f->course_lock = true;
+        _play("high");
+    }
+}
+void ShipInterior::_lever_manual() {
+    if (Flight* f = _flight_needed()) f->manual = !f->manual;
+}
+void ShipInterior::_lever_thrust() {
+    if (Flight* f = _flight_needed()) {
+        f->thrust_pct = f->thrust_pct >= 0.99f ? 0.0f : f->thrust_pct + 0.25f;
+        _play("high");
+    }
+}
+
+// Taking hold of the thrust handle or the wheel; what a held control does comes with the held
+// controls.
+void ShipInterior::_grab(const std::string& id) {
+    Flight* f = flight.get();
+    if (id == "wheel" && !(f && f->in_space())) {
+        info(f ? "Le volant est inerte dans l'atmosphère : il ne répond que dans l'espace."
+               : "Le volant est inerte au sol : il ne tourne qu'en vol spatial.");
+        return;
+    }
+    if (id == "thrust" && !_flight_needed()) return;
+    grab_id = id;
+}
+
+void ShipInterior::_lever_land() {
+    if (!flight.get()) {
+        info("Atterrir : vous êtes au sol.");
+        return;
+    }
+    const UpwardHooks& h = UpwardHooks::get();
+    if (_mp() && h.is_host && !h.is_host()) info("Seul l'hôte pose le vaisseau.");
+    // The landing itself, or why it waits, comes with the arrival rules.
+}
+
+void ShipInterior::_press(const std::string& id, std::function<void()> action) {
+    if (eng::MeshInstance3D* button = _buttons[id].get()) {
+        if (eng::Tween* t = button->create_tween()) {
+            const float y = button->position().y;
+            auto get = [button] { return button->position().y; };
+            auto set = [button](float v) {
+                eng::Vec3 p = button->position();
+                p.y = v;
+                button->set_position(p);
+            };
+            t->tween_property(get, set, y - 0.03f, 0.06);
+            t->tween_property(get, set, y, 0.12);
+        }
+    }
+    _play("low");
+    action();
+}
+
+void ShipInterior::aim_at(const std::string& id) {
+    Usable* u = _usable(id);
+    FpsBody* walker = body.get();
+    if (!u || !walker || !u->aimable()) return;
+    const eng::Vec3 room = global_position();
+    walker->velocity = eng::Vec3(0.0f);
+    walker->set_global_position({room.x + u->aim.x, room.y + 0.1f, room.z + u->aim.z + AIM_BACK});
+    walker->look_at_point(room + u->aim);
+    _update_levers();
+}
+
+Usable* ShipInterior::_usable(const std::string& id) {
+    for (Usable& u : usables)
+        if (u.id == id) return &u;
+    return nullptr;
+}
+
+// --- every frame ---
+
+void ShipInterior::process(double) {
+    _ramp_update();
+    _update_levers();
+    _update_highlight();
+    if (_lifting) _shake();
+}
+
+void ShipInterior::_update_levers() {
+    if (!_led_on) {
+        _led_on = glow_mat(LIGHT_GREEN, 3.0f);
+        _led_off = glow_mat(LIGHT_OFF, 3.0f);
+    }
+    const Flight* f = flight.get();
+    auto lit = [this](const std::string& id, bool on) {
+        if (auto* led = _leds[id].get()) led->material_override = on ? _led_on : _led_off;
+    };
+    auto label = [this](const std::string& id, const std::string& text) {
+        if (Usable* u = _usable(id)) u->label = text;
+    };
+    auto on_off = [](bool on) { return std::string(on ? "ON" : "OFF"); };
+    const float thrust = f ? f->thrust_pct : 0.0f;
+    const int course = f ? int(f->course_off) : 0;
+    lit("thrust", thrust > 0.0f);
+    lit("brake", f && f->lever_brake);
+    lit("cruise", f && f->lever_cruise);
+    lit("assist", f && f->assist);
+    lit("manual", f && f->manual);
+    lit("console", engines);
+    lit("land", false);
+    lit("wheel", grab_id == "wheel");
+    label("thrust", eng::format("Manette de poussée : %d %%", int(thrust * 100.0f)));
+    label("brake", "Frein : " + on_off(f && f->lever_brake));
+    label("cruise", "Croisière : " + on_off(f && f->lever_cruise));
+    label("assist", "Assistance : " + on_off(!f || f->assist));
+    label("manual", "Vol manuel : " + on_off(f && f->manual));
+    label("cm", eng::format("Cap -5° (réglage %+d°)", course));
+    label("cp", eng::format("Cap +5° (réglage %+d°)", course));
+    label("land", "Atterrir (en vol seulement)");
+    const std::string prompt = console_prompt();
+    label("console", prompt.empty() ? "Console de vol" : prompt);
+    label("wheel", f && f->in_space() ? "Volant : saisir" : "Volant (inerte : vol spatial seulement)");
+    if (eng::MeshInstance3D* handle = _thrust_handle.get()) {
+        eng::Vec3 p = handle->position();
+        p.z += (-4.45f - 0.4f * thrust - p.z) * 0.3f;
+        handle->set_position(p);
+    }
+}
+
+void ShipInterior::_update_highlight() {
+    FpsBody* walker = body.get();
+    const Usable* chosen = walker && walker->enabled && !busy && _is_current() ? walker->nearest_usable() : nullptr;
+    const std::string id = chosen ? chosen->id : "";
+    if (id == _highlighted) return;
+    auto overlay = [this](const std::string& which, std::shared_ptr<eng::Material> pass) {
+        Usable* u = which.empty() ? nullptr : _usable(which);
+        if (!u) return;
+        for (auto& m : u->meshes)
+            if (eng::MeshInstance3D* mesh = m.get())
+                if (mesh->material_override) mesh->material_override->next_pass = pass;
+    };
+    overlay(_highlighted, nullptr);
+    overlay(id, _highlight);
+    _highlighted = id;
+}
+
+void ShipInterior::_shake() {
+    FpsBody* walker = body.get();
+    if (walker && walker->camera) walker->camera->h_offset = (float(std::rand()) / float(RAND_MAX) * 2.0f - 1.0f) * SHAKE;
+}
+
+void ShipInterior::_play(const std::string& tone) {
+    eng::AudioStreamPlayer* player = _sound.get();
+    auto found = _tones.find(tone);
+    if (!player || found == _tones.end()) return;
+    player->set_stream(found->second);
+    player->play();
+}
+
+void ShipInterior::_set_engine_lights(const eng::Vec3& engine, const eng::Vec3& ready) {
+    if (auto* l = _engine_light.get()) l->material_override = glow_mat(engine, 3.0f);
+    if (auto* l = _ready_light.get()) l->material_override = glow_mat(ready, 3.0f);
+}
+
+}  // namespace tv

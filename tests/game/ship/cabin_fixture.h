@@ -1,0 +1,46 @@
+#pragma once
+// The parked ship and its cabin on a real planet scene with its HUD, linked as at start-up: the
+// rooms' and the ship's hooks, the ship's scene. The cabin switch is off, so boarding walks in.
+#include "game/interior/fps_body.h"
+#include "game/player/appearance_manager.h"
+#include "game/ship/ship.h"
+#include "game/ship/ship_interior.h"
+#include "game/ship/ship_scenes.h"
+#include "game/ui/hud/room_hooks.h"
+#include "tests/game/ui/hud_fixture.h"
+
+namespace tvtest {
+
+class CabinScene : public HudScene {
+public:
+    CabinScene()
+        : HudScene(false, {"--tv-fresh", "--tv-no-net"}, [this] {
+              tv::link_room_hooks();
+              tv::register_ship_scenes();
+              tv::link_ship_hooks();
+              auto* am = tree.root()->add_new_child<tv::AppearanceManager>();
+              am->start({"--tv-fresh"});
+              am->ship = tv::AppearanceManager::DEFAULT_SHIP;
+          }) {
+        tv::ShipInterior::third_default = false;
+    }
+    ~CabinScene() { tv::ShipInterior::third_default = true; }
+
+    tv::Ship& ship() { return *dynamic_cast<tv::Ship*>(world->ship.get()); }
+    // Boards through the HUD and waits out the entry's fades.
+    tv::ShipInterior* board() {
+        auto* cabin = dynamic_cast<tv::ShipInterior*>(hud().board_ship());
+        advance(1.0);
+        return cabin;
+    }
+    tv::ShipInterior* cabin() { return dynamic_cast<tv::ShipInterior*>(tv::Interior::current); }
+    tv::FpsBody& walker() { return *cabin()->body.get(); }
+    void stand(const eng::Vec3& local, const eng::Vec3& look) {
+        walker().velocity = eng::Vec3(0.0f);
+        walker().set_position(local);
+        walker().look_at_point(cabin()->global_position() + look);
+    }
+    std::string prompt() { return cabin() ? walker().prompt_fps() : ""; }
+};
+
+}  // namespace tvtest
