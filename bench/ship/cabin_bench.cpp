@@ -20,7 +20,6 @@
 
 #include "engine/app/app.h"
 #include "engine/core/scene_tree.h"
-#include "engine/ui/ui.h"
 #include "game/interior/fps_body.h"
 #include "game/services.h"
 #include "game/ship/live_window.h"
@@ -29,6 +28,7 @@
 #include "game/world/chunk_manager.h"
 #include "game/world/day_night.h"
 #include "game/world/world.h"
+#include "tests/support/headless_app.h"
 
 namespace {
 
@@ -69,15 +69,12 @@ void BM_CabinAgainstSpawnView(benchmark::State& state) {
     const auto user = std::filesystem::temp_directory_path() / "tessaroven-bench-cabin";
     std::filesystem::create_directories(user);
     setenv("TV_USER_DIR", user.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    eng::App::Options options;
-    options.display = eng::App::Display::Headless;
-    eng::App app(options);
-    if (!app.init()) {
+    auto opened = tvtest::open_headless_app();
+    if (!opened) {
         state.SkipWithError("no GL context");
         return;
     }
-    app.draw_ui = [](eng::SceneTree& tree, int width, int height) { eng::ui::draw_canvas(tree, width, height); };
+    eng::App& app = *opened;
     eng::SceneTree tree;
     tv::start_services(tree, {"--tv-fresh", "--tv-no-net"});
     auto* world = static_cast<tv::World*>(tree.set_current_scene(std::make_unique<tv::World>()));

@@ -87,8 +87,9 @@ std::shared_ptr<eng::StandardMaterial> LiveWindow::make_material(float uv_x_scal
     auto m = std::make_shared<eng::StandardMaterial>();
     m->unshaded = true;
     m->albedo_texture = texture();
-    m->uv_scale = {uv_x_scale, 1.0f};
-    m->uv_offset = {uv_x_offset, 0.0f};
+    // The view's picture has its first row at the bottom: v runs the other way.
+    m->uv_scale = {uv_x_scale, -1.0f};
+    m->uv_offset = {uv_x_offset, 1.0f};
     return m;
 }
 

@@ -3,18 +3,16 @@
 // the airlock with the ramp down onto the landscape.
 #include <gtest/gtest.h>
 
-#include "engine/app/app.h"
 #include "game/ship/live_window.h"
 #include "game/world/day_night.h"
 #include "tests/game/ship/cabin_fixture.h"
+#include "tests/support/headless_app.h"
 
 namespace {
 
 TEST(CabinPictures, StandingTopOfTheLiftAndTheRampDown) {
-    eng::App::Options options;
-    options.display = eng::App::Display::Headless;
-    eng::App app(options);
-    ASSERT_TRUE(app.init());
+    auto app = tvtest::open_headless_app();
+    if (!app) GTEST_SKIP() << "no GL context";
     tvtest::CabinScene s;
     if (auto* dn = s.world->day_night.get()) {
         dn->time = 0.22;
@@ -23,19 +21,16 @@ TEST(CabinPictures, StandingTopOfTheLiftAndTheRampDown) {
     tv::ShipInterior* cabin = s.board();
     ASSERT_NE(cabin, nullptr);
     auto shoot = [&](const char* name, int frames) {
-        for (int f = 0; f < frames; ++f) app.step_frame(s.tree, 1.0 / 30.0);
-        eng::Image img = app.capture_frame();
-        ASSERT_EQ(img.width(), 1280);
-        ASSERT_EQ(img.height(), 720);
-        EXPECT_TRUE(img.save_png(tvtest::output_dir("ship") + "/" + name));
+        for (int f = 0; f < frames; ++f) app->step_frame(s.tree, 1.0 / 30.0);
+        EXPECT_TRUE(tvtest::save_frame(*app, "ship", name));
     };
     cabin->stand_in_cockpit();
-    shoot("cabin_from_stand.png", 12);
+    shoot("cabin_from_stand", 12);
     cabin->window.get()->lift_off(1.0);
-    shoot("cabin_top_of_lift.png", 36);
+    shoot("cabin_top_of_lift", 36);
     cabin->window.get()->lift = 0.0f;
     s.stand({0, 0.1f, 5.0f}, {0, 0.4f, 9.0f});
-    shoot("cabin_ramp_down.png", 36);
+    shoot("cabin_ramp_down", 36);
 }
 
 }  // namespace

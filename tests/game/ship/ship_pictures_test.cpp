@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "engine/app/app.h"
 #include "engine/core/fs.h"
 #include "engine/scene/camera_3d.h"
 #include "game/player/appearance_manager.h"
@@ -14,21 +13,20 @@
 #include "game/ship/ship.h"
 #include "game/ship/ship_scenes.h"
 #include "tests/game/planet_scene_fixture.h"
+#include "tests/support/headless_app.h"
 
 namespace {
 
 TEST(ParkedShipPictures, TwoModelsAndThePrimitiveHull) {
-    eng::App::Options options;
-    options.display = eng::App::Display::Headless;
-    eng::App app(options);
-    ASSERT_TRUE(app.init());
+    auto app = tvtest::open_headless_app();
+    if (!app) GTEST_SKIP() << "no GL context";
     struct Shot {
         const char* name;
         int model;
         bool without_models;  // the patched fallback model breaks
     };
-    for (Shot shot : {Shot{"parked_ship_16.png", 16, false}, Shot{"parked_ship_3.png", 3, false},
-                      Shot{"parked_ship_primitive_hull.png", 16, true}}) {
+    for (Shot shot : {Shot{"parked_ship_16", 16, false}, Shot{"parked_ship_3", 3, false},
+                      Shot{"parked_ship_primitive_hull", 16, true}}) {
         // A content patch whose fallback model is no model: a number without its own file gets the hull.
         const std::string patch = tvtest::make_temp_dir("broken-model");
         std::filesystem::create_directories(patch + "/assets/ships");
@@ -55,11 +53,8 @@ TEST(ParkedShipPictures, TwoModelsAndThePrimitiveHull) {
         camera->set_position(at + eng::Vec3(-7.5f, 3.2f, 7.0f));
         camera->look_at(at + eng::Vec3(0.0f, 1.3f, 0.0f));
         camera->make_current();
-        for (int f = 0; f < 30; ++f) app.step_frame(scene.tree, 1.0 / 30.0);
-        eng::Image img = app.capture_frame();
-        ASSERT_EQ(img.width(), 1280);
-        ASSERT_EQ(img.height(), 720);
-        EXPECT_TRUE(img.save_png(tvtest::output_dir("ship") + "/" + shot.name));
+        for (int f = 0; f < 30; ++f) app->step_frame(scene.tree, 1.0 / 30.0);
+        EXPECT_TRUE(tvtest::save_frame(*app, "ship", shot.name));
     }
 }
 
