@@ -105,7 +105,8 @@ eng::Task<void> run_cockpit_group(SelfTest& t, World& world) {
     co_await eng::wait(0.3, true);
     for (int i = 0; i < 20 && alive.get() && !cabin->engines; ++i) co_await eng::wait(0.1, true);  // slow frames
     co_await eng::next_frame();  // the labels are rewritten every frame
-    t.check(alive.get() && cabin->engines && prompt(*cabin) == "Décoller", "console : moteurs prêts, « Décoller »");
+    t.check(alive.get() && cabin->engines && prompt(*cabin) == "Décoller",
+            eng::format("console : moteurs prêts, « %s »", alive.get() ? prompt(*cabin) : std::string()));
     walker->interact_fps();
     co_await eng::wait(0.6, true);
     LiveWindow* front = alive.get() ? cabin->window.get() : nullptr;

@@ -96,19 +96,23 @@ std::shared_ptr<eng::StandardMaterial> LiveWindow::make_material(float uv_x_scal
 bool LiveWindow::in_flight() const { return Flight::current && Flight::current->cam; }
 
 void LiveWindow::lift_off(double duration) {
-    if (eng::Tween* old = _lift_tween.get()) old->kill();
     lift = 0.0f;
-    eng::Tween* t = create_tween();
-    if (!t) return;
-    t->tween_property([this] { return lift; }, [this](float v) { lift = v; }, LIFT_TOP, duration)
-        .set_trans(eng::Trans::Quad)
-        .set_ease(eng::Ease::In);
-    _lift_tween = t;
+    _lift_elapsed = 0.0;
+    _lift_duration = std::max(duration, 1e-3);
 }
 
 void LiveWindow::stop_lift() {
-    if (eng::Tween* t = _lift_tween.get()) t->kill();
+    _lift_duration = 0.0;
     lift = 0.0f;
+}
+
+// The lift eases in (quadratic) over its duration, frame by frame; it stops while the game is paused.
+void LiveWindow::_step_lift(double dt) {
+    if (_lift_duration <= 0.0) return;
+    _lift_elapsed = std::min(_lift_elapsed + dt, _lift_duration);
+    const double k = _lift_elapsed / _lift_duration;
+    lift = float(LIFT_TOP * k * k);
+    if (_lift_elapsed >= _lift_duration) _lift_duration = 0.0;
 }
 
 float LiveWindow::content() const {
@@ -125,12 +129,8 @@ void LiveWindow::process(double dt) {
     Interior* owner = interior.get();
     if (!cam || !owner || !dynamic_cast<World*>(owner->world)) return;
     _time += dt;
-    if (LiveWindow* m = master.get()) {
-        if (m->lift != lift) {
-            if (eng::Tween* own = _lift_tween.get()) own->kill();
-            lift = m->lift;
-        }
-    }
+    _step_lift(dt);
+    if (LiveWindow* m = master.get()) lift = m->lift;
     if (in_flight()) _flight_view();
     else _ground_view();
 }

@@ -73,7 +73,8 @@ private:
     eng::Vec3 _planet_colour() const;
 
     double _time = 0.0;
-    eng::Ref<eng::Tween> _lift_tween;
+    void _step_lift(double dt);
+    double _lift_elapsed = 0.0, _lift_duration = 0.0;  // duration 0: no lift under way
 };
 
 }  // namespace tv

@@ -34,6 +34,7 @@ eng::Task<void> ShipInterior::init_engines() {
     engines = true;
     _set_engine_lights(LIGHT_GREEN, LIGHT_GREEN);
     _play("high");
+    _update_levers();  // the console offers the take-off at once
 }
 
 eng::Task<bool> ShipInterior::takeoff() {
@@ -45,6 +46,7 @@ eng::Task<bool> ShipInterior::takeoff() {
     eng::Ref<ShipInterior> self = this;
     phase = "lifting";
     _lifting = true;
+    _update_levers();
     if (LiveWindow* w = window.get()) w->lift_off(TAKEOFF_TIME);
     _play("hum");
     co_await eng::wait(TAKEOFF_TIME, ALWAYS);

@@ -267,3 +267,24 @@ TEST(ShipCabin, TonesFadeToSilenceAtTheirPitch) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShipCabin, AShortEngineStartAfterReturningToTheCockpit) {
+    tvtest::CabinScene s;
+    s.hud().open_pause_menu();
+    s.hud()._pause_to_ship();
+    s.advance(1.0);
+    tv::ShipInterior* cabin = s.cabin();
+    ASSERT_NE(cabin, nullptr);
+    EXPECT_NEAR(s.walker().position().x, tv::ShipInterior::STAND.x, 1e-3);
+    EXPECT_NEAR(s.walker().position().z, tv::ShipInterior::STAND.z, 1e-3);
+    cabin->leave_controls();
+    cabin->aim_at("console");
+    cabin->engine_time = 0.05;
+    s.walker().interact_fps();
+    s.advance(0.3);
+    EXPECT_TRUE(cabin->engines);
+}
+
+}  // namespace
