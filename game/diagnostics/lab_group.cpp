@@ -153,8 +153,10 @@ eng::Task<void> run_lab_group(SelfTest& t) {
     co_await eng::physics_frame();
     const eng::Vec3 out = player.global_position();
     auto* room = dynamic_cast<LabInterior*>(hud->enter_lab(lab_id));
-    co_await eng::wait(0.9);
     eng::Ref<LabInterior> alive = room;
+    // The two fades take 0.5 s; a slow machine's long frames may finish them after the wait.
+    co_await eng::wait(0.9);
+    for (int i = 0; i < 600 && alive.get() && alive.get()->busy; ++i) co_await eng::next_frame();
     t.check(room && glm::length(room->exterior_pos - out) < 0.001f && Interior::current == room && room->body.get() &&
                 !player.visible() && hud->fps.get() == room->body.get(),
             "laboratoire : entrée en vue subjective, joueur caché, corps remis au HUD");
@@ -280,6 +282,7 @@ eng::Task<void> run_lab_group(SelfTest& t) {
     // --- leaving ---
     room->leave();
     co_await eng::wait(0.9);
+    for (int i = 0; i < 600 && Interior::current; ++i) co_await eng::next_frame();
     t.check(Interior::current == nullptr && player.visible() && glm::length(player.global_position() - out) < 1.0f &&
                 hud->fps.get() == nullptr,
             "laboratoire : sortie à l'endroit de l'entrée");

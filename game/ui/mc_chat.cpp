@@ -87,9 +87,13 @@ void McChat::_build() {
 // ----- lines -----
 
 void McChat::add_line(const std::string& text, eng::Color col) {
-    _lines.push_back({"[color=" + col.to_hex() + "]" + ChatPanel::_esc(text) + "[/color]", eng::clock::seconds()});
-    if (_lines.size() > size_t(MAX_LINES)) _lines.erase(_lines.begin(), _lines.end() - MAX_LINES);
+    _append("[color=" + col.to_hex() + "]" + ChatPanel::_esc(text) + "[/color]");
     _render();
+}
+
+void McChat::_append(std::string bb) {
+    _lines.push_back({std::move(bb), eng::clock::seconds(), _next_serial++});
+    if (_lines.size() > size_t(MAX_LINES)) _lines.erase(_lines.begin(), _lines.end() - MAX_LINES);
 }
 
 void McChat::_mirror_general() {
@@ -107,9 +111,7 @@ void McChat::_mirror_general() {
     seen->second = appended;
     const std::vector<std::string>& held = p->lines(channel);
     const size_t take = size_t(std::min<int64_t>(fresh, int64_t(held.size())));
-    const double now = eng::clock::seconds();
-    for (size_t i = held.size() - take; i < held.size(); ++i) _lines.push_back({held[i], now});
-    if (_lines.size() > size_t(MAX_LINES)) _lines.erase(_lines.begin(), _lines.end() - MAX_LINES);
+    for (size_t i = held.size() - take; i < held.size(); ++i) _append(held[i]);
     _render();
 }
 
@@ -183,28 +185,48 @@ void McChat::process(double) {
     if (!open && !_lines.empty()) _render_fade();
 }
 
+// The rows of lines still shown are kept; only new lines get a row of their own.
 void McChat::_render() {
     if (!_box) return;
-    while (_box->child_count() > 0) _box->remove_child(_box->child(_box->child_count() - 1));
+    std::map<uint64_t, eng::Control*> kept;
+    for (int i = 0; i < _box->child_count(); ++i)
+        if (auto* row = dynamic_cast<eng::Control*>(_box->child(i)))
+            kept[uint64_t(row->get_meta("serial", 0).get<int64_t>())] = row;
     const int count = int(_lines.size());
     const int first = std::max(0, count - (open ? OPEN_LINES : VISIBLE_LINES));
     const double now = eng::clock::seconds();
+    std::vector<eng::Control*> shown;
     for (int i = first; i < count; ++i) {
         const Line& line = _lines[size_t(i)];
         if (!open && now - line.t > SHOW_TIME) continue;
-        auto row = std::make_unique<eng::RichTextLabel>(line.bb, "Row");
-        row->set_fit_content(true);
-        row->set_mouse_filter(eng::MouseFilter::Ignore);
-        row->add_theme_font_size_override("normal_font_size", ROW_FONT);
-        row->add_theme_constant_override("outline_size", 4);
-        row->add_theme_color_override("font_outline_color", eng::Color{0, 0, 0, 1});
-        row->add_theme_stylebox_override("normal", flat_black(0.45f, 6, 6));
-        row->set_h_size_flags(eng::SIZE_SHRINK_BEGIN);
-        row->set_meta("t", line.t);
-        auto* shown = static_cast<eng::RichTextLabel*>(_box->add_child(std::move(row)));
-        shown->set_custom_minimum_size({std::min(shown->unwrapped_width(), WIDTH), 0});
+        auto it = kept.find(line.serial);
+        if (it != kept.end()) {
+            shown.push_back(it->second);
+            kept.erase(it);
+        } else {
+            shown.push_back(static_cast<eng::Control*>(_box->add_child(_make_row(line))));
+            auto* row = static_cast<eng::RichTextLabel*>(shown.back());
+            row->set_custom_minimum_size({std::min(row->unwrapped_width(), WIDTH), 0});
+        }
     }
+    for (auto& [serial, row] : kept) _box->remove_child(row);
+    for (int i = 0; i < int(shown.size()); ++i)
+        if (_box->child(i) != shown[size_t(i)]) _box->move_child(shown[size_t(i)], i);
     _render_fade();
+}
+
+std::unique_ptr<eng::Control> McChat::_make_row(const Line& line) const {
+    auto row = std::make_unique<eng::RichTextLabel>(line.bb, "Row");
+    row->set_fit_content(true);
+    row->set_mouse_filter(eng::MouseFilter::Ignore);
+    row->add_theme_font_size_override("normal_font_size", ROW_FONT);
+    row->add_theme_constant_override("outline_size", 4);
+    row->add_theme_color_override("font_outline_color", eng::Color{0, 0, 0, 1});
+    row->add_theme_stylebox_override("normal", flat_black(0.45f, 6, 6));
+    row->set_h_size_flags(eng::SIZE_SHRINK_BEGIN);
+    row->set_meta("t", line.t);
+    row->set_meta("serial", int64_t(line.serial));
+    return row;
 }
 
 void McChat::_render_fade() {

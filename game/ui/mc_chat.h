@@ -5,7 +5,9 @@
 // history browsed with Up and Down. It shows the session's lines and the answers of commands
 // (through SessionChat) and, outside a session, mirrors each new line of the chat panel's general
 // channel once, posting typed lines through that panel.
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,8 +33,9 @@ public:
     static inline const eng::Color OFFLINE_COLOR{1.0f, 0.6f, 0.3f};
 
     struct Line {
-        std::string bb;  // BBCode
-        double t = 0;    // seconds since the program started
+        std::string bb;       // BBCode
+        double t = 0;         // seconds since the program started
+        uint64_t serial = 0;  // which line a row shows, so that a redraw keeps the rows it can
     };
 
     McChat();
@@ -62,12 +65,15 @@ private:
     void _build();
     void _mirror_general();
     void _browse(int step);
+    void _append(std::string bb);
     void _render();
     void _render_fade();
+    std::unique_ptr<eng::Control> _make_row(const Line& line) const;
 
     std::vector<Line> _lines;
     std::vector<std::string> _history;  // newest first
     int _hist_i = -1;
+    uint64_t _next_serial = 1;
     std::map<std::string, int64_t> _seen;  // channel -> the panel's appended count already taken
     eng::VBoxContainer* _box = nullptr;
     eng::LineEdit* _input = nullptr;

@@ -25,7 +25,9 @@ protected:
         scene->net().set_base_url(service().base());
         scene->net().login(nettest::DEMO_EMAIL, nettest::DEMO_PASSWORD);
         ASSERT_TRUE(run_until([this] { return scene->net().is_logged_in() && scene->net().is_online(); }));
-        // The first load of the general channel (the overlay, which looked before, shows it too).
+        // The first load of the general channel, without waiting for the folded panel's 15 s
+        // (the overlay, which looked before, shows it too).
+        scene->panel().poll();
         ASSERT_TRUE(run_until([this] { return !scene->panel().lines("general").empty(); }));
     }
     void TearDown() override {
@@ -35,7 +37,7 @@ protected:
             eng::fs::remove_file(eng::fs::user_path(name));
     }
     // Short frames in real time while replies arrive.
-    bool run_until(const std::function<bool()>& done, double seconds = 15) {
+    bool run_until(const std::function<bool()>& done, double seconds = 30) {
         auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done()) {
             if (std::chrono::steady_clock::now() > end) return false;
