@@ -335,6 +335,8 @@ public:
     bool hosted() const { return _hosted; }
     eng::Camera3D* _pcam() const;
     void _draw_hud(eng::CanvasItem& canvas);
+    // The panel's lines, the title first and the heading second.
+    std::vector<std::string> hud_lines() const;
     // A blip's place in the radar, or none when it does not exist or is hidden.
     std::optional<eng::Vec3> radar_blip(const std::string& key) const;
 
@@ -385,7 +387,6 @@ private:
     void _update_touch_buttons();
     void _blip_set(const std::string& key, const eng::Vec3& p, const eng::Color& colour, float radius,
                    float far = 450000.0f);
-    std::vector<std::string> _hud_lines() const;
     void _marker(eng::CanvasItem& c, const std::shared_ptr<eng::Font>& font, const eng::Vec3& p,
                  const std::string& label, const eng::Color& colour, bool arrow = true, float k = 1.0f);
     bool _hosted = false;

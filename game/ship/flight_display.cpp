@@ -193,7 +193,7 @@ void Flight::_marker(eng::CanvasItem& c, const std::shared_ptr<eng::Font>& font,
     c.draw_string(font, {base.x - 80.0f * k, y}, label, eng::HAlign::Center, 160.0f * k, int(14.0f * k), colour);
 }
 
-std::vector<std::string> Flight::_hud_lines() const {
+std::vector<std::string> Flight::hud_lines() const {
     std::vector<std::string> lines;
     auto* um = UniverseManager::get();
     const eng::Vec3 p = ship->position();
@@ -338,7 +338,7 @@ void Flight::_draw_hud(eng::CanvasItem& c) {
                       eng::format("T : cap sur %s (durée fixée par l'Vevazudevaru)", aimed->name), eng::HAlign::Center,
                       size.x, int(18.0f * k), {0.3f, 1.0f, 0.6f, 0.95f});
     // 9-11. the lines: on the glass at the top and on the dashboard, else in the panel
-    const std::vector<std::string> lines = _hud_lines();
+    const std::vector<std::string> lines = hud_lines();
     if (glass) {
         c.draw_string(font, {0.0f, 34.0f * k}, lines[1], eng::HAlign::Center, size.x, int(18.0f * k), MAIN);
         c.draw_string(font, {0.0f, 58.0f * k},
