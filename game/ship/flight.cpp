@@ -140,9 +140,11 @@ void Flight::enter_tree() {
     _build_ship();
     _set_view(false);
     reset_ship();
+    _build_hud();
     _take_light_masks();
     if (auto* um = UniverseManager::get())
         um->journey_refused.connect(this, [this](std::string text) { say(text); });
+    _link_universe();
     course = _dest_dir();
     say(eng::format("Décollage réussi. Montez (Espace = poussée verticale) jusqu'à l'orbite. %s",
                     has_destination() ? eng::format("Cap sur %s.", to_name) : std::string("« Atterrir » pour redescendre.")));
@@ -183,6 +185,9 @@ void Flight::process(double dt) {
     Interior::update_mouse(world_host());
     if (replica || landing) return;
     if (descent) {
+        const eng::GameplayInput play = eng::Input::get().gameplay();
+        _descent_step(dt, play.is_action_pressed("move_forward") || btn_thrust,
+                      play.is_action_pressed("move_back") || btn_brake);
         _place_sun();
         _effects(dt);
         return;
@@ -193,11 +198,11 @@ void Flight::process(double dt) {
         _effects(dt);
         return;
     }
-    if (_approach_step(dt)) {
+    if (approach_step(dt)) {
         _place_sun();
         _effects(dt);
-        _collisions(dt);
-        _journey_reask(dt);
+        _collisions();
+        _update_travel(dt);
         return;
     }
     bool wheel_held = cockpit && cockpit->grab_id == "wheel";
@@ -208,9 +213,9 @@ void Flight::process(double dt) {
     }
     _place_sun();
     _effects(dt);
-    _collisions(dt);
-    _scan_step(dt);
-    _journey_reask(dt);
+    _collisions();
+    _scan(dt);
+    _update_travel(dt);
 }
 
 float Flight::_key_axis(int negative_scancode, int positive_scancode) const {

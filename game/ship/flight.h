@@ -13,20 +13,29 @@
 // origin; abs_vec() is the accumulated shift, kept in double precision. The ship's nose is its -z,
 // its up +y. Every step uses only its time-step argument, so the self-check can drive it with fixed
 // steps; nothing is allocated per frame.
+#include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/task.h"
 #include "engine/core/variant.h"
 #include "engine/scene/node3d.h"
+#include "engine/ui/ui_types.h"
 
 namespace eng {
 class Camera3D;
 class CanvasLayer;
+class Button;
+class CanvasItem;
+class Control;
 class CPUParticles3D;
 class DirectionalLight3D;
+class Font;
+class Label3D;
 class InputEvent;
 class MeshInstance3D;
 }  // namespace eng
@@ -43,6 +52,30 @@ struct Asteroid {
     eng::Ref<eng::MeshInstance3D> node;
     float r = 20.0f;  // radius, m
     bool alive = true;
+};
+
+// A target the player can aim at and ask a journey to: a planet of the departure system (id above
+// 0) or a nearby star system (id 0, key the galaxy key of its first planet).
+struct Destination {
+    eng::Ref<eng::Node3D> node;
+    std::string name;
+    int id = 0;
+    std::string key;
+};
+
+// An anomaly of the departure system, placed in space from its service record.
+struct AnomalyNode {
+    eng::Variant data;  // the record: "id", "kind", "codex_code", "x", "y", "z"
+    eng::Ref<eng::Node3D> node;
+    eng::Vec3 pos{0.0f};  // in the floating frame, moved with every recentring
+};
+
+// Where the turn toward a target lies, in ship axes (-z ahead).
+struct TurnHint {
+    std::string side;  // "ahead", "right", "left", "up", "down"
+    float angle = 0.0f;  // degrees
+    bool aligned = false;
+    std::string text;
 };
 
 // Of the departure and destination planets, the one whose surface is nearer the ship.
@@ -171,8 +204,27 @@ public:
 
     // --- content ---
     std::vector<Asteroid> asteroids;
+    std::vector<Destination> dests;
+    std::vector<AnomalyNode> anomaly_nodes;
     int scan_target = -1;
     float scan_value = 0.0f;
+
+    // --- what the cabin hands over ---
+    // The cabin's return to the ground after a touchdown without a destination: it frees the
+    // flight, turns the engines off and fades back in. Unset: the flight frees itself.
+    std::function<void()> cockpit_landed;
+    // The cabin's front window: the interface of its off-screen view (the node the window draws over
+    // its picture) and its camera. Null: the display is drawn over the screen.
+    eng::Node* glass_view = nullptr;
+    eng::Camera3D* glass_cam = nullptr;
+
+    // --- the display (flight_display.cpp) ---
+    eng::Control* hud = nullptr;         // the display control, on the screen layer or in the window's view
+    eng::Control* touch_pad = nullptr;   // the six touch buttons
+    std::vector<eng::Button*> touch_buttons;
+    eng::Node3D* radar = nullptr;        // in the cabin, on the console, while hosted
+    eng::Label3D* dash_text = nullptr;
+    std::map<std::string, eng::Ref<eng::MeshInstance3D>> blips;
 
     // --- the flight message ---
     std::string message;
@@ -227,6 +279,67 @@ public:
     void _third_drive(double dt);
     void _set_view(bool chase_view);
 
+    // --- arrival and landing (flight_arrival.cpp) ---
+    // Closer than 3 radii to the centre and slower than 120 m/s.
+    static bool is_orbiting(const eng::Vec3& pos, const eng::Vec3& centre, float radius, float speed);
+    // "approach", "wait", "confirm" or "ready".
+    static std::string arrival_state(bool orbiting, double remaining, bool confirmed);
+    std::string arrival() const;
+    bool can_land() const;
+    std::string land_label() const;
+    // The automatic approach inside the destination's orbit zone; true when it drove the ship.
+    bool approach_step(double dt);
+    // Starts the guided descent when landing is allowed.
+    void land();
+    void _descent_step(double dt, bool faster, bool slower);
+    void damage(float n);
+    // A new destination set in flight, 320 km from the ship.
+    void retarget(int id);
+    // The universe's journey_updated: a journey started or redirected in flight becomes the destination.
+    void _on_journey(const eng::Variant& journey);
+    // Asks the service for the journey every 3 s while the arrival waits for its confirmation.
+    void _update_travel(double dt);
+    void _collisions();
+
+    // --- destinations, anomalies, rocks (flight_destinations.cpp, flight_anomalies.cpp) ---
+    // The anomaly's absolute place; missing or non-numeric coordinates count as 0.
+    static eng::Vec3 anomaly_pos(const eng::Variant& record);
+    static std::string point_id(const eng::Variant& record);
+    void _spawn_destinations();
+    // The destination closest to the nose within 6 degrees, or null.
+    const Destination* aimed_dest() const;
+    // Asks for a journey to the aimed destination; false when none is aimed.
+    bool pick_aimed();
+    // Places the departure system's anomalies once; records without a text id or an "ANO-" code are skipped.
+    void _spawn_anomalies();
+    int nearest_anomaly() const;
+    void _scan(double dt);
+    // One scan tick on anomaly i; true when the discovery was made now.
+    bool scan_tick(int i, double dt);
+    // The first live rock within reach of a slow ship, or -1.
+    int _near_asteroid() const;
+    std::string prompt_fps() const;
+    void interact_fps();
+
+    // --- the display and the radar (flight_display.cpp, flight_radar.cpp) ---
+    struct HeadingInfo {
+        float distance = 0.0f;
+        float angle = 0.0f;  // degrees
+    };
+    static TurnHint turn_hint(const eng::Vec3& v);
+    static HeadingInfo heading_info(const eng::Vec3& position, const eng::Vec3& forward, const eng::Vec3& target);
+    // The text panel's rectangle for a screen size, the touch mode and n lines.
+    static eng::Rect2 panel_rect(const eng::Vec2& size, bool touch, int n);
+    // Where the display is drawn: over the screen (true) or on the front window's glass.
+    void set_screen_hud(bool on);
+    bool hosted() const { return _hosted; }
+    eng::Camera3D* _pcam() const;
+    void _draw_hud(eng::CanvasItem& canvas);
+    // The panel's lines, the title first and the heading second.
+    std::vector<std::string> hud_lines() const;
+    // A blip's place in the radar, or none when it does not exist or is hidden.
+    std::optional<eng::Vec3> radar_blip(const std::string& key) const;
+
     bool has_destination() const { return to_id > 0; }
     // Where the detached camera of the third-person mode goes.
     eng::Transform3D chase_placement() const;
@@ -260,11 +373,23 @@ private:
     eng::CanvasLayer* _screen_layer();
     float _key_axis(int negative_scancode, int positive_scancode) const;
 
-    // The arrival rules' steps; until those exist they do nothing and report that they did not drive.
-    bool _approach_step(double) { return false; }
-    void _collisions(double) {}
-    void _journey_reask(double) {}
-    void _scan_step(double) {}
+    double _journey_remaining() const;
+    void _turn_to(const eng::Mat3& want, float t);
+    eng::Task<void> _touchdown();
+    void _back_on_ground();
+    void _ask_for_anomalies();
+    bool _anomaly_undiscovered(int i) const;
+    void _link_universe();
+    void _build_hud();
+    void _build_touch_buttons();
+    void _build_radar();
+    void _update_radar();
+    void _update_touch_buttons();
+    void _blip_set(const std::string& key, const eng::Vec3& p, const eng::Color& colour, float radius,
+                   float far = 450000.0f);
+    void _marker(eng::CanvasItem& c, const std::shared_ptr<eng::Font>& font, const eng::Vec3& p,
+                 const std::string& label, const eng::Color& colour, bool arrow = true, float k = 1.0f);
+    bool _hosted = false;
 
     std::vector<std::pair<eng::Ref<eng::DirectionalLight3D>, unsigned>> _saved_masks;
 };

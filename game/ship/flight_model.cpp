@@ -243,6 +243,7 @@ bool Flight::recenter() {
     if (cosmos) cosmos->shift_belt(-s);
     target_pos -= s;
     origin_pos -= s;
+    for (AnomalyNode& a : anomaly_nodes) a.pos -= s;
     abs_off += eng::DVec3(s);
     return true;
 }

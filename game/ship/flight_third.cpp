@@ -33,6 +33,7 @@ void Flight::_set_view(bool chase_view) {
 void Flight::enable_chase() {
     third = true;
     _set_view(true);
+    set_screen_hud(true);
     if (cam && !cam->top_level()) {
         cam->set_top_level(true);
         cam->set_transform(global_transform() * chase_placement());
