@@ -1,5 +1,5 @@
 // The multiplayer group: a real session hosted on the loopback address, its chat, the host's
-// avatar, the refusal of an unverified player, then the shared ship: the ship state on its own
+// avatar, the overlay chat, the refusal of an unverified player, then the shared ship: the ship state on its own
 // and the host's handling of boarding and levers. Every other peer is a roster entry made up
 // here; no message reaches anybody.
 #include <algorithm>
@@ -16,6 +16,9 @@
 #include "game/networking/session_avatar.h"
 #include "game/ship/shared_ship.h"
 #include "game/ship/ship_state.h"
+#include "game/ui/chat_panel.h"
+#include "game/ui/hud/hud.h"
+#include "game/ui/mc_chat.h"
 
 namespace tv {
 
@@ -121,6 +124,11 @@ eng::Task<void> run_multiplayer_group(SelfTest& t) {
     mm->players[7] = "Bobette";
     t.check(mm->find_player("bob") == 7 && mm->find_player("zzz") == 0, "multijoueur : joueur trouvé par son début");
     mm->players.erase(7);
+    Hud* hud = Hud::current();
+    McChat* overlay = hud ? hud->mc_chat.get() : nullptr;
+    t.check(overlay && hud->chat && !hud->chat->visible(), "multijoueur : chat superposé présent, ancien panneau masqué");
+    if (overlay) overlay->add_line("test");
+    t.check(overlay && !overlay->lines().empty(), "multijoueur : le chat superposé reçoit une ligne");
     mm->_finish_verify(99, eng::Variant::object());
     t.check(!mm->players.count(99), "multijoueur : joueur non vérifié refusé");
 
