@@ -23,6 +23,14 @@ if [ "$SANITIZE" = 1 ]; then
   export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=0}"
   export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/sanitize/lsan.supp:print_suppressions=0}"
   export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+  # Mesa unloads its driver with the last GL context: the leak checker would then find the driver's
+  # lifelong allocations under an unknown module that no suppression can name. Loaded from the
+  # start, the driver stays, and its name with it.
+  driver="$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1 || true)"
+  if [ -n "$driver" ]; then
+    export LD_PRELOAD="$driver${LD_PRELOAD:+:$LD_PRELOAD}"
+    export ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
+  fi
 else
   bash scripts/build.sh
 fi
