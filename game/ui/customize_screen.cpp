@@ -18,6 +18,7 @@
 #include "game/player/appearance_manager.h"
 #include "game/player/player_visual.h"
 #include "game/player/ship_catalogue.h"
+#include "game/ui/touch_joystick.h"
 #include "game/ui/ui_theme.h"
 
 namespace tv {
@@ -285,8 +286,9 @@ void CustomizeScreen::_refresh() {
 
 void CustomizeScreen::_layout() {
     if (!_margin) return;
-    _margin->set_margins(12, 10, 12, 10);
     const Vec2 s = size();
+    const TouchJoystick::Insets in = TouchJoystick::screen_insets(s);
+    _margin->set_margins(12 + int(in.left), 10 + int(in.top), 12 + int(in.right), 10 + int(in.bottom));
     const bool landscape = s.x > 1.1f * s.y;
     _box->set_vertical(!landscape);
     if (landscape) {

@@ -16,6 +16,7 @@
 #include "game/networking/network_manager.h"
 #include "game/networking/update_manager.h"
 #include "game/ui/menu_rules.h"
+#include "game/ui/touch_joystick.h"
 #include "game/ui/ui_theme.h"
 #include "game/world/world.h"
 
@@ -386,7 +387,8 @@ void MainMenu::_connect_services() {
 void MainMenu::_on_resize() {
     if (!_margin) return;
     const Vec2 s = size();
-    _margin->set_margins(16, 12, 16, 10);
+    const TouchJoystick::Insets in = _insets();
+    _margin->set_margins(16 + int(in.left), 12 + int(in.top), 16 + int(in.right), 10 + int(in.bottom));
     const bool wide = MenuRules::landscape(s);
     _main->set_vertical(!wide);
     _footer->set_vertical(s.x < 640.0f);
@@ -402,6 +404,8 @@ void MainMenu::_set_art(bool landscape) {
     _art->set_texture(packaged_picture(landscape ? ART_LANDSCAPE : ART_PORTRAIT));
 }
 
+TouchJoystick::Insets MainMenu::_insets() const { return TouchJoystick::screen_insets(size()); }
+
 void MainMenu::_layout_sheets() {
     const Vec2 s = size();
     const bool phone = MenuRules::phone_sheet(s.x);
@@ -410,9 +414,12 @@ void MainMenu::_layout_sheets() {
         auto* panel = static_cast<eng::Control*>(root->get_node("Sheet"));
         if (phone) {
             fill_parent(panel);
+            const TouchJoystick::Insets in = _insets();
             auto look = UITheme::box(UITheme::BG, UITheme::TRANSPARENT, 0, 16);
-            look->set_content_margin(eng::SIDE_TOP, 12);
-            look->set_content_margin(eng::SIDE_BOTTOM, 12);
+            look->set_content_margin(eng::SIDE_LEFT, 16 + int(in.left));
+            look->set_content_margin(eng::SIDE_RIGHT, 16 + int(in.right));
+            look->set_content_margin(eng::SIDE_TOP, 12 + int(in.top));
+            look->set_content_margin(eng::SIDE_BOTTOM, 12 + int(in.bottom));
             panel->add_theme_stylebox_override("panel", look);
         } else {
             panel->set_anchors_preset(eng::LayoutPreset::Center);

@@ -23,6 +23,7 @@
 #include "engine/ui/option_button.h"
 #include "engine/ui/range_controls.h"
 #include "engine/ui/scroll_container.h"
+#include "game/ui/touch_joystick.h"
 #include "game/ui/ui_theme.h"
 
 namespace tv {
@@ -65,6 +66,8 @@ public:
     void _on_resize();
     void _phone_scale();
     void _layout_sheets();
+    // The display's safe area as insets in menu units.
+    TouchJoystick::Insets _insets() const;
 
     // --- actions (main_menu_sheets.cpp) ---
     void _play();

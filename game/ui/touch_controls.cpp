@@ -23,19 +23,6 @@ constexpr float CORNER_W = 80.0f, CORNER_H = 56.0f, CORNER_MARGIN = 16.0f;
 constexpr float ACTION_MARGIN = 120.0f;
 constexpr float KNOB_RADIUS = 34.0f;
 
-// The display's safe area and the window, in window pixels: the platform's, or the tests' stand-in.
-TouchJoystick::Insets platform_insets(eng::Vec2 view) {
-    const UpwardHooks& hooks = UpwardHooks::get();
-    if (hooks.platform_safe_area) {
-        UpwardHooks::SafeArea a = hooks.platform_safe_area();
-        return TouchJoystick::safe_insets({a.x, a.y}, {a.width, a.height}, {a.window_width, a.window_height}, view);
-    }
-    eng::App* app = eng::App::current();
-    if (!app) return {};
-    eng::SafeArea a = app->safe_area();
-    return TouchJoystick::safe_insets({a.x, a.y}, {a.width, a.height}, app->window_size(), view);
-}
-
 }  // namespace
 
 TouchControls::TouchControls() : eng::Control("TouchControls") {}
@@ -47,7 +34,7 @@ void TouchControls::enter_tree() {
     set_mouse_filter(eng::MouseFilter::Ignore);
     set_process_mode(eng::ProcessMode::Always);
     eng::Gui* gui = eng::Gui::of(this);
-    insets = platform_insets(gui ? gui->canvas_size() : size());
+    insets = TouchJoystick::screen_insets(gui ? gui->canvas_size() : size());
     _build();
     if (auto* t = tree()) t->application_focus_out.connect(this, [this] { release_stick(); });
 }

@@ -5,6 +5,7 @@
 
 #include "engine/app/app.h"
 #include "engine/ui/gui.h"
+#include "game/core/upward_hooks.h"
 
 namespace tv {
 
@@ -41,6 +42,18 @@ void apply_touch_ui_scale(eng::SceneTree& tree) {
     eng::IVec2 win = app->window_size();
     float scale = TouchJoystick::ui_scale(int(std::lround(app->screen_dpi())), std::min(win.x, win.y), BASE_VIEW_SHORT);
     eng::Gui::for_tree(tree).set_content_scale(scale);
+}
+
+TouchJoystick::Insets TouchJoystick::screen_insets(eng::Vec2 view) {
+    const UpwardHooks& hooks = UpwardHooks::get();
+    if (hooks.platform_safe_area) {
+        UpwardHooks::SafeArea a = hooks.platform_safe_area();
+        return safe_insets({a.x, a.y}, {a.width, a.height}, {a.window_width, a.window_height}, view);
+    }
+    eng::App* app = eng::App::current();
+    if (!app) return {};
+    eng::SafeArea a = app->safe_area();
+    return safe_insets({a.x, a.y}, {a.width, a.height}, app->window_size(), view);
 }
 
 }  // namespace tv

@@ -32,6 +32,8 @@ public:
     // The distances from the window's edges to the safe area (x, y, width, height, window pixels),
     // scaled to the view's size; all zero for an empty area or window.
     static Insets safe_insets(eng::IVec2 area_pos, eng::IVec2 area_size, eng::IVec2 win, eng::Vec2 view);
+    // The display's safe area (the platform's, or the tests' stand-in) as insets of a view that size.
+    static Insets screen_insets(eng::Vec2 view);
 };
 
 // The shorter side of the size the interface is laid out for (1600 x 900).

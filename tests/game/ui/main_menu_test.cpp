@@ -539,3 +539,42 @@ TEST(MainMenuMultiplayer, TheSessionServiceHostsAndRefusesASecondSession) {
 }
 
 }  // namespace
+
+namespace {
+
+// A display with a notch on the left and rounded corners below: the menu, its phone sheets and the
+// customisation screen keep their margins clear of it.
+TEST(MainMenu, MarginsKeepClearOfTheSafeArea) {
+    struct Case {
+        eng::Vec2 size;
+        int left, top, right, bottom;  // insets of that view: the area scaled to it, cut to whole units
+    } cases[] = {
+        {{1280, 720}, 23, 0, 71, 53},
+        {{540, 1170}, 10, 0, 30, 86},
+    };
+    for (const Case& c : cases) {
+        MenuWorld w;
+        tv::UpwardHooks::get().platform_safe_area = [] {
+            return tv::UpwardHooks::SafeArea{40, 0, 2000, 1000, 2160, 1080};
+        };
+        MainMenu* m = w.open_menu(c.size);
+        SCOPED_TRACE(c.size.x);
+        EXPECT_EQ(m->_margin->get_theme_constant("margin_left"), 16 + c.left);
+        EXPECT_EQ(m->_margin->get_theme_constant("margin_top"), 12 + c.top);
+        EXPECT_EQ(m->_margin->get_theme_constant("margin_right"), 16 + c.right);
+        EXPECT_EQ(m->_margin->get_theme_constant("margin_bottom"), 10 + c.bottom);
+        auto look = sheet_of(m->_login_sheet)->get_theme_stylebox("panel");
+        if (c.size.x < 900) {
+            EXPECT_FLOAT_EQ(look->content_margin(eng::SIDE_LEFT), 16 + c.left);
+            EXPECT_FLOAT_EQ(look->content_margin(eng::SIDE_BOTTOM), 12 + c.bottom);
+        }
+        m->_open_customize();
+        w.lay_out();
+        auto* screen = m->find_child_of_type<tv::CustomizeScreen>();
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screen->_margin->get_theme_constant("margin_left"), 12 + c.left);
+        EXPECT_EQ(screen->_margin->get_theme_constant("margin_bottom"), 10 + c.bottom);
+    }
+}
+
+}  // namespace
