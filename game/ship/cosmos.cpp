@@ -243,8 +243,8 @@ void Cosmos::shift_belt(const eng::Vec3& by) {
 }
 
 eng::Vec3 Cosmos::camera_in_field(const eng::Vec3& camera_global) const {
-    eng::Vec3 shift = flight ? flight->abs_vec() : eng::Vec3(0.0f);
-    return (camera_global - global_position()) + shift;
+    eng::DVec3 shift = flight ? flight->abs_vec() : eng::DVec3(0.0);
+    return eng::Vec3(eng::DVec3(camera_global - global_position()) + shift);
 }
 
 void Cosmos::process(double) {

@@ -258,8 +258,8 @@ public:
     // --- motion ---
     float speed() const;
     eng::Vec3 nose() const;
-    eng::Vec3 abs_vec() const;  // the accumulated shift (rounded to single precision)
-    eng::DVec3 abs_pos() const;  // the ship's absolute position
+    eng::DVec3 abs_vec() const { return abs_off; }  // the accumulated shift
+    eng::DVec3 abs_pos() const;  // the ship's absolute position: abs_vec() + the ship's position
     bool in_space() const;
     void apply_flight(double dt, bool thrust, bool back, bool retro, bool boost, bool cruise_req, float strafe = 0.0f,
                       float vertical = 0.0f);

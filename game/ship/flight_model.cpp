@@ -49,8 +49,6 @@ float Flight::speed() const { return glm::length(velocity); }
 
 eng::Vec3 Flight::nose() const { return ship ? -eng::safe_normalize(ship->basis()[2]) : eng::Vec3(0, 0, -1); }
 
-eng::Vec3 Flight::abs_vec() const { return eng::Vec3(abs_off); }
-
 eng::DVec3 Flight::abs_pos() const { return abs_off + eng::DVec3(ship ? ship->position() : eng::Vec3(0.0f)); }
 
 bool Flight::in_space() const { return !descent && !landing && sky().atm <= 0.05f; }

@@ -232,6 +232,7 @@ TEST_F(FlightModel, RecenterKeepsRelativeAndAbsolutePositions) {
     EXPECT_LT(glm::length(f->target_pos - to_target), 0.01f);
     EXPECT_LT(glm::length(f->origin_pos - to_centre), 0.01f);
     EXPECT_LT(glm::length(abs_before - f->abs_pos()), 1.0);
+    EXPECT_EQ(f->abs_pos() - f->abs_vec(), eng::DVec3(f->ship->position()));
     EXPECT_LT(glm::length(f->asteroids[0].node.get()->position() - to_rock), 0.01f);
     EXPECT_LT(glm::length(f->planet_nodes[0].get()->position() - planet_offset), 0.01f);
     EXPECT_EQ(f->cosmos->position(), eng::Vec3(0.0f));  // the backdrop stays

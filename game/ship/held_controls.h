@@ -1,0 +1,55 @@
+#pragma once
+// HeldControls: the cabin's thrust handle and steering wheel while one of them is held, flown
+// alone (without a shared ship). The cabin owns one and forwards its held-control operations to
+// it: taking hold (refused with a toast where the control is inert), the prompt, mouse motion
+// and wheel notches, letting go, and the per-frame update that eases the wheel back, lets go when
+// the flight stops being ready or leaves space, and turns the drawn wheel.
+//
+// The held control's name is the cabin's grab_id ("" none, "thrust", "wheel").
+#include <functional>
+#include <string>
+
+#include "engine/core/object.h"
+#include "engine/math/math.h"
+#include "engine/scene/node3d.h"
+
+namespace tv {
+
+class Flight;
+class Interior;
+
+class HeldControls {
+public:
+    Interior* cabin = nullptr;
+    // The cabin's flight, or null.
+    std::function<Flight*()> flight;
+    // The high beep on taking hold, the low one on letting go; unset: silent.
+    std::function<void(bool high)> beep;
+    // The cockpit wheel, turned about its axis and pushed by the drawn deflection; may be none.
+    eng::Ref<eng::Node3D> wheel_node;
+    // While true the per-frame update does nothing (the self-check keeps a control held).
+    bool hold_for_test = false;
+
+    void _grab_start(const std::string& id);
+    std::string grab_prompt() const;
+    void grab_motion(const eng::Vec2& rel);
+    void grab_wheel(int dir);
+    void grab_release();
+    void _grab_tick(double delta);
+    // A flight runs and is neither in its guided descent nor touching down.
+    bool flight_ready() const;
+
+    float _grab_val = 0.0f;
+    bool _grab_dirty = false;
+    double _grab_t = 0.0;
+    double _send_t = 0.0;
+    eng::Vec2 _wheel_cmd{0.0f};
+    eng::Vec2 _wheel_sent{9.0f};
+    eng::Vec2 _wheel_vis{0.0f};
+
+private:
+    void _set_thrust(float v);
+    std::string held() const;
+};
+
+}  // namespace tv
