@@ -88,7 +88,7 @@ void Flight::_spawn_anomalies() {
         if (!usable_record(record)) continue;
         const std::string kind = eng::get_string(record, "kind");
         auto root = std::make_unique<eng::Node3D>("Anomaly");
-        root->set_position(anomaly_pos(record) - abs_vec());
+        root->set_position(eng::Vec3(eng::DVec3(anomaly_pos(record)) - abs_vec()));
         if (kind == "wreck") build_wreck(*root);
         else if (kind == "beacon") build_beacon(*root);
         else build_cloud(*root);

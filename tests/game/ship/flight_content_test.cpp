@@ -117,7 +117,7 @@ TEST(Anomalies, PlacedFromCheckedRecords) {
     Flight* f = s.launch();
     ASSERT_EQ(f->anomaly_nodes.size(), 3u);
     EXPECT_EQ(Flight::anomaly_pos(BEACON), eng::Vec3(50000.0f, -8000.0f, 100000.0f));
-    EXPECT_EQ(f->anomaly_nodes[0].pos, Flight::anomaly_pos(BEACON) - f->abs_vec());
+    EXPECT_EQ(f->anomaly_nodes[0].pos, eng::Vec3(eng::DVec3(Flight::anomaly_pos(BEACON)) - f->abs_vec()));
     EXPECT_EQ(f->anomaly_nodes[2].pos, eng::Vec3(0.0f));
     EXPECT_EQ(f->anomaly_nodes[1].node.get()->scale(), eng::Vec3(8.0f));
     // Delivered again: nothing changes once entries exist.
