@@ -27,6 +27,7 @@ MultiplayerManager::MultiplayerManager() : eng::Node("MultiplayerManager") {
     g_instance = this;
     SessionChat::install(this);
     _add_core_calls();
+    _add_world_calls();
 }
 
 MultiplayerManager::~MultiplayerManager() {
@@ -258,8 +259,7 @@ void MultiplayerManager::leave(const std::string& reason) {
     if (!active) return;
     if (is_host && session_id > 0) _universe_call("DELETE", "sessions/" + std::to_string(session_id), eng::Variant(), "uni_mp_del");
     _drop_transport();
-    if (shared_world)
-        if (auto* gm = GameManager::get()) gm->leave_shared_world();
+    if (shared_world && !is_host) _leave_world();
     const bool was_joining = _joining;
     _reset_session();
     if (was_joining) join_result.emit(false, reason.empty() ? "Session quittée." : reason);
@@ -274,6 +274,8 @@ void MultiplayerManager::leave(const std::string& reason) {
 void MultiplayerManager::_reset_session() {
     dedicated = shared_world = active = is_host = _joining = false;
     world_planet = 0;
+    server_claims = eng::Variant::array();
+    server_claims_loaded = false;
     session_id = 0;
     join_code.clear();
     players.clear();
