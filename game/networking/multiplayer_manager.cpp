@@ -28,6 +28,7 @@ MultiplayerManager::MultiplayerManager() : eng::Node("MultiplayerManager") {
     SessionChat::install(this);
     _add_core_calls();
     _add_world_calls();
+    _add_command_calls();
 }
 
 MultiplayerManager::~MultiplayerManager() {
@@ -286,6 +287,7 @@ void MultiplayerManager::_reset_session() {
     _verify_deadline.clear();
     _disconnect_in.clear();
     _complained.clear();
+    _tp_requests.clear();
     _welcome_wait = -1;
     if (_ship) _ship->reset();
 }
@@ -320,6 +322,7 @@ void MultiplayerManager::attach_world(eng::Node* world) {
 // --- the frame ---
 
 void MultiplayerManager::process(double dt) {
+    _clock += dt;
     if (_mp) _mp->poll();
     _retired.clear();
     _step_timers(dt);

@@ -16,7 +16,8 @@
 // ship registers itself as the `ShipSide`. It runs for the whole program, also while paused.
 // Sources: multiplayer_manager.cpp (lifecycle, service calls, frame), multiplayer_protocol.cpp
 // (messages, verification, roster, chat), multiplayer_avatars.cpp (avatars), shared_world.cpp
-// (a dedicated server's buildings: its rules, placements and removals, and the clients' side).
+// (a dedicated server's buildings: its rules, placements and removals, and the clients' side),
+// session_commands.cpp (slash commands and teleports).
 #include <functional>
 #include <map>
 #include <memory>
@@ -152,6 +153,13 @@ public:
     bool request_build(const std::string& type, const eng::Vec3& pos, float rot);
     bool request_remove(const std::string& id);
 
+    // --- slash commands (session_commands.cpp) ---
+    static constexpr double TP_TIMEOUT = 60.0;
+    // The last known position of a player; an infinite vector when unknown.
+    eng::Vec3 player_pos(int pid) const;
+    // Host: executes a command line on behalf of player `pid`.
+    void _exec_cmd(int pid, const std::string& text);
+
     // --- state ---
     bool active = false;
     bool is_host = false;
@@ -211,6 +219,17 @@ private:
     void _srv_build(int sender, const eng::Variant& args);
     void _send_buildings(int pid);
 
+    // slash commands (session_commands.cpp)
+    struct TpRequest {
+        int from;
+        double t;  // on _clock
+    };
+    void _add_command_calls();
+    void session_command(const std::string& text) override;
+    void _reply(int pid, const std::string& text, const eng::Color& col);
+    void _answer_tp(int pid, const std::string& me, bool accept);
+    void _teleport_to(const eng::Vec3& pos);
+
     // protocol (multiplayer_protocol.cpp)
     void _add_core_calls();
     void _register_calls(eng::Multiplayer& mp);
@@ -240,6 +259,8 @@ private:
     std::set<int> _ready_peers;
     std::map<int, double> _verify_deadline;  // host: seconds left for a connected peer
     std::map<int, double> _disconnect_in;    // host: rejected peers, seconds until their link closes
+    double _clock = 0.0;                     // seconds this service has run
+    std::map<int, TpRequest> _tp_requests;   // host: target peer -> its one pending request
     int _solo_planet = -1;                   // client: the planet before the first shared world
     std::multiset<std::string> _build_requests;  // client: types sent to the server, unanswered
     int _welcome_wait = -1;                  // client: steps of 0.1 s left before the welcome ends
