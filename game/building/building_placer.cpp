@@ -16,6 +16,7 @@
 #include "game/core/upward_hooks.h"
 #include "game/core/world_host.h"
 #include "game/inventory/inventory_manager.h"
+#include "game/networking/multiplayer_manager.h"
 #include "game/player/character_manager.h"
 
 namespace tv {
@@ -351,7 +352,10 @@ bool BuildingPlacer::place_at(eng::Vec3 position, float rotation) {
 // The cost is already paid: when the request cannot leave, it goes back into the bag at once; a
 // refusal from the server is refunded by the server's answer.
 bool BuildingPlacer::_hand_to_server(const eng::Vec3& position, float rotation) {
-    if (!request_build || !request_build(data->id, position, rotation)) {
+    auto* mm = MultiplayerManager::get();
+    const bool sent = request_build ? request_build(data->id, position, rotation)
+                                    : mm && mm->request_build(data->id, position, rotation);
+    if (!sent) {
         auto* inv = InventoryManager::get();
         for (const auto& [item, n] : data->cost) inv->add(item, n);
         _toast("Placement impossible : le serveur ne répond pas", "warning");

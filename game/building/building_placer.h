@@ -72,8 +72,9 @@ public:
 
     // The claim rule: why the active character may not build here ("" when it may).
     static std::string claim_reason(const eng::Vec3& position);
-    // In a shared world of a dedicated server the server places buildings: sends the request and
-    // tells whether it left; unset: no server to ask. Its answer arrives with the session.
+    // In a shared world of a dedicated server the server places buildings: the session sends the
+    // request (MultiplayerManager::request_build) and its answer arrives with the session. When
+    // set, this stands in for the session's request.
     static inline std::function<bool(const std::string& type, const eng::Vec3& pos, float rot)> request_build;
 
     void process(double dt) override;

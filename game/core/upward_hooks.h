@@ -50,6 +50,10 @@ struct UpwardHooks {
     std::function<std::string(const eng::Variant& appearance, const std::string& companion)> pack_look;
     std::function<std::string()> own_look;  // AppearanceManager.pack() of the local player
 
+    // --- the characters' land claims (CharacterManager); unset: no claim holds any point ---
+    // Whether (x, z) lies in a claim record's rectangle (lower edges inside, upper edges outside).
+    std::function<bool(const eng::Variant& claim, float x, float z)> claim_contains;
+
     // --- building scenes; unset: no packaged scene ---
     std::function<bool(const std::string& path)> scene_exists;  // a packaged scene by path
 

@@ -27,6 +27,8 @@ MultiplayerManager::MultiplayerManager() : eng::Node("MultiplayerManager") {
     g_instance = this;
     SessionChat::install(this);
     _add_core_calls();
+    _add_world_calls();
+    _add_command_calls();
 }
 
 MultiplayerManager::~MultiplayerManager() {
@@ -258,8 +260,7 @@ void MultiplayerManager::leave(const std::string& reason) {
     if (!active) return;
     if (is_host && session_id > 0) _universe_call("DELETE", "sessions/" + std::to_string(session_id), eng::Variant(), "uni_mp_del");
     _drop_transport();
-    if (shared_world)
-        if (auto* gm = GameManager::get()) gm->leave_shared_world();
+    if (shared_world && !is_host) _leave_world();
     const bool was_joining = _joining;
     _reset_session();
     if (was_joining) join_result.emit(false, reason.empty() ? "Session quittée." : reason);
@@ -274,6 +275,8 @@ void MultiplayerManager::leave(const std::string& reason) {
 void MultiplayerManager::_reset_session() {
     dedicated = shared_world = active = is_host = _joining = false;
     world_planet = 0;
+    server_claims = eng::Variant::array();
+    server_claims_loaded = false;
     session_id = 0;
     join_code.clear();
     players.clear();
@@ -284,6 +287,7 @@ void MultiplayerManager::_reset_session() {
     _verify_deadline.clear();
     _disconnect_in.clear();
     _complained.clear();
+    _tp_requests.clear();
     _welcome_wait = -1;
     if (_ship) _ship->reset();
 }
@@ -318,6 +322,7 @@ void MultiplayerManager::attach_world(eng::Node* world) {
 // --- the frame ---
 
 void MultiplayerManager::process(double dt) {
+    _clock += dt;
     if (_mp) _mp->poll();
     _retired.clear();
     _step_timers(dt);

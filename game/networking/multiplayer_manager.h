@@ -15,7 +15,9 @@
 // Higher folders add their own messages with `add_call` (the same checks apply) and the shared
 // ship registers itself as the `ShipSide`. It runs for the whole program, also while paused.
 // Sources: multiplayer_manager.cpp (lifecycle, service calls, frame), multiplayer_protocol.cpp
-// (messages, verification, roster, chat), multiplayer_avatars.cpp (avatars).
+// (messages, verification, roster, chat), multiplayer_avatars.cpp (avatars), shared_world.cpp
+// (a dedicated server's buildings: its rules, placements and removals, and the clients' side),
+// session_commands.cpp (slash commands and teleports).
 #include <functional>
 #include <map>
 #include <memory>
@@ -133,6 +135,31 @@ public:
     // Spawn data for one player, as the host builds it.
     eng::Variant avatar_data(int pid) const;
 
+    // --- shared world (shared_world.cpp) ---
+    static constexpr int MAX_WORLD_BUILDINGS = 5000;
+    static constexpr double MAX_BUILD_COORD = 50000.0;
+    static constexpr double CLOSE_FACTOR = 2.2;  // times the new piece's footprint radius
+    static constexpr double CLOSE_HEIGHT = 6.0;  // pieces further apart in height never crowd
+    // Server: "" when a piece of `type` may stand at `pos` with yaw `rot` for `who`, else why not.
+    std::string validate_build(const std::string& type, const eng::Vec3& pos, float rot,
+                               const std::string& who = "") const;
+    // Server: {"ok": false, "reason"} when refused, {"ok": true, "reason": "", "entry"} when placed.
+    eng::Variant server_place(const std::string& type, const eng::Vec3& pos, float rot, const std::string& who = "");
+    // Server: removes the building `id` placed by `who` (by anyone when `force`); true when removed.
+    bool server_remove(const std::string& id, const std::string& who = "", bool force = false);
+    // Called with "add" after every placement and "remove" after every removal; stores nothing.
+    void persist_building(const std::string& action, const eng::Variant& entry);
+    // Client: asks the server to place or remove; false when the request could not leave.
+    bool request_build(const std::string& type, const eng::Vec3& pos, float rot);
+    bool request_remove(const std::string& id);
+
+    // --- slash commands (session_commands.cpp) ---
+    static constexpr double TP_TIMEOUT = 60.0;
+    // The last known position of a player; an infinite vector when unknown.
+    eng::Vec3 player_pos(int pid) const;
+    // Host: executes a command line on behalf of player `pid`.
+    void _exec_cmd(int pid, const std::string& text);
+
     // --- state ---
     bool active = false;
     bool is_host = false;
@@ -143,6 +170,10 @@ public:
     bool dedicated = false;
     bool shared_world = false;
     int world_planet = 0;  // a shared world's planet, announced before the welcome
+    // Server: the land claims of world_planet as the web service gave them; the zone rule applies
+    // only once they have arrived.
+    eng::Variant server_claims = eng::Variant::array();
+    bool server_claims_loaded = false;
     std::map<std::string, int64_t> user_ids;
     std::map<int, std::string> looks;
     // When set, replaces the web service's verification on this host (the probes' guest rule).
@@ -177,6 +208,28 @@ private:
                         const std::string& tag, bool front = false) const;
     std::string _game_version() const;
 
+    // shared world (shared_world.cpp)
+    void _add_world_calls();
+    void _cli_world(int planet);
+    void _leave_world();
+    void _cli_buildings(const eng::Variant& list);
+    void _cli_build(const eng::Variant& entry);
+    void _cli_remove(const std::string& id);
+    void _cli_build_refused(const std::string& type, const std::string& reason);
+    void _srv_build(int sender, const eng::Variant& args);
+    void _send_buildings(int pid);
+
+    // slash commands (session_commands.cpp)
+    struct TpRequest {
+        int from;
+        double t;  // on _clock
+    };
+    void _add_command_calls();
+    void session_command(const std::string& text) override;
+    void _reply(int pid, const std::string& text, const eng::Color& col);
+    void _answer_tp(int pid, const std::string& me, bool accept);
+    void _teleport_to(const eng::Vec3& pos);
+
     // protocol (multiplayer_protocol.cpp)
     void _add_core_calls();
     void _register_calls(eng::Multiplayer& mp);
@@ -206,6 +259,10 @@ private:
     std::set<int> _ready_peers;
     std::map<int, double> _verify_deadline;  // host: seconds left for a connected peer
     std::map<int, double> _disconnect_in;    // host: rejected peers, seconds until their link closes
+    double _clock = 0.0;                     // seconds this service has run
+    std::map<int, TpRequest> _tp_requests;   // host: target peer -> its one pending request
+    int _solo_planet = -1;                   // client: the planet before the first shared world
+    std::multiset<std::string> _build_requests;  // client: types sent to the server, unanswered
     int _welcome_wait = -1;                  // client: steps of 0.1 s left before the welcome ends
     double _welcome_step = 0.0;
 

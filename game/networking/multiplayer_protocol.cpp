@@ -245,6 +245,7 @@ void MultiplayerManager::_finish_welcome() {
 
 void MultiplayerManager::_srv_ready(int sender) {
     _ready_peers.insert(sender);
+    if (shared_world) _send_buildings(sender);
     _spawn_for(sender);
     refresh_visibility();
 }

@@ -60,6 +60,7 @@ void CharacterManager::start(const std::vector<std::string>& user_args) {
     g_instance = this;
     path = GameManager::args_have(user_args, "--tv-test") ? TEST_FILE_NAME : FILE_NAME;
     _load();
+    UpwardHooks::get().claim_contains = &CharacterManager::claim_contains;
     // The web service client starts after this service.
     if (auto* t = eng::SceneTree::current()) {
         eng::Ref<CharacterManager> self = this;

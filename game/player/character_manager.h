@@ -66,6 +66,7 @@ public:
     bool has_active();
     bool needs_screen() const;
     static Rect rect_of(const eng::Variant& claim);
+    static bool claim_contains(const eng::Variant& claim, float x, float z) { return rect_of(claim).has_point(x, z); }
     static eng::Vec2 center_of(const eng::Variant& claim);
     static eng::Vec3 tower_position(const eng::Variant& claim, const WorldHost& world);
     // "" when building at the position is allowed; planet < 0: the planet on display.
