@@ -109,6 +109,9 @@ eng::Task<void> run_cockpit_group(SelfTest& t, World& world) {
             eng::format("console : moteurs prêts, « %s »", alive.get() ? prompt(*cabin) : std::string()));
     walker->interact_fps();
     co_await eng::wait(0.6, true);
+    auto lifting = [&] { return alive.get() && cabin->window.get() && cabin->window->lift > 0.0f; };
+    for (int i = 0; i < 20 && alive.get() && cabin->phase == "lifting" && !lifting(); ++i)
+        co_await eng::wait(0.1, true);  // slow frames
     LiveWindow* front = alive.get() ? cabin->window.get() : nullptr;
     t.check(alive.get() && cabin->phase == "lifting" && front && front->lift > 0.0f,
             eng::format("décollage : le vaisseau s'élève (%.0f m)", front ? front->lift : 0.0f));
