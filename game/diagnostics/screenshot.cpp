@@ -48,7 +48,7 @@ Screenshot::Plan Screenshot::plan_of(const std::vector<std::string>& args) {
         if (eng::text::starts_with(arg, PANEL_OPTION)) plan.panels.push_back(arg.substr(std::string(PANEL_OPTION).size()));
         if (eng::text::starts_with(arg, PATH_OPTION)) plan.path = arg.substr(std::string(PATH_OPTION).size());
     }
-    auto given = [&args](const char* option) { return std::find(args.begin(), args.end(), option) != args.end(); };
+    auto given = [&args](const char* option) { return GameManager::args_have(args, option); };
     if (given("--tv-shot-cockpit"))
         plan.staging = "cockpit";
     else if (given("--tv-shot-flight"))

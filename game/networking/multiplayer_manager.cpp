@@ -38,7 +38,7 @@ MultiplayerManager::~MultiplayerManager() {
 MultiplayerManager* MultiplayerManager::get() { return g_instance; }
 
 void MultiplayerManager::start(const std::vector<std::string>& args) {
-    if (std::find(args.begin(), args.end(), "--tv-test") != args.end()) bind_address = "127.0.0.1";
+    if (GameManager::args_have(args, "--tv-test")) bind_address = "127.0.0.1";
     if (auto* nm = NetworkManager::get())
         nm->universe_response.connect(this, [this](std::string tag, int code, eng::Variant data) {
             _on_universe(tag, code, data);
