@@ -70,7 +70,7 @@ struct UpwardHooks {
 
     // --- what the HUD asks of the interiors, the ship, the session and the screens above it; each
     // area fills its part when it starts. Unset: no interior, no cabin, no flight, no travel
-    // screen, no session, no character, no placer, and the planet as the first screen. ---
+    // screen, no session, no character, and the planet as the first screen. ---
     // interiors
     std::function<eng::Node*()> current_interior;  // Interior.current, or null
     // "lab" for the laboratory, "ship" for the ship's cabin, another word for any other interior.
@@ -80,16 +80,6 @@ struct UpwardHooks {
     std::function<eng::Node*(World& world, const std::string& building_id)> enter_lab;
     // Waits for the interior to leave (for the cabin: leave the controls first).
     std::function<eng::Task<void>(eng::Node* interior)> exit_interior;
-
-    // building placer (world.placer), until the HUD holds the placer itself
-    std::function<bool()> placer_valid;
-    std::function<std::string()> placer_name;    // the placed building's display name
-    std::function<std::string()> placer_reason;  // why the spot is refused
-    std::function<void()> placer_confirm, placer_rotate, placer_cancel;
-    std::function<void(const BuildingData& building)> placer_start;
-    // Its placement_started and placement_ended(placed) signals.
-    std::function<eng::Signal<>*()> placement_started;
-    std::function<eng::Signal<bool>*()> placement_ended;
 
     // laboratory analysis
     std::function<std::string(const std::string& code)> analysis_report;  // AnalysisReport.report (BBCode)

@@ -445,8 +445,8 @@ void World::_add_building_placer() {
     auto* p = add_new_child<BuildingPlacer>();
     p->world = this;
     placer = p;
-    placer_active = [this] { return placer && placer->active; };
 }
+bool World::is_placing() const { return placer && placer->active; }
 // The HUD on an interface layer of its own, the waypoint markers first so they are drawn under it.
 void World::_add_interface() {
     if (!packaged_scene_exists(HUD_SCENE)) return;

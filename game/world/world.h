@@ -70,6 +70,8 @@ public:
     eng::Ref<PlayerController> player;
     eng::Ref<CameraRig> camera_rig;
     eng::Ref<BuildingPlacer> placer;
+    // The HUD, the parked ship and the waypoint markers belong to ui/ and ship/, which sit above
+    // the planet scene: it holds them as plain nodes, and below ui/ only their node side is used.
     eng::Ref<eng::Node> hud;
     eng::Ref<eng::Node> ship;
     eng::Ref<eng::Node> markers_3d;
@@ -78,9 +80,8 @@ public:
     bool from_manifest = false;
     std::map<std::string, std::shared_ptr<const ScannableData>> _data_cache;
     int _spawn_index = 0;
-    // Set by the HUD: a panel or the pause menu is open. By the building placer: it is placing.
+    // Set by the HUD: a panel or the pause menu is open.
     std::function<bool()> hud_panel_open;
-    std::function<bool()> placer_active;
 
     float height_at(float x, float z) const override;
     // The biome the terrain has at a point; null without a terrain or biomes.
@@ -102,7 +103,8 @@ public:
     bool interface_holds_mouse() const override;
     bool has_creatures() const override;
     void try_attach(ScannableObject& object) override;
-    bool is_placing() const { return placer_active && placer_active(); }
+    // The building placer is placing.
+    bool is_placing() const;
 
     void enter_tree() override;
 

@@ -8,6 +8,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/ui/basic_controls.h"
 #include "engine/ui/gui.h"
+#include "game/building/building_placer.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/creatures/creature_manager.h"
@@ -121,6 +122,11 @@ void Hud::exit_tree() {
     if (pause_active && tree()) tree()->set_paused(false);
 }
 
+BuildingPlacer* Hud::_placer() const {
+    World* w = world.get();
+    return w ? w->placer.get() : nullptr;
+}
+
 void Hud::_build_status() {
     auto box = std::make_unique<eng::PanelContainer>("StatusBox");
     box->add_theme_stylebox_override("panel", UITheme::box(UITheme::PANEL.with_alpha(0.72f),
@@ -217,14 +223,15 @@ void Hud::_build_bars() {
     row->add_theme_constant_override("separation", 10);
     _placement_label = static_cast<eng::Label*>(row->add_child(_label("", 15)));
     _placement_label->set_v_size_flags(eng::SIZE_SHRINK_CENTER);
-    auto placer_call = [](std::function<void()> UpwardHooks::*call) {
-        return [call] {
-            if (auto& fn = UpwardHooks::get().*call) fn();
-        };
-    };
-    row->add_child(_hud_button("Placer" + _key_hint("  [Clic]"), placer_call(&UpwardHooks::placer_confirm)));
-    row->add_child(_hud_button("Pivoter" + _key_hint("  [R]"), placer_call(&UpwardHooks::placer_rotate)));
-    row->add_child(_hud_button("Annuler" + _key_hint("  [Échap]"), placer_call(&UpwardHooks::placer_cancel)));
+    row->add_child(_hud_button("Placer" + _key_hint("  [Clic]"), [this] {
+        if (BuildingPlacer* p = _placer()) p->confirm();
+    }));
+    row->add_child(_hud_button("Pivoter" + _key_hint("  [R]"), [this] {
+        if (BuildingPlacer* p = _placer()) p->rotate_ghost();
+    }));
+    row->add_child(_hud_button("Annuler" + _key_hint("  [Échap]"), [this] {
+        if (BuildingPlacer* p = _placer()) p->cancel();
+    }));
     placement->hide();
     _placement_bar = static_cast<eng::PanelContainer*>(add_child(std::move(placement)));
     pin(_placement_bar, 0.5f, 1.0f, {0, -EDGE - 96});
@@ -319,10 +326,10 @@ void Hud::_connect_signals() {
         nm->profile_updated.connect(this, [this](eng::Variant) { _refresh(); });
         nm->events_updated.connect(this, [this](eng::Variant) { _refresh(); });
     }
-    if (auto* started = UpwardHooks::get().placement_started ? UpwardHooks::get().placement_started() : nullptr)
-        started->connect(this, [this] { _placement_bar->show(); });
-    if (auto* ended = UpwardHooks::get().placement_ended ? UpwardHooks::get().placement_ended() : nullptr)
-        ended->connect(this, [this](bool) { _placement_bar->hide(); });
+    if (BuildingPlacer* placer = _placer()) {
+        placer->placement_started.connect(this, [this] { _placement_bar->show(); });
+        placer->placement_ended.connect(this, [this](bool) { _placement_bar->hide(); });
+    }
     resized.connect(this, [this] { _fit_panel(); });
 }
 
@@ -402,13 +409,13 @@ void Hud::_frame_refresh() {
         _threat_label->set_visible(!cm->threats().empty());
     }
     _update_prompt();
-    if (w && w->is_placing()) {
-        const UpwardHooks& links = UpwardHooks::get();
-        if (links.placer_valid && links.placer_valid()) {
-            _placement_label->set_text("✔ Emplacement valide : " + (links.placer_name ? links.placer_name() : ""));
+    BuildingPlacer* placer = _placer();
+    if (placer && placer->active) {
+        if (placer->valid) {
+            _placement_label->set_text("✔ Emplacement valide : " + (placer->data ? placer->data->display_name : ""));
             set_font_color(_placement_label, UITheme::TURQ);
         } else {
-            _placement_label->set_text("✖ " + (links.placer_reason ? links.placer_reason() : ""));
+            _placement_label->set_text("✖ " + placer->reason);
             set_font_color(_placement_label, UITheme::WARN);
         }
     }

@@ -25,6 +25,7 @@
 
 namespace tv {
 
+class BuildingPlacer;
 class ChatPanel;
 class FirstPersonBody;
 class McChat;
@@ -198,6 +199,8 @@ private:
     void _connect_signals();
     void _fit_panel();
     void _update_scanner();
+    // The planet scene's building placer, or null.
+    BuildingPlacer* _placer() const;
     void _update_prompt();
     void _kill_banner();
     bool _at_controls() const;

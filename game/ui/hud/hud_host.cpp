@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/ui/gui.h"
-#include "game/building/building_data.h"
+#include "game/building/building_placer.h"
 #include "game/core/game_manager.h"
 #include "game/ui/hud/hud.h"
 #include "game/ui/hud/hud_facts.h"
@@ -154,7 +154,7 @@ std::unique_ptr<eng::ScrollContainer> Hud::_scroll(std::unique_ptr<eng::Control>
 
 void Hud::_do_place(const BuildingData& bd) {
     _close();
-    if (UpwardHooks::get().placer_start) UpwardHooks::get().placer_start(bd);
+    if (BuildingPlacer* placer = _placer()) placer->start(bd);
 }
 
 }  // namespace tv

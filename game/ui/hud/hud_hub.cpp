@@ -6,6 +6,7 @@
 #include "engine/core/format.h"
 #include "engine/input/input.h"
 #include "engine/ui/basic_controls.h"
+#include "game/building/building_placer.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/discovery/discovery_manager.h"
@@ -284,9 +285,9 @@ bool Hud::_route_input(eng::InputEvent& ev) {
     } else if (is("interact")) {
         _interact();
     } else if (is("cancel")) {
-        World* w = world.get();
-        if (w && w->is_placing()) {
-            if (UpwardHooks::get().placer_cancel) UpwardHooks::get().placer_cancel();
+        BuildingPlacer* placer = _placer();
+        if (placer && placer->active) {
+            placer->cancel();
         } else if (!_open.empty()) {
             _close_pressed();
         } else {

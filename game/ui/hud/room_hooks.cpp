@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "engine/core/task.h"
-#include "game/building/building_placer.h"
 #include "game/core/upward_hooks.h"
 #include "game/interior/analysis_report.h"
 #include "game/interior/interior.h"
@@ -17,11 +16,6 @@ namespace {
 
 constexpr double EXIT_WAIT = 2.0;
 
-BuildingPlacer* placer() {
-    World* w = World::current();
-    return w ? w->placer.get() : nullptr;
-}
-
 eng::Task<void> leave_room(eng::Node* node) {
     auto* room = dynamic_cast<Interior*>(node);
     if (!room) co_return;
@@ -32,26 +26,6 @@ eng::Task<void> leave_room(eng::Node* node) {
         co_await eng::wait(0.05, true);
         waited += 0.05;
     }
-}
-
-void link_placer(UpwardHooks& h) {
-    h.placer_valid = [] { return placer() && placer()->valid; };
-    h.placer_name = [] { return placer() && placer()->data ? placer()->data->display_name : std::string(); };
-    h.placer_reason = [] { return placer() ? placer()->reason : std::string(); };
-    h.placer_confirm = [] {
-        if (auto* p = placer()) p->confirm();
-    };
-    h.placer_rotate = [] {
-        if (auto* p = placer()) p->rotate_ghost();
-    };
-    h.placer_cancel = [] {
-        if (auto* p = placer()) p->cancel();
-    };
-    h.placer_start = [](const BuildingData& building) {
-        if (auto* p = placer()) p->start(building);
-    };
-    h.placement_started = []() -> eng::Signal<>* { return placer() ? &placer()->placement_started : nullptr; };
-    h.placement_ended = []() -> eng::Signal<bool>* { return placer() ? &placer()->placement_ended : nullptr; };
 }
 
 void link_rooms(UpwardHooks& h) {
@@ -91,7 +65,6 @@ void link_rooms(UpwardHooks& h) {
 
 void link_room_hooks() {
     UpwardHooks& h = UpwardHooks::get();
-    link_placer(h);
     link_rooms(h);
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/input_event.h"
+#include "game/building/building_placer.h"
 #include "game/core/input_actions.h"
 #include "game/diagnostics/access_key.h"
 #include "tests/game/planet_scene_fixture.h"
@@ -154,8 +155,11 @@ TEST_F(ScannerTest, BiomeProgressOnlyWhileUndiscovered) {
 }
 
 TEST_F(ScannerTest, LeftClickPulsesUnlessPlacing) {
-    bool placing = true;
-    scene.world->placer_active = [&] { return placing; };
+    const tv::BuildingData& lab = *scene.inv->building_by_id("laboratoire");
+    for (const auto& [item, n] : lab.cost) scene.inv->add(item, n);
+    tv::BuildingPlacer& placer = *scene.world->placer.get();
+    placer.start(lab);
+    ASSERT_TRUE(placer.active);
     int pulses = 0;
     scene.scanner().pulse_emitted.connect([&](eng::Vec3) { ++pulses; });
     eng::InputEvent click;
@@ -164,7 +168,7 @@ TEST_F(ScannerTest, LeftClickPulsesUnlessPlacing) {
     click.pressed = true;
     scene.scanner().unhandled_input(click);
     EXPECT_EQ(pulses, 0);
-    placing = false;
+    placer.cancel();
     scene.scanner().unhandled_input(click);
     EXPECT_EQ(pulses, 1);
 }

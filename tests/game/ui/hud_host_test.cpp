@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/ui/gui.h"
+#include "game/building/building_placer.h"
 #include "game/inventory/inventory_manager.h"
 #include "game/networking/multiplayer_manager.h"
 #include "tests/engine/net/local_service.h"
@@ -78,13 +79,24 @@ TEST(HudKeys, APanelFromThePauseMenuClosesBackToIt) {
 
 TEST(HudKeys, EscapeWhilePlacingCancelsThePlacementOnly) {
     HudScene s;
-    int cancelled = 0;
-    s.world->placer_active = [] { return true; };
-    tv::UpwardHooks::get().placer_cancel = [&] { ++cancelled; };
+    const tv::BuildingData& lab = *s.inv->building_by_id("laboratoire");
+    for (const auto& [item, n] : lab.cost) s.inv->add(item, n);
+    tv::BuildingPlacer& placer = *s.world->placer.get();
+    std::vector<bool> ended;
+    placer.placement_ended.connect([&](bool placed) { ended.push_back(placed); });
+    s.hud()._do_place(lab);
+    ASSERT_TRUE(placer.active);
+    s.advance(0.05);
+    ASSERT_TRUE(s.hud()._placement_bar->visible());
     s.press(SDL_SCANCODE_ESCAPE);
-    EXPECT_EQ(cancelled, 1);
+    EXPECT_FALSE(placer.active);
+    EXPECT_EQ(ended, std::vector<bool>{false});
+    EXPECT_FALSE(s.hud()._placement_bar->visible());
     EXPECT_FALSE(s.hud().pause_active);
     EXPECT_EQ(s.hud()._open, "");
+    // The next Escape is the pause menu's again.
+    s.press(SDL_SCANCODE_ESCAPE);
+    EXPECT_TRUE(s.hud().pause_active);
 }
 
 TEST(HudKeys, NothingWhileTyping) {

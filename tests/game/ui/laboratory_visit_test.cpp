@@ -18,7 +18,7 @@
 
 namespace {
 
-// The rooms and the placer are linked to the HUD before the scene is built, as at start-up.
+// The rooms are linked to the HUD before the scene is built, as at start-up.
 class Visit : public tvtest::HudScene {
 public:
     Visit()
