@@ -27,7 +27,8 @@ public:
         if (before) before(*this);
         world = static_cast<tv::World*>(tree.set_current_scene(std::make_unique<tv::World>()));
     }
-    ~PlanetScene() { tree.set_current_scene(nullptr); }
+    // Virtual: the picture tests hold their scenes as the HUD scene they derive from.
+    virtual ~PlanetScene() { tree.set_current_scene(nullptr); }
 
     void advance(double seconds, double step = 1.0 / 60.0) {
         for (double t = 0.0; t < seconds - 1e-9; t += step) tree.advance(step);

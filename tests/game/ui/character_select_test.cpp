@@ -49,8 +49,13 @@ struct SelectWorld {
     }
     // "Jouer", then the screen it opened (or null).
     CharacterSelect* play() {
+        const int worlds_before = w.worlds;
         m->btn_play->pressed.emit();
         w.lay_out();
+        if (w.worlds != worlds_before) {  // the menu left for the planet: it is gone with its scene
+            m = nullptr;
+            return nullptr;
+        }
         return m->find_child_of_type<CharacterSelect>();
     }
     void create(CharacterSelect* s, const std::string& name) {
