@@ -14,11 +14,11 @@ namespace tvtest {
 class CabinScene : public HudScene {
 public:
     CabinScene()
-        : HudScene(false, {"--tv-fresh", "--tv-no-net"}, [this] {
+        : HudScene(false, {"--tv-fresh", "--tv-no-net"}, [](PlanetScene& scene) {
               tv::link_room_hooks();
               tv::register_ship_scenes();
               tv::link_ship_hooks();
-              auto* am = tree.root()->add_new_child<tv::AppearanceManager>();
+              auto* am = scene.tree.root()->add_new_child<tv::AppearanceManager>();
               am->start({"--tv-fresh"});
               am->ship = tv::AppearanceManager::DEFAULT_SHIP;
           }) {

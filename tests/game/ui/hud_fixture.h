@@ -32,10 +32,10 @@ class HudScene : public HudSceneSetup, public PlanetScene {
 public:
     // before_build runs once the services exist, right before the planet scene is built.
     explicit HudScene(bool touch = false, std::vector<std::string> args = {"--tv-fresh", "--tv-no-net"},
-                      std::function<void()> before_build = {})
-        : HudSceneSetup(touch), PlanetScene(args, [this, before_build](PlanetScene&) {
-              prepare();
-              if (before_build) before_build();
+                      std::function<void(PlanetScene&)> before_build = {})
+        : HudSceneSetup(touch), PlanetScene(args, [touch, before_build](PlanetScene& scene) {
+              prepare(scene, touch);  // static: this HudScene is not constructed yet
+              if (before_build) before_build(scene);
           }) {}
 
     tv::Hud& hud() { return *static_cast<tv::Hud*>(world->hud.get()); }
@@ -59,11 +59,11 @@ public:
     tv::NetworkManager& net() { return *tv::NetworkManager::get(); }
 
 private:
-    void prepare() {
-        gm->is_touch = touch_device;
+    static void prepare(PlanetScene& scene, bool touch) {
+        scene.gm->is_touch = touch;
         auto net = std::make_unique<tv::NetworkManager>();
         net->base_url = "http://127.0.0.1:9/api/v1";
-        tree.root()->add_child(std::move(net));
+        scene.tree.root()->add_child(std::move(net));
     }
 };
 

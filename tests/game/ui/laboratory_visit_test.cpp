@@ -22,7 +22,7 @@ namespace {
 class Visit : public tvtest::HudScene {
 public:
     Visit()
-        : tvtest::HudScene(false, {"--tv-fresh", "--tv-no-net"}, [] {
+        : tvtest::HudScene(false, {"--tv-fresh", "--tv-no-net"}, [](tvtest::PlanetScene&) {
               tv::link_room_hooks();
               tv::register_building_scenes();
           }) {}

@@ -34,7 +34,7 @@ public:
 class TouchScene : public tvtest::HudScene {
 public:
     explicit TouchScene(std::function<void()> before = {})
-        : HudScene(true, {"--tv-fresh", "--tv-no-net"}, [before] {
+        : HudScene(true, {"--tv-fresh", "--tv-no-net"}, [before](tvtest::PlanetScene&) {
               if (auto* gm = tv::GameManager::get()) eng::Gui::for_tree(*gm->tree()).set_size(VIEW);
               if (before) before();
           }) {
