@@ -240,7 +240,7 @@ TEST(McChat, WithoutPanelOrSessionAMessageIsAnsweredOffline) {
 }
 
 TEST(McChat, StoryModeHasNoOverlayChatAndTheChatKeysDoNothing) {
-    tvtest::HudScene s(false, {"--tv-fresh", "--tv-no-net"}, [] {
+    tvtest::HudScene s(false, {"--tv-fresh", "--tv-no-net"}, [](tvtest::PlanetScene&) {
         if (auto* gm = tv::GameManager::get()) gm->story_mode = true;
     });
     EXPECT_EQ(s.hud().mc_chat.get(), nullptr);
