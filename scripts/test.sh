@@ -49,7 +49,11 @@ fi
 
 cd "$BUILD_DIR"
 set +e
-ctest --output-on-failure -j "${TV_JOBS:-$(nproc)}" --timeout 600 | tee ctest-output.log
+# Under the sanitizers every test runs several times slower, and a test that waits on frames can
+# miss its time on a busy machine: it gets a second try there. A sanitizer report fails both tries.
+repeat=()
+[ "$SANITIZE" = 1 ] && repeat=(--repeat until-pass:2)
+ctest --output-on-failure -j "${TV_JOBS:-$(nproc)}" --timeout 600 "${repeat[@]}" | tee ctest-output.log
 status=${PIPESTATUS[0]}
 set -e
 
