@@ -32,8 +32,8 @@ struct Planet {
             for (int cx = -2; cx <= 1; ++cx) terrain.build_chunk_mesh(cx, cz);
         dressing = tv::ChunkDressing::for_terrain(terrain, false);
         eng::Node warm("Warm");
-        dressing->_grass(0, 0, warm);
-        dressing->_decor(0, 0, warm);
+        dressing->grass(0, 0, warm);
+        dressing->decor(0, 0, warm);
     }
 };
 
@@ -45,7 +45,7 @@ void BM_Grass(benchmark::State& state) {
     auto [cx, cz] = CHUNKS[state.range(0)];
     for (auto _ : state) {
         eng::Node chunk("Chunk");
-        planet.dressing->_grass(cx, cz, chunk);
+        planet.dressing->grass(cx, cz, chunk);
         benchmark::DoNotOptimize(chunk.children().size());
     }
 }
@@ -56,7 +56,7 @@ void BM_Decor(benchmark::State& state) {
     auto [cx, cz] = CHUNKS[state.range(0)];
     for (auto _ : state) {
         eng::Node chunk("Chunk");
-        planet.dressing->_decor(cx, cz, chunk);
+        planet.dressing->decor(cx, cz, chunk);
         benchmark::DoNotOptimize(chunk.children().size());
     }
 }
@@ -69,8 +69,8 @@ void BM_FirstChunkOfAPlanet(benchmark::State& state) {
     for (auto _ : state) {
         auto dressing = tv::ChunkDressing::for_terrain(terrain, false);
         eng::Node chunk("Chunk");
-        dressing->_grass(0, -1, chunk);
-        dressing->_decor(0, -1, chunk);
+        dressing->grass(0, -1, chunk);
+        dressing->decor(0, -1, chunk);
         benchmark::DoNotOptimize(chunk.children().size());
     }
 }

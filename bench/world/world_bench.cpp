@@ -45,14 +45,14 @@ public:
     tv::Terrain terrain;
     bool player_position(eng::Vec3&) const override { return false; }
     float height_at(float x, float z) const override { return terrain.height_at(x, z); }
-    std::shared_ptr<const tv::ScannableData> _data_for(const std::string& code, const std::string&, const std::string&,
-                                                       const std::string&) override {
+    std::shared_ptr<const tv::ScannableData> data_for(const std::string& code, const std::string&, const std::string&,
+                                                      const std::string&) override {
         const auto& data = tv::DiscoveryManager::get()->local_data;
         auto it = data.find(code);
         return it == data.end() ? nullptr : it->second;
     }
-    tv::ScannableObject* _spawn(std::shared_ptr<const tv::ScannableData> data, const eng::Vec3& at,
-                                const std::string& id, eng::Node* parent) override {
+    tv::ScannableObject* spawn(std::shared_ptr<const tv::ScannableData> data, const eng::Vec3& at,
+                               const std::string& id, eng::Node* parent) override {
         auto obj = std::make_unique<tv::ScannableObject>();
         obj->data = std::move(data);
         obj->node_id = id;

@@ -25,11 +25,11 @@ public:
     // False while the scene has no player yet.
     virtual bool player_position(eng::Vec3& out) const = 0;
     virtual float height_at(float x, float z) const = 0;
-    virtual std::shared_ptr<const ScannableData> _data_for(const std::string& code, const std::string& kind,
-                                                           const std::string& display,
-                                                           const std::string& rarity = "") = 0;
-    virtual ScannableObject* _spawn(std::shared_ptr<const ScannableData> data, const eng::Vec3& position,
-                                    const std::string& id = "", eng::Node* parent = nullptr) = 0;
+    virtual std::shared_ptr<const ScannableData> data_for(const std::string& code, const std::string& kind,
+                                                          const std::string& display,
+                                                          const std::string& rarity = "") = 0;
+    virtual ScannableObject* spawn(std::shared_ptr<const ScannableData> data, const eng::Vec3& position,
+                                   const std::string& id = "", eng::Node* parent = nullptr) = 0;
     virtual eng::Node* spawn_building(const eng::Variant& entry) = 0;
     // The creature manager's try_attach; false when the scene has no creature manager.
     virtual bool has_creatures() const { return false; }

@@ -52,22 +52,22 @@ std::string Creature::family_of(const ScannableData& species) {
 
 void Creature::enter_tree() {
     if (_built) return;
-    _obj = dynamic_cast<ScannableObject*>(parent());
-    if (!_obj || !_obj->data) return;
+    obj = dynamic_cast<ScannableObject*>(parent());
+    if (!obj || !obj->data) return;
     _built = true;
     add_to_group(GROUP);
-    _rng.seed(uint64_t(CreatureBody::hash_of(_obj->node_id)));
-    mode = mode_of(*_obj->data);
-    family = family_of(*_obj->data);
-    _target = _obj->global_position();
-    if (_obj->_model) _obj->_model->hide();
+    _rng.seed(uint64_t(CreatureBody::hash_of(obj->node_id)));
+    mode = mode_of(*obj->data);
+    family = family_of(*obj->data);
+    _target = obj->global_position();
+    if (obj->model) obj->model->hide();
     _build_body();
 }
 
 void Creature::_build_body() {
     const int mode_number = int(mode);
     _eye = CreatureBody::eye_of(mode_number, _rng.randf());
-    const eng::Color skin = CreatureBody::skin_of(_obj->data->code, is_hostile());
+    const eng::Color skin = CreatureBody::skin_of(obj->data->code, is_hostile());
     const auto& plan = CreatureBody::plan(family);
     _pivot = add_new_child<eng::Node3D>("Pivot");
     _body = _pivot->add_new_child<eng::Node3D>("Body");
@@ -93,11 +93,11 @@ void Creature::_build_body() {
 }
 
 void Creature::process(double dt) {
-    if (!auto_ || !_obj || !_pivot) return;
+    if (!auto_ || !obj || !_pivot) return;
     World* world = World::current();
     Vec3 player;
     if (!world || !world->player_position(player)) return;
-    if (glm::length(_obj->global_position() - player) > ACTIVE_RANGE) {
+    if (glm::length(obj->global_position() - player) > ACTIVE_RANGE) {
         _pivot->hide();
         return;
     }
@@ -107,12 +107,12 @@ void Creature::process(double dt) {
 }
 
 void Creature::think(double delta, const Vec3& player_position, bool night) {
-    if (!_obj) return;
+    if (!obj) return;
     _clock += delta;
     _hit_cooldown -= delta;
     repel_t -= delta;
     calm_t -= delta;
-    const Vec3 to_player = flat(player_position - _obj->global_position());
+    const Vec3 to_player = flat(player_position - obj->global_position());
     const float dist = glm::length(to_player);
     const Vec3 away = dist > 0.01f ? -to_player / dist : Vec3(0.0f, 0.0f, -1.0f);
     chasing = fleeing = _grazing = false;
@@ -144,7 +144,7 @@ void Creature::think(double delta, const Vec3& player_position, bool night) {
 
 void Creature::_wander(double delta, float& speed, Vec3& dir) {
     _pause -= delta;
-    const Vec3 to_target = flat(_target - _obj->global_position());
+    const Vec3 to_target = flat(_target - obj->global_position());
     if (glm::length(to_target) < ARRIVAL) {
         if (_pause > 0.0) {
             _grazing = mode == Mode::PEACEFUL;
@@ -153,7 +153,7 @@ void Creature::_wander(double delta, float& speed, Vec3& dir) {
         _pause = _rng.randf_range(float(PAUSE_MIN), float(PAUSE_MAX));
         const float x = _rng.randf_range(-WANDER_BOX, WANDER_BOX);
         const float z = _rng.randf_range(-WANDER_BOX, WANDER_BOX);
-        _target = _obj->home + Vec3(x, 0.0f, z);
+        _target = obj->home + Vec3(x, 0.0f, z);
         return;
     }
     dir = to_target / glm::length(to_target);
@@ -164,10 +164,10 @@ void Creature::_move(double delta, const Vec3& dir, float speed) {
     moving = speed > 0.0f && dir != Vec3(0.0f);
     if (!moving) return;
     WorldHost* host = world_host();
-    Vec3 next = _obj->global_position() + dir * speed * float(delta);
+    Vec3 next = obj->global_position() + dir * speed * float(delta);
     const float terrain = host ? host->height_at(next.x, next.z) : next.y;
     if (!_is_floater() && terrain < Terrain::LAKE_LEVEL + SHORE_MARGIN) {
-        _target = _obj->home;
+        _target = obj->home;
         _pause = 0.0;
         moving = false;
         return;
@@ -179,7 +179,7 @@ void Creature::_move(double delta, const Vec3& dir, float speed) {
         next.y = std::max(terrain, Terrain::LAKE_LEVEL) + FLOAT_HEIGHT + FLOAT_BOB * std::sin(1.1f * float(_clock));
     else
         next.y = terrain;
-    _obj->set_global_position(next);
+    obj->set_global_position(next);
     _phase += delta * (4.0 + 1.6 * speed);
 }
 

@@ -56,7 +56,7 @@ public:
     bool chasing = false;
     bool fleeing = false;
     bool moving = false;
-    ScannableObject* _obj = nullptr;  // the creature manager reads where its creatures stand
+    ScannableObject* obj = nullptr;  // the creature manager reads where its creatures stand
     // The manager that attached this creature; hits go to it.
     eng::Ref<CreatureManager> manager;
 

@@ -43,7 +43,7 @@ std::vector<Creature*> CreatureManager::threats() const {
 int CreatureManager::repel(const eng::Vec3& origin, float radius, double seconds) {
     int count = 0;
     for (auto* c : _living()) {
-        if (!c->is_hostile() || !c->_obj || glm::length(c->_obj->global_position() - origin) > radius) continue;
+        if (!c->is_hostile() || !c->obj || glm::length(c->obj->global_position() - origin) > radius) continue;
         c->repel_t = seconds;
         c->calm_t = seconds + REPEL_EXTRA_CALM;
         ++count;

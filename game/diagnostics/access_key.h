@@ -18,24 +18,31 @@
 #include "game/core/save_manager.h"
 #include "game/creatures/creature.h"
 #include "game/networking/update_manager.h"
+#include "game/networking/network_manager.h"
+#include "game/player/appearance_manager.h"
+#include "game/player/character_manager.h"
 #include "game/player/companion.h"
 #include "game/quests/quest_manager.h"
 #include "game/scanner/scannable_object.h"
 #include "game/scanner/scanner.h"
 #include "game/ui/character_select.h"
 #include "game/ui/chat_panel.h"
+#include "game/ui/customize_screen.h"
+#include "game/ui/main_menu.h"
 #include "game/ui/mc_chat.h"
 #include "game/ship/engine_flame.h"
 #include "game/ship/ship.h"
 #include "game/ship/ship_interior.h"
 #include "game/ui/panels/codex_panel.h"
 #include "game/universe/galaxy_cache.h"
+#include "game/universe/universe_manager.h"
 #include "game/world/chunk_content.h"
 #include "game/world/chunk_dressing.h"
 #include "game/world/chunk_manager.h"
 #include "game/world/day_night.h"
 #include "game/world/nature_assets.h"
 #include "game/world/terrain.h"
+#include "game/world/world.h"
 
 #define TV_REACH(Class, member)                                         \
     static auto& member(Class& object) { return object.member; }        \
@@ -81,6 +88,8 @@ struct AccessKey {
     TV_REACH(DayNight, _applied)
     TV_REACH_STATIC_DATA(NatureAssets, _parts)
     TV_REACH_STATIC_DATA(NatureAssets, _materials)
+    TV_REACH(World, _spawn_index)
+    TV_REACH_CALL(World, _tag_buildings_with_planet)
     // --- ui ---
     TV_REACH_STATIC(CodexPanel, _header)
     TV_REACH_STATIC(CodexPanel, _cat_bar)
@@ -91,21 +100,45 @@ struct AccessKey {
     TV_REACH(CharacterSelect, _name)
     TV_REACH(CharacterSelect, _new_btn)
     TV_REACH(CharacterSelect, _msg)
+    TV_REACH(CustomizeScreen, _box)
+    TV_REACH(CustomizeScreen, _hint)
+    TV_REACH(CustomizeScreen, _margin)
+    TV_REACH_CALL(CustomizeScreen, _pick)
+    TV_REACH_CALL(CustomizeScreen, _pick_companion)
+    TV_REACH_CALL(CustomizeScreen, _pick_ship)
+    TV_REACH(MainMenu, _margin)
     // --- quests ---
     TV_REACH_CALL(QuestManager, _actives)
     // --- player ---
     TV_REACH(Companion, _blink)
+    TV_REACH_CALL(AppearanceManager, _on_response)
+    TV_REACH_CALL(AppearanceManager, _save)
+    TV_REACH_CALL(CharacterManager, _save)
+    TV_REACH_CALL(AppearanceManager, _connect_client)
+    TV_REACH(CharacterManager, _pending_name)
+    TV_REACH_CALL(CharacterManager, _connect_client)
+    TV_REACH_CALL(CharacterManager, _on_response)
     // --- core ---
     TV_REACH(GameManager, _solo_buildings)
     TV_REACH(SaveManager, _normal_path)
     // --- universe ---
     TV_REACH(GalaxyCache, _sectors)
+    TV_REACH(UniverseManager, _manifests)
+    TV_REACH(UniverseManager, _presence_t)
     // --- networking ---
     TV_REACH(UpdateManager, _latest)
     TV_REACH(UpdateManager, _overlay_dir)
     TV_REACH(UpdateManager, _part_path)
     TV_REACH(UpdateManager, _sha256)
     TV_REACH_STATIC_DATA(UpdateManager, _platform_override)
+    TV_REACH(NetworkManager, _busy)
+    TV_REACH(NetworkManager, _queue)
+    TV_REACH_CALL(NetworkManager, _on_manifest)
+    TV_REACH(NetworkManager, _backoff)
+    TV_REACH(NetworkManager, _retry_in)
+    TV_REACH(NetworkManager, _sync_updates)
+    TV_REACH_CALL(NetworkManager, _write_queue)
+    TV_REACH_CALL(NetworkManager, _write_session)
     // --- creatures ---
     TV_REACH(Creature, _body)
     TV_REACH(Creature, _eye)

@@ -8,6 +8,7 @@
 #include "engine/scene/decal.h"
 #include "engine/scene/label_3d.h"
 #include "game/building/building_placer.h"
+#include "game/diagnostics/access_key.h"
 #include "game/diagnostics/check_groups.h"
 #include "game/diagnostics/self_test.h"
 #include "game/diagnostics/self_test_files.h"
@@ -82,7 +83,7 @@ eng::Task<void> run_claims_group(SelfTest& t) {
     if (player) player->set_global_position(before);
     // The pause menu's "Aller à la base" comes with the HUD.
 
-    cm->_save();
+    AccessKey::_save(*cm);
     cm->reload_cache();
     t.check(cm->characters.size() == 1 && cm->active_id == -1 && eng::get_string(cm->claim(), "name") == "Base test",
             "parcelle : cache des personnages relu");

@@ -41,9 +41,9 @@ std::vector<Creature*> living(eng::SceneTree* tree) {
 // A creature of the species on a new object on the ground, driven by the group only.
 Creature* make_creature(World& world, CreatureManager& manager, const std::string& code, const std::string& id,
                         const eng::Vec3& at) {
-    auto data = world._data_for(code, "", code);
+    auto data = world.data_for(code, "", code);
     if (!data) return nullptr;
-    ScannableObject* object = world._spawn(data, world._ground(at.x, at.z), id);
+    ScannableObject* object = world.spawn(data, world.ground(at.x, at.z), id);
     auto creature = std::make_unique<Creature>();
     creature->manager = &manager;
     creature->auto_ = false;
@@ -82,18 +82,18 @@ eng::Task<void> run_creature_group(SelfTest& t) {
     co_await eng::next_frame();
     t.check(calm && calm->mode == Creature::Mode::PEACEFUL && calm->family == "floater",
             "créatures : la méduse est paisible et flotte");
-    const eng::Vec3 calm_from = calm ? calm->_obj->global_position() : eng::Vec3(0.0f);
+    const eng::Vec3 calm_from = calm ? calm->obj->global_position() : eng::Vec3(0.0f);
     think(calm, 60, pp, [] { return false; });
-    t.check(calm && glm::length(calm->_obj->global_position() - calm_from) > 0.3f, "créatures : la paisible se déplace");
-    t.check(calm && calm->_obj->is_in_group("scannable") && calm->_obj->data->code == "FAU-0003",
+    t.check(calm && glm::length(calm->obj->global_position() - calm_from) > 0.3f, "créatures : la paisible se déplace");
+    t.check(calm && calm->obj->is_in_group("scannable") && calm->obj->data->code == "FAU-0003",
             "créatures : l'objet reste scannable avec son code");
 
     Creature* shy = make_creature(*world, *manager, "FAU-0001", "t:shy", pp + eng::Vec3(4, 0, 0));
     co_await eng::next_frame();
     t.check(shy && shy->mode == Creature::Mode::SKITTISH, "créatures : le planeur est farouche");
-    const float shy_from = shy ? horizontal_distance(shy->_obj->global_position(), pp) : 0.0f;
+    const float shy_from = shy ? horizontal_distance(shy->obj->global_position(), pp) : 0.0f;
     think(shy, 15, pp, [] { return false; });
-    const float shy_to = shy ? horizontal_distance(shy->_obj->global_position(), pp) : 0.0f;
+    const float shy_to = shy ? horizontal_distance(shy->obj->global_position(), pp) : 0.0f;
     t.check(shy_to > shy_from + 3.0f, eng::format("le farouche fuit (%.1f -> %.1f m)", shy_from, shy_to));
 
     Creature* host = make_creature(*world, *manager, "FAU-0002", "t:host", pp + eng::Vec3(10, 0, 0));
@@ -105,27 +105,27 @@ eng::Task<void> run_creature_group(SelfTest& t) {
     think(host, 30, pp, night);
     t.check(host && !host->chasing && manager->health == CreatureManager::MAX_HEALTH,
             "créatures : l'hostile ne chasse pas le jour");
-    if (host) host->_obj->set_global_position(world->_ground(pp.x + 10, pp.z));
+    if (host) host->obj->set_global_position(world->ground(pp.x + 10, pp.z));
     dn->time = 0.75;
     t.check(dn->is_night() && dn->daylight() < 0.1, "créatures : il fait nuit à minuit");
     think(host, 80, pp, night);
-    const float reach = host ? horizontal_distance(host->_obj->global_position(), pp) : 1e9f;
+    const float reach = host ? horizontal_distance(host->obj->global_position(), pp) : 1e9f;
     t.check(host && host->chasing && reach < 3.0f, eng::format("créatures : l'hostile chasse la nuit (%.1f m)", reach));
     t.check(manager->health < CreatureManager::MAX_HEALTH,
             eng::format("créatures : dégâts au contact (santé %.0f)", manager->health));
     manager->repel(pp, 18.0f, 4.0);
     think(host, 20, pp, [] { return true; });
-    const float driven = host ? horizontal_distance(host->_obj->global_position(), pp) : 0.0f;
+    const float driven = host ? horizontal_distance(host->obj->global_position(), pp) : 0.0f;
     t.check(driven > reach + 3.0f && host && !host->chasing,
             eng::format("créatures : l'impulsion repousse l'hostile (%.1f -> %.1f m)", reach, driven));
     for (Creature* c : {calm, shy, host})
-        if (c) c->_obj->queue_free();
+        if (c) c->obj->queue_free();
     co_await eng::next_frame();
 
     std::vector<ScannableObject*> crowd;
-    auto data = world->_data_for("FAU-0001", "", "FAU-0001");
+    auto data = world->data_for("FAU-0001", "", "FAU-0001");
     for (int i = 0; data && i < 20; ++i) {
-        ScannableObject* o = world->_spawn(data, world->_ground(pp.x + 30 + i, pp.z + 30), eng::format("t:lim%d", i));
+        ScannableObject* o = world->spawn(data, world->ground(pp.x + 30 + i, pp.z + 30), eng::format("t:lim%d", i));
         manager->try_attach(*o);
         crowd.push_back(o);
     }
@@ -139,16 +139,16 @@ eng::Task<void> run_creature_group(SelfTest& t) {
     Creature* first = nullptr;
     int cx = 0, cz = 0;
     for (Creature* c : living(t.tree())) {
-        eng::Node* holder = c->_obj ? c->_obj->parent() : nullptr;
+        eng::Node* holder = c->obj ? c->obj->parent() : nullptr;
         if (holder && std::sscanf(holder->name().c_str(), "Chunk_%d_%d", &cx, &cz) == 2) {
             first = c;
             break;
         }
     }
-    const std::string node_id = first ? first->_obj->node_id : "";
+    const std::string node_id = first ? first->obj->node_id : "";
     auto has_creature = [&t, &node_id] {
         for (Creature* c : living(t.tree()))
-            if (c->_obj && c->_obj->node_id == node_id) return true;
+            if (c->obj && c->obj->node_id == node_id) return true;
         return false;
     };
     if (first && world->chunks)

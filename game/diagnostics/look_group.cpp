@@ -185,19 +185,20 @@ eng::Task<void> run_appearance_sync_group(SelfTest& t) {
     t.check(eng::get_string(eng::get_dict(body, "appearance"), "bag") == "pack" && body.contains("companion"),
             "synchro : corps de l'envoi (apparence et compagnon)");
 
-    am->_on_response("uni_appearance_put", 200,
-                     {{"data", {{"appearance", {{"suit", "#e8e2d0"}, {"bag", "pack"}, {"helmet", "dome"}}},
-                                {"companion", nullptr}}}});
+    AccessKey::_on_response(*am, "uni_appearance_put", 200,
+                            eng::Variant{{"data", {{"appearance", {{"suit", "#e8e2d0"}, {"bag", "pack"}, {"helmet", "dome"}}},
+                                                   {"companion", nullptr}}}});
     t.check(!am->dirty && am->look["suit"] == "#e8e2d0" && am->look["helmet"] == "dome" && am->look["visor"] == "#1a99b3",
             "synchro : version du service adoptée et complétée");
     am->dirty = true;
-    am->_on_response("uni_appearance_get", 200, {{"data", {{"appearance", {{"suit", "#8aa0b5"}}}, {"companion", nullptr}}}});
+    AccessKey::_on_response(*am, "uni_appearance_get", 200,
+                            eng::Variant{{"data", {{"appearance", {{"suit", "#8aa0b5"}}}, {"companion", nullptr}}}});
     t.check(am->dirty && am->look["suit"] == "#e8e2d0", "synchro : une lecture n'écrase pas un changement en attente");
-    am->_on_response("uni_appearance_put", 422, eng::Variant::object());
+    AccessKey::_on_response(*am, "uni_appearance_put", 422, eng::Variant::object());
     t.check(!am->dirty, "synchro : refus du service -> sa version reprise");
 
     give_back(*am, nm, kept);
-    am->_save();
+    AccessKey::_save(*am);
 }
 
 }  // namespace tv

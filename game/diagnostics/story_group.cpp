@@ -9,6 +9,7 @@
 #include "engine/core/variant.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
+#include "game/diagnostics/access_key.h"
 #include "game/diagnostics/check_groups.h"
 #include "game/diagnostics/self_test.h"
 #include "game/inventory/inventory_manager.h"
@@ -108,10 +109,10 @@ eng::Task<void> run_story_group(SelfTest& t) {
     t.check(SaveManager::story_save_path() != SaveManager::STORY_SAVE,
             "histoire : le contrôle n'écrit pas la sauvegarde du joueur");
 
-    const size_t queued = nm->_queue.size();
+    const size_t queued = AccessKey::_queue(*nm).size();
     const int blocked = call_everything(*nm, *um);
     t.check(blocked > 0, eng::format("histoire : appels réseau refusés par la garde centrale (%d)", blocked));
-    t.check(nm->_queue.size() == queued && !nm->_busy, "histoire : rien mis en file, rien envoyé");
+    t.check(AccessKey::_queue(*nm).size() == queued && !AccessKey::_busy(*nm), "histoire : rien mis en file, rien envoyé");
     t.check(!nm->is_logged_in() && !nm->is_online() && nm->status == NetworkManager::OFFLINE && !nm->token.empty(),
             "histoire : hors ligne et non connecté malgré le jeton");
     if (auto* mm = MultiplayerManager::get()) {

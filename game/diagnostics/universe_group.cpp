@@ -9,6 +9,7 @@
 #include "engine/core/format.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/text.h"
+#include "game/diagnostics/access_key.h"
 #include "game/diagnostics/check_groups.h"
 #include "game/diagnostics/self_test.h"
 #include "game/discovery/discovery_manager.h"
@@ -53,7 +54,7 @@ std::vector<ScannableObject*> scannables(eng::SceneTree* tree) {
 void service_replies(SelfTest& t) {
     t.check(NetworkManager::as_dict(eng::Variant::parse("[]")).empty(), "univers : une liste lue comme un dictionnaire vide");
     t.check(NetworkManager::as_dict(eng::Variant::parse(R"({"a": 1})")).contains("a"), "univers : un dictionnaire garde ses clés");
-    if (auto* nm = NetworkManager::get()) nm->_on_manifest(eng::Variant::array());
+    if (auto* nm = NetworkManager::get()) AccessKey::_on_manifest(*nm, eng::Variant::array());
     t.check(true, "univers : manifeste du Codex vide accepté");
 }
 

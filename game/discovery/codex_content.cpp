@@ -46,7 +46,7 @@ bool CodexContent::is_real(const std::string& code) {
     return local_record(code) != nullptr || !service_entry(code).empty();
 }
 
-std::string CodexContent::_real_category(const std::string& code) {
+std::string CodexContent::real_category(const std::string& code) {
     eng::Variant e = service_entry(code);
     if (e.contains("category")) return e["category"].is_string() ? e["category"].get<std::string>() : "";
     const ScannableData* r = local_record(code);
@@ -55,7 +55,7 @@ std::string CodexContent::_real_category(const std::string& code) {
 
 std::string CodexContent::item_key(const std::string& id) {
     if (const ItemData* d = InventoryManager::find_item(id)) {
-        if (!d->codex_code.empty() && is_real(d->codex_code) && _real_category(d->codex_code) != "recipes")
+        if (!d->codex_code.empty() && is_real(d->codex_code) && real_category(d->codex_code) != "recipes")
             return d->codex_code;
         if (!d->code.empty()) return d->code;
     }
@@ -64,7 +64,7 @@ std::string CodexContent::item_key(const std::string& id) {
 
 std::string CodexContent::recipe_key(const RecipeData& recipe) {
     if (const ItemData* out = InventoryManager::find_item(recipe.output_item))
-        if (!out->codex_code.empty() && is_real(out->codex_code) && _real_category(out->codex_code) == "recipes")
+        if (!out->codex_code.empty() && is_real(out->codex_code) && real_category(out->codex_code) == "recipes")
             return out->codex_code;
     if (recipe.code.rfind("REC-", 0) == 0) return "FAB-" + recipe.code.substr(4);
     return "FAB-" + eng::text::to_upper(recipe.id);

@@ -29,7 +29,7 @@ public:
     static bool is_real(const std::string& code);
     // The web service's codex entry of a code; an empty dictionary without one (or without the service).
     static eng::Variant service_entry(const std::string& code);
-    static std::string _real_category(const std::string& code);
+    static std::string real_category(const std::string& code);
     static std::string item_key(const std::string& id);
     static std::string recipe_key(const RecipeData& recipe);
     static const BuildingData* building_of(const std::string& id);

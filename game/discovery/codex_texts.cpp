@@ -240,7 +240,7 @@ private:
         if (!d.codex_code.empty()) {
             if (!CodexContent::is_real(d.codex_code)) {
                 add("objet " + key + " : fiche liée " + d.codex_code + " introuvable");
-            } else if (CodexContent::_real_category(d.codex_code) != "recipes") {
+            } else if (CodexContent::real_category(d.codex_code) != "recipes") {
                 std::string linked = eng::get_string(dm->get_entry(d.codex_code), "name");
                 std::string name = inv->item_name(key);
                 if (linked != name)

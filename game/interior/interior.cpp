@@ -182,7 +182,7 @@ void Interior::_restore_player() {
     p->set_global_position(exterior_pos);
     if (auto* pc = dynamic_cast<PlayerController*>(p)) {
         pc->velocity = eng::Vec3(0.0f);
-        pc->_yaw = exterior_yaw;
+        pc->yaw = exterior_yaw;
         if (pc->state) pc->state->update_motion(exterior_pos, exterior_yaw, eng::Vec3(0.0f));
     }
     p->show();

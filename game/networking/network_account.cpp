@@ -13,12 +13,12 @@ namespace tv {
 void NetworkManager::login(const std::string& email, const std::string& password) {
     _retry_in = -1.0;
     eng::Variant body = {{"email", email}, {"password", password}, {"device_name", ApiConfig::DEVICE_NAME}};
-    _enqueue("POST", "auth/token", body, "", "login", false, true);
+    enqueue("POST", "auth/token", body, "", "login", false, true);
 }
 
 void NetworkManager::logout() {
     if (story_mode) return;
-    if (!token.empty()) _enqueue("DELETE", "auth/token", eng::Variant(), token, "logout", true);
+    if (!token.empty()) enqueue("DELETE", "auth/token", eng::Variant(), token, "logout", true);
     token.clear();
     user = eng::Variant::object();
     profile = eng::Variant::object();
@@ -29,8 +29,8 @@ void NetworkManager::logout() {
 
 void NetworkManager::refresh_profile() {
     if (token.empty()) return;
-    _enqueue("GET", "me", eng::Variant(), token, "me", false);
-    _enqueue("GET", "me/discoveries", eng::Variant(), token, "me_discoveries", false);
+    enqueue("GET", "me", eng::Variant(), token, "me", false);
+    enqueue("GET", "me/discoveries", eng::Variant(), token, "me_discoveries", false);
 }
 
 void NetworkManager::_session_expired() {
@@ -68,8 +68,8 @@ void NetworkManager::push_discoveries() {
     for (size_t start = 0, batch = 0; start < items.size(); start += BATCH_SIZE, ++batch) {
         eng::Variant list = eng::Variant::array();
         for (size_t i = start; i < std::min(items.size(), start + BATCH_SIZE); ++i) list.push_back(items[i]);
-        _enqueue("POST", "me/discoveries", {{"discoveries", list}}, token,
-                 eng::format("push_discoveries_%d", int(batch)), true);
+        enqueue("POST", "me/discoveries", {{"discoveries", list}}, token,
+                eng::format("push_discoveries_%d", int(batch)), true);
     }
 }
 
@@ -86,7 +86,7 @@ void NetworkManager::_on_batch_reply(const eng::Variant& reply) {
     if (auto* sm = SaveManager::get()) sm->request_save();
     if (created > 0) {
         if (auto* gm = GameManager::get()) gm->toast(eng::format("%d découverte(s) envoyée(s) à l'Vevazudevaru", created), "success");
-        _enqueue("GET", "me/discoveries", eng::Variant(), token, "me_discoveries", false);
+        enqueue("GET", "me/discoveries", eng::Variant(), token, "me_discoveries", false);
     }
 }
 

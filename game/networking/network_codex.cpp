@@ -48,9 +48,9 @@ bool NetworkManager::download(const std::string& url, double timeout, int64_t ma
 }
 
 void NetworkManager::sync_codex() {
-    _enqueue("GET", "categories", eng::Variant(), "", "categories", false);
-    _enqueue("GET", "content/manifest", eng::Variant(), "", "manifest", true);
-    _enqueue("GET", "events", eng::Variant(), "", "events", false);
+    enqueue("GET", "categories", eng::Variant(), "", "categories", false);
+    enqueue("GET", "content/manifest", eng::Variant(), "", "manifest", true);
+    enqueue("GET", "events", eng::Variant(), "", "events", false);
 }
 
 const eng::Variant& NetworkManager::get_entry(const std::string& code) const {
@@ -73,8 +73,8 @@ void NetworkManager::_handle_codex_reply(const std::string& tag, const eng::Vari
         const eng::Variant& meta = eng::get_dict(reply, "meta");
         int64_t current = eng::get_int(meta, "current_page", 1), last = eng::get_int(meta, "last_page", 1);
         if (current < last)
-            _enqueue("GET", eng::format("codex?per_page=100&page=%d", int(current + 1)), eng::Variant(), "",
-                     "codex_page", true);
+            enqueue("GET", eng::format("codex?per_page=100&page=%d", int(current + 1)), eng::Variant(), "",
+                    "codex_page", true);
         _finish_sync_if_done();
     } else if (tag == "entry") {
         const eng::Variant& entry = eng::get_dict(reply, "data");
@@ -106,15 +106,15 @@ void NetworkManager::_on_manifest(const eng::Variant& remote) {
     if (changed.empty()) {
         _finish_sync_if_done();
     } else if (changed.size() > MAX_SINGLE_FETCHES) {
-        _enqueue("GET", "codex?per_page=100", eng::Variant(), "", "codex_page", true);
+        enqueue("GET", "codex?per_page=100", eng::Variant(), "", "codex_page", true);
     } else {
         for (const std::string& code : changed)
-            _enqueue("GET", "codex/" + path_segment(code), eng::Variant(), "", "entry", true);
+            enqueue("GET", "codex/" + path_segment(code), eng::Variant(), "", "entry", true);
     }
 }
 
 void NetworkManager::_finish_sync_if_done() {
-    if (_is_queued("entry") || _is_queued("codex_page")) return;
+    if (is_queued("entry") || is_queued("codex_page")) return;
     for (const auto& [code, version] : _pending_manifest.items())
         if (codex_cache.contains(code)) manifest[code] = whole_version(version);
     last_sync = local_timestamp();
@@ -127,12 +127,12 @@ void NetworkManager::_on_content_manifest(const eng::Variant& reply) {
     if (!reply.contains("items") || !reply.contains("recipes")) return;
     _content_manifest = {{"items", eng::get_dict(reply, "items")}, {"recipes", eng::get_dict(reply, "recipes")}};
     if (!ContentSync::needs_update(_content_manifest, ContentSync::read_cache())) return;
-    _enqueue("GET", "items", eng::Variant(), "", "content_items", false);
-    _enqueue("GET", "recipes", eng::Variant(), "", "content_recipes", false);
+    enqueue("GET", "items", eng::Variant(), "", "content_items", false);
+    enqueue("GET", "recipes", eng::Variant(), "", "content_recipes", false);
 }
 
 void NetworkManager::_content_done() {
-    if (_is_queued("content_items") || _is_queued("content_recipes")) return;
+    if (is_queued("content_items") || is_queued("content_recipes")) return;
     if (_content_items.empty()) return;
     ContentSync::write_cache(_content_manifest, _content_items, _content_recipes);
     if (auto* inv = InventoryManager::get()) inv->apply_content(_content_items, _content_recipes);

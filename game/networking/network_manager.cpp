@@ -161,11 +161,11 @@ void NetworkManager::universe_call(const std::string& method, const std::string&
         return;
     }
     if (!is_logged_in()) return;
-    _enqueue(method, path, body, token, tag, false, front);
+    enqueue(method, path, body, token, tag, false, front);
 }
 
-void NetworkManager::_enqueue(const std::string& method, const std::string& path, const eng::Variant& body,
-                              const std::string& auth, const std::string& tag, bool persist, bool front) {
+void NetworkManager::enqueue(const std::string& method, const std::string& path, const eng::Variant& body,
+                             const std::string& auth, const std::string& tag, bool persist, bool front) {
     if (story_mode) {
         ++blocked_calls;
         return;
@@ -208,7 +208,7 @@ int NetworkManager::_in_flight_index() const {
     return -1;
 }
 
-bool NetworkManager::_is_queued(const std::string& tag) const {
+bool NetworkManager::is_queued(const std::string& tag) const {
     return std::any_of(_queue.begin(), _queue.end(),
                        [&](const Queued& q) { return eng::get_string(q.item, "tag") == tag; });
 }

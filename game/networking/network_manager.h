@@ -52,9 +52,10 @@ public:
     // --- queue and sending ---
     void universe_call(const std::string& method, const std::string& path, const eng::Variant& body,
                        const std::string& tag, bool front = false);
-    void _enqueue(const std::string& method, const std::string& path, const eng::Variant& body,
-                  const std::string& auth, const std::string& tag, bool persist, bool front = false);
-    void _pump();
+    // Queues a request; a `persist` one is written to the queue file and survives a restart.
+    void enqueue(const std::string& method, const std::string& path, const eng::Variant& body,
+                 const std::string& auth, const std::string& tag, bool persist, bool front = false);
+    bool is_queued(const std::string& tag) const;  // waiting or in flight
     bool is_online() const { return status == ONLINE; }
     int pending_count() const { return int(_queue.size()); }
     void retry_now();
@@ -76,7 +77,6 @@ public:
     bool download(const std::string& url, double timeout, int64_t max_bytes,
                   std::function<void(bool ok, int status, std::string body)> done);
     const eng::Variant& get_entry(const std::string& code) const;
-    void _on_manifest(const eng::Variant& remote);
 
     // --- state ---
     std::string base_url = ApiConfig::BASE_URL;
@@ -93,11 +93,6 @@ public:
         eng::Variant item;
         uint64_t serial = 0;
     };
-    std::vector<Queued> _queue;
-    bool _busy = false;
-    eng::Variant _current = eng::Variant::object();
-    double _retry_in = -1.0;
-    double _backoff = ApiConfig::RECONNECT_MIN;
     std::string cache_path = REAL_CACHE_PATH;
     std::string session_path = SESSION_FILE;
     std::string settings_path = SETTINGS_FILE;
@@ -113,12 +108,6 @@ public:
     eng::Variant manifest = eng::Variant::object();
     eng::Variant categories = eng::Variant::array();
     std::string last_sync;
-    eng::Variant _pending_manifest = eng::Variant::object();
-    int _sync_updates = 0;
-    eng::Variant _content_manifest = eng::Variant::object();
-    eng::Variant _content_items = eng::Variant::array();
-    eng::Variant _content_recipes = eng::Variant::array();
-    eng::Variant _story_stash = eng::Variant::object();
 
     eng::Signal<int> status_changed;
     eng::Signal<std::string, int, eng::Variant> universe_response;
@@ -136,8 +125,24 @@ public:
     // The tags of the queued requests, in order (the one in flight included).
     std::vector<std::string> queued_tags() const;
 
+private:
+    friend struct AccessKey;
+
+    void _pump();
+    void _on_manifest(const eng::Variant& remote);
+    std::vector<Queued> _queue;
+    bool _busy = false;
+    eng::Variant _current = eng::Variant::object();
+    double _retry_in = -1.0;
+    double _backoff = ApiConfig::RECONNECT_MIN;
+    eng::Variant _pending_manifest = eng::Variant::object();
+    int _sync_updates = 0;
+    eng::Variant _content_manifest = eng::Variant::object();
+    eng::Variant _content_items = eng::Variant::array();
+    eng::Variant _content_recipes = eng::Variant::array();
+    eng::Variant _story_stash = eng::Variant::object();
+
     // --- internals shared by the three source files ---
-    bool _is_queued(const std::string& tag) const;  // waiting or in flight
     void _set_status(int s);
     void _connection_lost(const std::string& reason);
     void _write_queue();
@@ -159,7 +164,6 @@ public:
     void _on_batch_reply(const eng::Variant& reply);
     void _handle_codex_reply(const std::string& tag, const eng::Variant& reply);
 
-private:
     void _on_completed(const eng::HttpResponse& response);
     void _apply_test_paths();
     // The in-flight request's place in the queue; -1 when none.

@@ -198,13 +198,13 @@ void MultiplayerManager::_cli_world(int planet) {
     auto* um = UniverseManager::get();
     if (_solo_planet < 0) _solo_planet = um ? um->planet_id : 0;
     if (auto* gm = GameManager::get()) gm->enter_shared_world();
-    if (um && planet > 0 && planet != um->planet_id) um->_set_planet(planet);
+    if (um && planet > 0 && planet != um->planet_id) um->set_planet(planet);
 }
 
 void MultiplayerManager::_leave_world() {
     if (auto* gm = GameManager::get()) gm->leave_shared_world();
     auto* um = UniverseManager::get();
-    if (um && _solo_planet >= 0 && _solo_planet != um->planet_id) um->_set_planet(_solo_planet);
+    if (um && _solo_planet >= 0 && _solo_planet != um->planet_id) um->set_planet(_solo_planet);
     _solo_planet = -1;
     _build_requests.clear();
 }

@@ -80,13 +80,15 @@ public:
 
     eng::Signal<> changed;
 
+private:
+    friend struct AccessKey;
+
     // --- internals the self-check and tests reach ---
     void _on_response(const std::string& tag, int status, const eng::Variant& reply);
     bool _save();
     void _load();
     void _connect_client();
 
-private:
     void _record_change();
     bool _client_connected = false;
 };

@@ -208,8 +208,8 @@ void CharacterManager::_create_local(const std::string& name) {
 void CharacterManager::_queue_sync(const eng::Variant& character) {
     auto* nm = signed_in_client();
     if (!nm) return;
-    nm->_enqueue("POST", CHARACTERS_PATH, {{"name", eng::get_string(character, "name")}}, nm->token,
-                 SYNC_TAG + std::to_string(id_of(character)), true);
+    nm->enqueue("POST", CHARACTERS_PATH, {{"name", eng::get_string(character, "name")}}, nm->token,
+                SYNC_TAG + std::to_string(id_of(character)), true);
 }
 
 void CharacterManager::apply_spawn(const WorldHost& world) {
@@ -228,8 +228,8 @@ void CharacterManager::apply_spawn(const WorldHost& world) {
     if (id_of(c) > 0 && nm && !c["tower"].is_object()) {
         c["tower"] = vec_record(tower);
         // Kept until the service answers, so a lost first attempt is sent again.
-        nm->_enqueue("PATCH", eng::format("claims/%d", id_of(c)), {{"tower", c["tower"]}}, nm->token, TOWER_TAG,
-                     true);
+        nm->enqueue("PATCH", eng::format("claims/%d", id_of(c)), {{"tower", c["tower"]}}, nm->token, TOWER_TAG,
+                    true);
         _save();
     }
 }
@@ -252,13 +252,13 @@ eng::Task<std::string> CharacterManager::go_home() {
     }
     if (!um) co_return UNREACHABLE_BASE;
     const int remembered = um->planet_id;
-    um->_set_planet(home);
+    um->set_planet(home);
     if (!um->has_manifest()) {
         um->fetch_manifest(home);
         for (int i = 0; i < MANIFEST_POLLS && !um->has_manifest(); ++i) co_await eng::wait(MANIFEST_POLL, true);
     }
     if (!um->has_manifest()) {
-        um->_set_planet(remembered);
+        um->set_planet(remembered);
         co_return UNREACHABLE_BASE;
     }
     spawn_at_tower = true;
@@ -274,7 +274,7 @@ eng::Task<void> CharacterManager::enter_world_from_menu(bool new_character, std:
     if (new_character && !c.empty() && um) {
         spawn_at_tower = true;
         if (auto state = local_state()) state->restored = false;
-        um->_set_planet(int(eng::get_int(c, "planet_id")));
+        um->set_planet(int(eng::get_int(c, "planet_id")));
         for (int i = 0; i < MANIFEST_POLLS && !um->has_manifest(); ++i) co_await eng::wait(MANIFEST_POLL, true);
     }
     if (enter_planet_scene) enter_planet_scene();
@@ -303,7 +303,7 @@ void CharacterManager::reload_cache() {
 void CharacterManager::process(double) {
     if (_pending_name.empty()) return;
     auto* nm = NetworkManager::get();
-    if (nm && nm->_is_queued(CREATE_TAG)) return;
+    if (nm && nm->is_queued(CREATE_TAG)) return;
     _on_create_failed(CREATE_TAG, 0, eng::Variant::object());
 }
 

@@ -94,6 +94,11 @@ public:
     // ok, message, fresh (made by the player just now, rather than a background sync).
     eng::Signal<bool, std::string, bool> created;
 
+    void process(double dt) override;
+
+private:
+    friend struct AccessKey;
+
     // --- internals the self-check and tests reach ---
     void _on_response(const std::string& tag, int status, const eng::Variant& reply);
     bool _save();
@@ -101,9 +106,6 @@ public:
     void _connect_client();
     std::string _pending_name;
 
-    void process(double dt) override;
-
-private:
     void _create_local(const std::string& name);
     void _queue_sync(const eng::Variant& character);
     void _on_created(const std::string& tag, const eng::Variant& record);

@@ -65,14 +65,14 @@ void PlayerController::enter_tree() {
     if (auto* am = AppearanceManager::get()) am->changed.connect(this, [this] { _dress(); });
     scanner = add_new_child<Scanner>();
     scanner->player = this;
-    _yaw = state->yaw;
+    yaw = state->yaw;
 }
 
 void PlayerController::_dress() {
     if (auto* am = AppearanceManager::get()) visual->set_look(am->look, am->companion);
 }
 
-eng::Vec3 PlayerController::facing() const { return {std::sin(_yaw), 0.0f, std::cos(_yaw)}; }
+eng::Vec3 PlayerController::facing() const { return {std::sin(yaw), 0.0f, std::cos(yaw)}; }
 
 void PlayerController::physics_process(double dt) {
     const float delta = float(dt);
@@ -99,10 +99,10 @@ void PlayerController::physics_process(double dt) {
         }
     }
     if (scanner && scanner->aiming && glm::length(scanner->aim_dir) > 0.1f)
-        _yaw = ease_angle(_yaw, std::atan2(scanner->aim_dir.x, scanner->aim_dir.z), TURN_AIMING * delta);
+        yaw = ease_angle(yaw, std::atan2(scanner->aim_dir.x, scanner->aim_dir.z), TURN_AIMING * delta);
     else if (glm::length(dir) > 0.1f)
-        _yaw = ease_angle(_yaw, std::atan2(dir.x, dir.z), TURN_WALKING * delta);
-    state->update_motion(global_position(), _yaw, velocity);
+        yaw = ease_angle(yaw, std::atan2(dir.x, dir.z), TURN_WALKING * delta);
+    state->update_motion(global_position(), yaw, velocity);
 }
 
 eng::Node3D* PlayerController::find_interactable() const {

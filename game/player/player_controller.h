@@ -47,7 +47,7 @@ public:
     Scanner* scanner = nullptr;
     // The astronaut figure, child "Visual"; it turns with the motion record's yaw.
     PlayerVisual* visual = nullptr;
-    float _yaw = 0.0f;  // the interiors set it when the player steps back out
+    float yaw = 0.0f;  // the interiors set it when the player steps back out
 
     eng::Vec3 facing() const;
     eng::Node3D* find_interactable() const;

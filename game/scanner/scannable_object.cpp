@@ -57,10 +57,10 @@ void ScannableObject::enter_tree() {
     _rng.seed(eng::hash64(node_id));
     home = position();
     if (data) {
-        auto model = ProcAssets::build_scannable(*data, _rng);
-        model->set_rotation({0.0f, _rng.randf() * TAU, 0.0f});
-        _model = static_cast<eng::Node3D*>(add_child(std::move(model)));
-        double solid = _model->get_meta("solid", 0.0).is_number() ? _model->get_meta("solid").get<double>() : 0.0;
+        auto built = ProcAssets::build_scannable(*data, _rng);
+        built->set_rotation({0.0f, _rng.randf() * TAU, 0.0f});
+        model = static_cast<eng::Node3D*>(add_child(std::move(built)));
+        double solid = model->get_meta("solid", 0.0).is_number() ? model->get_meta("solid").get<double>() : 0.0;
         if (solid > 0.0) {
             float height = _asset() == "proc://monolith" ? 12.0f : 3.0f;
             auto body = std::make_unique<eng::StaticBody3D>("Body");
@@ -70,7 +70,7 @@ void ScannableObject::enter_tree() {
             add_child(std::move(body));
         }
         eng::Vec3 light_color;
-        if (!is_fauna() && eng::variant_to_vec3(_model->get_meta("light"), light_color)) {
+        if (!is_fauna() && eng::variant_to_vec3(model->get_meta("light"), light_color)) {
             auto* light = add_new_child<eng::OmniLight3D>("Light");
             light->light_color = eng::Vec4(light_color, 1.0f);
             light->light_energy = 1.6f;
@@ -93,7 +93,7 @@ void ScannableObject::enter_tree() {
 }
 
 void ScannableObject::_set_depleted_look(bool depleted) {
-    if (_model) _model->set_scale(eng::Vec3(depleted ? 0.35f : 1.0f));
+    if (model) model->set_scale(eng::Vec3(depleted ? 0.35f : 1.0f));
 }
 
 void ScannableObject::ping() {
@@ -149,14 +149,14 @@ void ScannableObject::process(double dt) {
 }
 
 void ScannableObject::_animate_anomaly() {
-    if (!_model) return;
-    if (auto* f = dynamic_cast<eng::Node3D*>(_model->find_child("Float", false))) {
+    if (!model) return;
+    if (auto* f = dynamic_cast<eng::Node3D*>(model->find_child("Float", false))) {
         f->set_rotation({0.0f, float(std::fmod(0.6 * _time, double(TAU))), 0.0f});
         eng::Vec3 p = f->position();
         f->set_position({p.x, float(1.6 + 0.4 * std::sin(1.3 * _time)), p.z});
     }
     float pulse = float(1.0 + 0.04 * std::sin(2.0 * _time));
-    _model->set_scale(eng::Vec3(pulse * (regrow_at > 0.0 ? 0.35f : 1.0f)));
+    model->set_scale(eng::Vec3(pulse * (regrow_at > 0.0 ? 0.35f : 1.0f)));
 }
 
 void ScannableObject::_idle_motion(double dt) {
@@ -182,12 +182,12 @@ void ScannableObject::_idle_motion(double dt) {
     if (glm::length(to) > 0.3f) {
         eng::Vec3 step = glm::normalize(to) * float(speed * dt);
         pos += step;
-        if (_model) {
-            eng::Vec3 rot = _model->rotation();
+        if (model) {
+            eng::Vec3 rot = model->rotation();
             float want = std::atan2(step.x, step.z);
             float diff = std::remainder(want - rot.y, TAU);
             rot.y += diff * std::min(1.0f, float(4.0 * dt));
-            _model->set_rotation(rot);
+            model->set_rotation(rot);
         }
     }
     float ground = world->height_at(pos.x, pos.z);
@@ -195,7 +195,7 @@ void ScannableObject::_idle_motion(double dt) {
     if (a == "proc://jellyfish") {
         pos.y = std::max(ground, Terrain::LAKE_LEVEL) + 2.2f + float(0.35 * std::sin(1.1 * _time));
         float s = float(std::sin(2.2 * _time));
-        if (_model) _model->set_scale({1.0f + 0.06f * s, 1.0f - 0.06f * s, 1.0f + 0.06f * s});
+        if (model) model->set_scale({1.0f + 0.06f * s, 1.0f - 0.06f * s, 1.0f + 0.06f * s});
     } else if (a == "proc://watcher") {
         pos.y = ground + float(0.08 * std::sin(1.5 * _time));
     } else {

@@ -53,7 +53,7 @@ public:
     void enter_tree() override;
     void process(double dt) override;
 
-    eng::Node3D* _model = nullptr;  // a creature hides it and stands in its place
+    eng::Node3D* model = nullptr;  // a creature hides it and stands in its place
 
 private:
     friend struct AccessKey;

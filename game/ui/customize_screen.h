@@ -40,24 +40,27 @@ public:
     std::map<std::string, eng::Button*> buttons;
     PlayerVisual* preview = nullptr;
     eng::Label* info = nullptr;
-    eng::Label* _hint = nullptr;
-    std::shared_ptr<PlayerState> _state = std::make_shared<PlayerState>();
-    eng::BoxContainer* _box = nullptr;
-    eng::TextureRect* _vp_cont = nullptr;
-    eng::SubViewport* _view = nullptr;
-    eng::MarginContainer* _margin = nullptr;
 
-    void _pick(const std::string& slot, const std::string& id);
-    void _pick_companion(const std::string& code, const std::string& hint);
-    void _pick_ship(int n);
-    void _refresh();
-    void _layout();
     static bool is_color_slot(const std::string& slot);
 
     void enter_tree() override;
     void process(double dt) override;
 
 private:
+    friend struct AccessKey;
+
+    eng::Label* _hint = nullptr;
+    std::shared_ptr<PlayerState> _state = std::make_shared<PlayerState>();
+    eng::BoxContainer* _box = nullptr;
+    eng::TextureRect* _vp_cont = nullptr;
+    eng::SubViewport* _view = nullptr;
+    eng::MarginContainer* _margin = nullptr;
+    void _pick(const std::string& slot, const std::string& id);
+    void _pick_companion(const std::string& code, const std::string& hint);
+    void _pick_ship(int n);
+    void _refresh();
+    void _layout();
+
     struct CompanionButton {
         bool unlocked = true;
         std::string label;

@@ -55,8 +55,8 @@ std::vector<WaypointMarkers::Target> WaypointMarkers::targets() const {
         out.push_back({ship->global_position() + eng::Vec3(0, 2.5f, 0), "Vaisseau", SHIP_COLOR});
     if (CreatureManager* cm = w->creatures.get()) {
         for (Creature* c : cm->threats()) {
-            if (!c || !c->_obj) continue;
-            eng::Vec3 at = c->_obj->global_position();
+            if (!c || !c->obj) continue;
+            eng::Vec3 at = c->obj->global_position();
             if (glm::distance(at, me) < HOSTILE_RANGE) out.push_back({at + eng::Vec3(0, 1.5f, 0), "Hostile", HOSTILE_COLOR});
         }
     }

@@ -194,7 +194,7 @@ void UniverseManager::_on_universe(const eng::Variant& data) {
     } else if (in_transit()) {
         journey["in_transit"] = false;
     }
-    if (auto id = current_planet_of(data)) _set_planet(int(*id));
+    if (auto id = current_planet_of(data)) set_planet(int(*id));
     universe_changed.emit();
     _write_cache();
 }
@@ -211,7 +211,7 @@ void UniverseManager::_on_manifest(int id, const eng::Variant& data) {
 
 // --- changes ---
 
-void UniverseManager::_set_planet(int id) {
+void UniverseManager::set_planet(int id) {
     bool changed = id != planet_id;
     planet_id = id;
     manifest = eng::get_dict(_manifests, std::to_string(id));

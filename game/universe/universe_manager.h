@@ -78,7 +78,7 @@ public:
     void fetch_galaxy_around(const eng::Vec3& pos);
 
     // --- changes ---
-    void _set_planet(int id);
+    void set_planet(int id);
     void land();
     void set_story_mode(bool on);
 
@@ -91,11 +91,8 @@ public:
     int displayed_planet = -1;
     std::string region_key;
     eng::Variant anomalies = eng::Variant::object();
-    eng::Variant _manifests = eng::Variant::object();
     bool story_mode = false;
     GalaxyCache galaxy;
-    std::string _galaxy_path = GalaxyCache::DEFAULT_PATH;
-    double _presence_t = 0.0;
 
     eng::Signal<> universe_changed;
     eng::Signal<int> manifest_ready;
@@ -107,6 +104,12 @@ public:
 
     void process(double dt) override;
 
+private:
+    friend struct AccessKey;
+
+    eng::Variant _manifests = eng::Variant::object();
+    std::string _galaxy_path = GalaxyCache::DEFAULT_PATH;
+    double _presence_t = 0.0;
     // universe_response of the web service client: the whole reply body.
     void _on_universe_response(const std::string& tag, int code, const eng::Variant& reply);
     // Takes a journey record from a reply; an empty one changes nothing.
@@ -115,7 +118,6 @@ public:
     void _write_cache() const;
     double _now() const;
 
-private:
     bool _signed_in() const;
     void _call(const std::string& method, const std::string& path, const eng::Variant& body, const std::string& tag,
                bool front = false);

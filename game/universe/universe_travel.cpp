@@ -186,7 +186,7 @@ void UniverseManager::_on_travel_reply(const std::string& tag, int code, const e
         _take_journey(eng::get_dict(data, "journey"));
         bool moving = data.contains("in_transit") && data["in_transit"] == true;
         if (!moving)
-            if (auto id = current_planet_of(data)) _set_planet(int(*id));
+            if (auto id = current_planet_of(data)) set_planet(int(*id));
         _write_cache();
     } else if (eng::text::starts_with(tag, ANOMALIES_TAG)) {
         auto id = whole_number(eng::parse_json(tag.substr(ANOMALIES_TAG.size())));

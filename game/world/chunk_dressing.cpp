@@ -143,21 +143,21 @@ std::shared_ptr<eng::Mesh> ChunkDressing::_shared_mesh(const std::string& key,
     return _shared[key] = maker();
 }
 
-eng::Node3D* ChunkDressing::_water(int cx, int cz, eng::Node& chunk) {
+eng::Node3D* ChunkDressing::water(int cx, int cz, eng::Node& chunk) {
     if (_ground.chunk_min_height(cx, cz) >= LAKE_LEVEL + 0.1f) return nullptr;
     if (!_water_mat) {
         _water_mat = ProcAssets::packaged_shader("water");
         _water_mat->transparency = eng::Transparency::Alpha;
         _water_mat->cull_mode = eng::CullMode::Disabled;
     }
-    auto* water = chunk.add_new_child<eng::MeshInstance3D>("Brine", eng::plane_mesh(eng::Vec2(CHUNK), 8, 8));
-    water->material_override = _water_mat;
-    water->cast_shadow = false;
-    water->set_position(Vec3((float(cx) + 0.5f) * CHUNK, LAKE_LEVEL, (float(cz) + 0.5f) * CHUNK));
-    return water;
+    auto* brine = chunk.add_new_child<eng::MeshInstance3D>("Brine", eng::plane_mesh(eng::Vec2(CHUNK), 8, 8));
+    brine->material_override = _water_mat;
+    brine->cast_shadow = false;
+    brine->set_position(Vec3((float(cx) + 0.5f) * CHUNK, LAKE_LEVEL, (float(cz) + 0.5f) * CHUNK));
+    return brine;
 }
 
-void ChunkDressing::_grass(int cx, int cz, eng::Node& chunk) {
+void ChunkDressing::grass(int cx, int cz, eng::Node& chunk) {
     Rng rng = _rng(cx, cz, SALT_GRASS);
     const int target = mobile ? GRASS_TARGET_MOBILE : GRASS_TARGET;
     const int attempts = target * 16 / 10;
@@ -178,7 +178,7 @@ void ChunkDressing::_grass(int cx, int cz, eng::Node& chunk) {
     _multimesh(chunk, _shared_mesh("grass", [] { return ProcAssets::grass_blade_mesh(); }), blades, false);
 }
 
-void ChunkDressing::_decor(int cx, int cz, eng::Node& chunk) {
+void ChunkDressing::decor(int cx, int cz, eng::Node& chunk) {
     const bool had_models = _nature(cx, cz, chunk);
     Rng g = _rng(cx, cz, SALT_DECOR);
 

@@ -4,7 +4,7 @@
 // collision cylinders for trunks and large rocks. Every placement is drawn from generators seeded
 // by the planet seed, the chunk and a salt, so a chunk is dressed the same way every time it loads;
 // shapes shared by all chunks are built once, with fixed seeds. The chunk streamer owns one
-// dressing and calls _water (step 1), _grass (step 2) and _decor (step 3) for each chunk.
+// dressing and calls water (step 1), grass (step 2) and decor (step 3) for each chunk.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -93,11 +93,11 @@ public:
     }
 
     // Step 1: the lake plane "Brine" of a chunk whose lowest ground is below LAKE_LEVEL + 0.1.
-    eng::Node3D* _water(int cx, int cz, eng::Node& chunk);
+    eng::Node3D* water(int cx, int cz, eng::Node& chunk);
     // Step 2.
-    void _grass(int cx, int cz, eng::Node& chunk);
+    void grass(int cx, int cz, eng::Node& chunk);
     // Step 3: nature models, then glowing trees, rocks and crystals.
-    void _decor(int cx, int cz, eng::Node& chunk);
+    void decor(int cx, int cz, eng::Node& chunk);
 
     // "fantasy" or "mega": the pack a planet of that seed uses.
     static std::string nature_pack(int64_t seed);

@@ -270,8 +270,8 @@ bool ChunkManager::_objects(Chunk& chunk, bool force) {
 
 void ChunkManager::_place_item(Chunk& chunk, const eng::Variant& item, bool from_service) {
     if (!item.is_object() || !world) return;
-    auto data = world->_data_for(item_text(item, "codex_code"), item_text(item, "kind"), item_text(item, "name"),
-                                 item_text(item, "rarity"));
+    auto data = world->data_for(item_text(item, "codex_code"), item_text(item, "kind"), item_text(item, "name"),
+                                item_text(item, "rarity"));
     if (!data) return;
     // Positions from the service must be real numbers inside this chunk.
     auto xi = item.find("x"), zi = item.find("z");
@@ -283,8 +283,8 @@ void ChunkManager::_place_item(Chunk& chunk, const eng::Variant& item, bool from
     if (h < Terrain::LAKE_LEVEL + 0.3f && !fauna) return;
     std::string id = item_text(item, "id");
     const int shown = UniverseManager::get() ? UniverseManager::get()->displayed_planet : 0;
-    ScannableObject* obj = world->_spawn(data, {x, std::max(h, Terrain::LAKE_LEVEL), z},
-                                         eng::format("k%d:%d:%d:%s", shown, chunk.cx, chunk.cz, id), chunk.node);
+    ScannableObject* obj = world->spawn(data, {x, std::max(h, Terrain::LAKE_LEVEL), z},
+                                        eng::format("k%d:%d:%d:%s", shown, chunk.cx, chunk.cz, id), chunk.node);
     if (!obj) return;
     if (fauna && world->has_creatures()) world->try_attach(*obj);
     double respawn = ScannableObject::REGROW_SECONDS;

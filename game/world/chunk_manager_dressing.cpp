@@ -16,11 +16,11 @@ ChunkDressing& dressing_of(ChunkManager& manager) {
 
 }  // namespace
 
-eng::Node* ChunkManager::_water(Chunk& chunk) { return dressing_of(*this)._water(chunk.cx, chunk.cz, *chunk.node); }
+eng::Node* ChunkManager::_water(Chunk& chunk) { return dressing_of(*this).water(chunk.cx, chunk.cz, *chunk.node); }
 
-void ChunkManager::_grass(Chunk& chunk) { dressing_of(*this)._grass(chunk.cx, chunk.cz, *chunk.node); }
+void ChunkManager::_grass(Chunk& chunk) { dressing_of(*this).grass(chunk.cx, chunk.cz, *chunk.node); }
 
-void ChunkManager::_decor(Chunk& chunk) { dressing_of(*this)._decor(chunk.cx, chunk.cz, *chunk.node); }
+void ChunkManager::_decor(Chunk& chunk) { dressing_of(*this).decor(chunk.cx, chunk.cz, *chunk.node); }
 
 std::string ChunkManager::nature_pack(int64_t world_seed) { return ChunkDressing::nature_pack(world_seed); }
 

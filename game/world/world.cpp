@@ -118,7 +118,7 @@ std::shared_ptr<const BiomeData> World::biome_at(float x, float z) const {
 
 float World::height_at(float x, float z) const { return terrain ? terrain->height_at(x, z) : 0.0f; }
 
-eng::Vec3 World::_ground(float x, float z) const { return {x, height_at(x, z), z}; }
+eng::Vec3 World::ground(float x, float z) const { return {x, height_at(x, z), z}; }
 
 bool World::player_position(eng::Vec3& out) const {
     auto* p = player.get();
@@ -158,8 +158,8 @@ bool World::interface_holds_mouse() const {
     return (hud_panel_open && hud_panel_open()) || (gm && gm->is_typing());
 }
 
-std::shared_ptr<const ScannableData> World::_data_for(const std::string& code, const std::string& kind,
-                                                      const std::string& display, const std::string& rarity) {
+std::shared_ptr<const ScannableData> World::data_for(const std::string& code, const std::string& kind,
+                                                     const std::string& display, const std::string& rarity) {
     auto* dm = DiscoveryManager::get();
     if (dm) {
         auto it = dm->local_data.find(code);
@@ -194,8 +194,8 @@ std::shared_ptr<const ScannableData> World::_data_for(const std::string& code, c
     return made;
 }
 
-ScannableObject* World::_spawn(std::shared_ptr<const ScannableData> data, const eng::Vec3& position,
-                               const std::string& id, eng::Node* parent) {
+ScannableObject* World::spawn(std::shared_ptr<const ScannableData> data, const eng::Vec3& position,
+                              const std::string& id, eng::Node* parent) {
     auto object = std::make_unique<ScannableObject>();
     object->data = std::move(data);
     object->node_id = id.empty() ? eng::format("n%03d", _spawn_index) : id;
@@ -219,13 +219,13 @@ int World::spawn_manifest_points(const eng::Variant& manifest) {
             eng::log_warning("Point du manifeste ignoré (id, x et z requis) : " + eng::to_json(point));
             continue;
         }
-        auto data = _data_for(eng::get_string(point, "codex_code", ""), eng::get_string(point, "kind", ""),
-                              eng::get_string(point, "name", ""));
+        auto data = data_for(eng::get_string(point, "codex_code", ""), eng::get_string(point, "kind", ""),
+                             eng::get_string(point, "name", ""));
         if (!data) continue;
         std::string point_id = text_of(point["id"]);
         float x = float(eng::get_number(point, "x", 0.0)), z = float(eng::get_number(point, "z", 0.0));
         std::string node_id = eng::format("p%d:%s", um ? um->planet_id : 0, point_id);
-        auto* object = _spawn(data, _ground(x, z), node_id);
+        auto* object = spawn(data, ground(x, z), node_id);
         object->point_id = point_id;
         ++spawned;
     }
@@ -383,7 +383,7 @@ void World::_load_spawn_chunks() {
 
 void World::_spawn_player() {
     auto* gm = GameManager::get();
-    eng::Vec3 at = gm && gm->local_player_state->restored ? gm->local_player_state->position : _ground(0.0f, 0.0f);
+    eng::Vec3 at = gm && gm->local_player_state->restored ? gm->local_player_state->position : ground(0.0f, 0.0f);
     at.y += SPAWN_LIFT;
     auto body = make_player_scene();
     body->set_position(at);
@@ -416,7 +416,7 @@ void World::_spawn_ship() {
     const float x = float(eng::get_number(spot, "x", DEFAULT_SHIP_X));
     const float z = float(eng::get_number(spot, "z", DEFAULT_SHIP_Z));
     placed->set_name("Ship");
-    placed->set_position(_ground(x, z));
+    placed->set_position(ground(x, z));
     placed->set_rotation({0.0f, SHIP_YAW, 0.0f});
     ship = add_child(std::move(node));
 }

@@ -78,21 +78,20 @@ public:
     eng::Ref<ClaimMarkers> claim_markers;
     eng::Ref<eng::CPUParticles3D> spores;
     bool from_manifest = false;
-    std::map<std::string, std::shared_ptr<const ScannableData>> _data_cache;
-    int _spawn_index = 0;
     // Set by the HUD: a panel or the pause menu is open.
     std::function<bool()> hud_panel_open;
 
     float height_at(float x, float z) const override;
     // The biome the terrain has at a point; null without a terrain or biomes.
     std::shared_ptr<const BiomeData> biome_at(float x, float z) const;
-    eng::Vec3 _ground(float x, float z) const;
+    // The ground point under (x, z).
+    eng::Vec3 ground(float x, float z) const;
     int spawn_manifest_points(const eng::Variant& manifest);
-    std::shared_ptr<const ScannableData> _data_for(const std::string& code, const std::string& kind,
-                                                   const std::string& display,
-                                                   const std::string& rarity = "") override;
-    ScannableObject* _spawn(std::shared_ptr<const ScannableData> data, const eng::Vec3& position,
-                            const std::string& id = "", eng::Node* parent = nullptr) override;
+    std::shared_ptr<const ScannableData> data_for(const std::string& code, const std::string& kind,
+                                                  const std::string& display,
+                                                  const std::string& rarity = "") override;
+    ScannableObject* spawn(std::shared_ptr<const ScannableData> data, const eng::Vec3& position,
+                           const std::string& id = "", eng::Node* parent = nullptr) override;
     eng::Node* spawn_building(const eng::Variant& entry) override;
     bool player_position(eng::Vec3& out) const override;
     bool player_facing(eng::Vec3& out) const override;
@@ -107,6 +106,12 @@ public:
     bool is_placing() const;
 
     void enter_tree() override;
+
+private:
+    friend struct AccessKey;
+
+    std::map<std::string, std::shared_ptr<const ScannableData>> _data_cache;
+    int _spawn_index = 0;
 
     // --- build steps, in order ---
     void _hook_into_universe();
@@ -131,7 +136,6 @@ public:
     void _add_interface();
     void _add_run_mode();
 
-private:
     eng::Task<void> _board_next_frame();
 
     bool _built = false;

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     nm->_busy = false;
     nm->_retry_in = -1;
     nm->token = call.signed_in ? "jeton-de-fuzz" : "";
-    nm->_enqueue(call.method, call.path, eng::Variant(), nm->token, call.tag, false);
+    nm->enqueue(call.method, call.path, eng::Variant(), nm->token, call.tag, false);
     if (!nm->_busy) return 0;
     nm->http()->cancel();
     eng::HttpResponse reply;

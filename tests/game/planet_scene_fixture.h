@@ -44,8 +44,8 @@ public:
     }
     // A scannable of a local record placed by hand (no chunk), at ground height.
     tv::ScannableObject* place(const std::string& code, float x, float z, const std::string& id = "") {
-        auto data = world->_data_for(code, "", code);
-        return data ? world->_spawn(data, world->_ground(x, z), id) : nullptr;
+        auto data = world->data_for(code, "", code);
+        return data ? world->spawn(data, world->ground(x, z), id) : nullptr;
     }
 
     tv::World* world = nullptr;

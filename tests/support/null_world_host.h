@@ -10,12 +10,12 @@ namespace tvtest {
 
 class NullWorldHost : public tv::WorldHost {
 public:
-    std::shared_ptr<const tv::ScannableData> _data_for(const std::string&, const std::string&, const std::string&,
-                                                       const std::string&) override {
+    std::shared_ptr<const tv::ScannableData> data_for(const std::string&, const std::string&, const std::string&,
+                                                      const std::string&) override {
         return nullptr;
     }
-    tv::ScannableObject* _spawn(std::shared_ptr<const tv::ScannableData>, const eng::Vec3&, const std::string&,
-                                eng::Node*) override {
+    tv::ScannableObject* spawn(std::shared_ptr<const tv::ScannableData>, const eng::Vec3&, const std::string&,
+                               eng::Node*) override {
         return nullptr;
     }
     eng::Node* spawn_building(const eng::Variant&) override { return nullptr; }

@@ -21,7 +21,7 @@ TEST(PieceReload, ACorridorComesBackOnceWithItsFloorWhenItsChunkLoadsAgain) {
     tv::register_building_scenes();
     const eng::Vec3 p = s.player().global_position();
     // Raised above the ground so that only the piece's own floor can stop the ray.
-    const eng::Vec3 at = s.world->_ground(p.x + 6.0f, p.z) + eng::Vec3(0, 2.0f, 0);
+    const eng::Vec3 at = s.world->ground(p.x + 6.0f, p.z) + eng::Vec3(0, 2.0f, 0);
     eng::Variant entry = s.gm->add_building("mod_couloir", at, 0.0f);
     const std::string id = eng::get_string(entry, "id");
     ASSERT_NE(s.world->spawn_building(entry), nullptr);

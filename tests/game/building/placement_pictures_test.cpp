@@ -35,7 +35,7 @@ protected:
         placer = scene->world->placer.get();
         ASSERT_NE(placer, nullptr);
         // The player looks away from the camera, so what it places stands in view.
-        scene->player()._yaw = scene->rig().yaw + 3.14159265f;
+        scene->player().yaw = scene->rig().yaw + 3.14159265f;
     }
     void TearDown() override {
         scene.reset();
@@ -51,7 +51,7 @@ protected:
     eng::Vec3 ahead(float distance) {
         const eng::Vec3 p = scene->player().global_position();
         const eng::Vec3 f = scene->player().facing();
-        return scene->world->_ground(p.x + f.x * distance, p.z + f.z * distance);
+        return scene->world->ground(p.x + f.x * distance, p.z + f.z * distance);
     }
     const tv::BuildingData& record(const std::string& id) { return *scene->inv->building_by_id(id); }
 
@@ -77,7 +77,7 @@ TEST_F(PlacementPictures, GhostWhereTheLaboratoryMayStandAndWhereItMayNot) {
     // A laboratory already standing beside the spot.
     const eng::Vec3 spot = placer->preview_position();
     const eng::Vec3 f = scene->player().facing();
-    const eng::Vec3 other = scene->world->_ground(spot.x + f.x * 7.0f + 2.0f, spot.z + f.z * 7.0f);
+    const eng::Vec3 other = scene->world->ground(spot.x + f.x * 7.0f + 2.0f, spot.z + f.z * 7.0f);
     EXPECT_NE(scene->world->spawn_building(scene->gm->add_building("laboratoire", other, 0.0f)), nullptr);
     eng::Image refused = shoot("ghost_invalid.png");
     EXPECT_EQ(refused.width(), 1280);
@@ -101,7 +101,7 @@ TEST_F(PlacementPictures, ASmallModularBase) {
     for (const Piece& p : pieces) {
         placer->start(record(p.type));
         const eng::Vec3 at = base + p.offset;
-        if (placer->place_at(scene->world->_ground(at.x, at.z), p.rot)) ++placed;
+        if (placer->place_at(scene->world->ground(at.x, at.z), p.rot)) ++placed;
         else placer->cancel();
     }
     EXPECT_GE(placed, 6);

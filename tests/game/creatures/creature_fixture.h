@@ -39,13 +39,13 @@ public:
     tv::Creature* spawn(const std::shared_ptr<tv::ScannableData>& data, float dx, float dz,
                         const std::string& id) {
         eng::Vec3 p = player_at();
-        last_object = world->_spawn(data, world->_ground(p.x + dx, p.z + dz), id);
+        last_object = world->spawn(data, world->ground(p.x + dx, p.z + dz), id);
         return last_object ? manager().try_attach(*last_object) : nullptr;
     }
     static float flat_distance(const eng::Vec3& a, const eng::Vec3& b) {
         return glm::length(eng::Vec2(a.x - b.x, a.z - b.z));
     }
-    float distance_to_player(const tv::Creature& c) { return flat_distance(c._obj->global_position(), player_at()); }
+    float distance_to_player(const tv::Creature& c) { return flat_distance(c.obj->global_position(), player_at()); }
 
     tv::ScannableObject* last_object = nullptr;
 };

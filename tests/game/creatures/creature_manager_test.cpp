@@ -77,7 +77,7 @@ TEST_F(Manager, TheCapLeavesFurtherFaunaToItsIdleWander) {
         EXPECT_EQ(spawn(glider, FAR, -5.0f, eng::format("over%d", cap)), nullptr);
         EXPECT_FALSE(last_object->creature);
         EXPECT_EQ(last_object->find_child("Creature", false), nullptr);
-        EXPECT_TRUE(last_object->_model->visible());
+        EXPECT_TRUE(last_object->model->visible());
     }
 }
 
@@ -92,7 +92,7 @@ TEST_F(Manager, RepelDrivesOffOnlyHostileCreaturesInRange) {
         made.push_back(spawn(species(c.code, c.asset), FAR + c.dx, 0.0f, "repel" + std::to_string(made.size())));
         ASSERT_NE(made.back(), nullptr) << c.asset;
     }
-    const eng::Vec3 origin = made[0]->_obj->global_position();
+    const eng::Vec3 origin = made[0]->obj->global_position();
     EXPECT_EQ(manager().repel(origin, 18.0f, 4.0), 1);
     for (size_t i = 0; i < made.size(); ++i) {
         EXPECT_EQ(made[i]->repel_t, cases[i].repelled ? 4.0 : 0.0) << cases[i].asset << " " << cases[i].dx;
@@ -113,7 +113,7 @@ TEST_F(Manager, AKnockOutKeepsDiscoveriesAndWakesAtTheShipWhenThereIsOne) {
         eng::Node3D* ship = nullptr;
         if (with_ship) {
             ship = world->add_new_child<eng::Node3D>("Ship");
-            ship->set_global_position(world->_ground(fell.x + 40.0f, fell.z + 25.0f));
+            ship->set_global_position(world->ground(fell.x + 40.0f, fell.z + 25.0f));
             world->ship = ship;
         }
         manager().hurt(1000.0);

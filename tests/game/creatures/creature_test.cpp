@@ -59,11 +59,11 @@ TEST_F(Creatures, AJellyfishFloatsWandersAndStaysScannable) {
     EXPECT_EQ(c->mode, Creature::Mode::PEACEFUL);
     EXPECT_EQ(c->family, "floater");
     EXPECT_TRUE(last_object->creature);
-    EXPECT_FALSE(last_object->_model->visible());
+    EXPECT_FALSE(last_object->model->visible());
     c->auto_ = false;
-    const eng::Vec3 start = c->_obj->global_position();
+    const eng::Vec3 start = c->obj->global_position();
     for (int i = 0; i < 60; ++i) c->think(0.1, player_at(), false);
-    const eng::Vec3 end = c->_obj->global_position();
+    const eng::Vec3 end = c->obj->global_position();
     EXPECT_GT(flat_distance(start, end), 0.3f);
     const float ground = std::max(world->height_at(end.x, end.z), tv::Terrain::LAKE_LEVEL);
     EXPECT_NEAR(end.y - ground, Creature::FLOAT_HEIGHT, Creature::FLOAT_BOB + 0.01f);
@@ -90,7 +90,7 @@ TEST_F(Creatures, AWatcherHuntsOnlyAtNight) {
     EXPECT_DOUBLE_EQ(manager().health, tv::CreatureManager::MAX_HEALTH);
     EXPECT_TRUE(manager().threats().empty());
 
-    c->_obj->set_global_position(world->_ground(player_at().x + 10.0f, player_at().z));
+    c->obj->set_global_position(world->ground(player_at().x + 10.0f, player_at().z));
     set_night(true);
     advance(8.0);
     EXPECT_LT(distance_to_player(*c), 3.0f);
@@ -114,7 +114,7 @@ TEST_F(Creatures, APulseDrivesAHunterOffAndKeepsItCalm) {
     for (; t < 2.0 - 1e-9; t += 0.1) c->think(0.1, player, true);
     EXPECT_GT(distance_to_player(*c), before + 3.0f);
     // Bring it back within sight: it stays calm until 4 s after the drive-off ends.
-    c->_obj->set_global_position(world->_ground(player.x + 6.0f, player.z));
+    c->obj->set_global_position(world->ground(player.x + 6.0f, player.z));
     bool chased = false;
     for (; t < 8.0 - 0.05; t += 0.1) {
         c->think(0.1, player, true);
@@ -138,7 +138,7 @@ TEST_F(Creatures, AWalkerStopsAtTheShoreAndTurnsHome) {
             found = true;
         }
     if (!found) GTEST_SKIP() << "no lake shore on this planet";
-    auto obj = world->_spawn(species("FAU-0904", "", "rare"), dry, "shore");
+    auto obj = world->spawn(species("FAU-0904", "", "rare"), dry, "shore");
     Creature* c = manager().try_attach(*obj);
     ASSERT_NE(c, nullptr);
     c->auto_ = false;
@@ -170,13 +170,13 @@ TEST_F(Creatures, AGrazerLowersItsHeadWhileItPausesAndSwingsItsLegsWhileWalking)
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(tv::AccessKey::_legs(*c).size(), 4u);
     c->auto_ = false;
-    tv::AccessKey::_target(*c) = c->_obj->global_position();
+    tv::AccessKey::_target(*c) = c->obj->global_position();
     tv::AccessKey::_pause(*c) = 5.0;
     for (int i = 0; i < 20; ++i) c->think(0.1, player_at(), false);
     EXPECT_FALSE(c->moving);
     EXPECT_NEAR(tv::AccessKey::_body(*c)->rotation().x, Creature::GRAZE_PITCH, 0.01f);
     for (auto* leg : tv::AccessKey::_legs(*c)) EXPECT_FLOAT_EQ(leg->rotation().x, 0.0f);
-    tv::AccessKey::_target(*c) = c->_obj->global_position() + eng::Vec3(0.0f, 0.0f, 10.0f);
+    tv::AccessKey::_target(*c) = c->obj->global_position() + eng::Vec3(0.0f, 0.0f, 10.0f);
     bool opposed = false;
     for (int i = 0; i < 20; ++i) {
         c->think(0.05, player_at(), false);
@@ -191,9 +191,9 @@ TEST_F(Creatures, AGrazerLowersItsHeadWhileItPausesAndSwingsItsLegsWhileWalking)
 TEST_F(Creatures, FarCreaturesFreezeHiddenButStayScannable) {
     Creature* c = spawn(species("FAU-0901", "proc://jellyfish"), 95.0f, 0.0f, "far");
     ASSERT_NE(c, nullptr);
-    const eng::Vec3 start = c->_obj->global_position();
+    const eng::Vec3 start = c->obj->global_position();
     advance(2.0);
-    EXPECT_EQ(c->_obj->global_position(), start);
+    EXPECT_EQ(c->obj->global_position(), start);
     EXPECT_FALSE(tv::AccessKey::_pivot(*c)->visible());
     EXPECT_TRUE(last_object->is_in_group("scannable"));
     last_object->ping();
@@ -217,7 +217,7 @@ TEST_F(Creatures, OnePlaceAlwaysHoldsTheSameIndividualAndSpeciesShareMeshes) {
         a->think(0.1, player_at(), false);
         b->think(0.1, player_at(), false);
     }
-    EXPECT_EQ(a->_obj->global_position(), b->_obj->global_position());
+    EXPECT_EQ(a->obj->global_position(), b->obj->global_position());
 }
 
 }  // namespace

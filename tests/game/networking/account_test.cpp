@@ -4,6 +4,7 @@
 
 #include "engine/core/config_file.h"
 #include "engine/core/format.h"
+#include "game/diagnostics/access_key.h"
 #include "tests/game/networking/net_world.h"
 #include "game/core/upward_hooks.h"
 
@@ -146,8 +147,8 @@ TEST_F(AccountTest, ExpiryFollowsOnlyA401ToTheCurrentToken) {
     w.nm->logged_out.connect([&] { ++outs; });
 
     // A stored request from an earlier session is only dropped.
-    w.nm->_enqueue("POST", "me/discoveries", {{"discoveries", eng::Variant::array()}}, "ancien-jeton",
-                   "push_discoveries_0", true);
+    w.nm->enqueue("POST", "me/discoveries", {{"discoveries", eng::Variant::array()}}, "ancien-jeton",
+                  "push_discoveries_0", true);
     ASSERT_TRUE(w.settle());
     EXPECT_TRUE(w.nm->is_logged_in());
     EXPECT_EQ(outs, 0);
@@ -185,11 +186,11 @@ TEST_F(AccountTest, SigningOutQueuesOneKeptRevocation) {
     w.restart_client(service().base());
     w.nm->logged_out.connect([&] { ++outs; });
     ASSERT_EQ(w.nm->queued_tags(), std::vector<std::string>{"logout"});
-    EXPECT_EQ(eng::get_string(w.nm->_queue[0].item, "auth_token"), "jeton-a-revoquer");
+    EXPECT_EQ(eng::get_string(tv::AccessKey::_queue(*w.nm)[0].item, "auth_token"), "jeton-a-revoquer");
     w.nm->logout();  // signed out already: nothing more is queued, but the signal still comes
     EXPECT_EQ(outs, 2);
     EXPECT_EQ(w.nm->pending_count(), 1);
-    w.nm->_enqueue("GET", "events", eng::Variant(), "", "events", false);
+    w.nm->enqueue("GET", "events", eng::Variant(), "", "events", false);
     ASSERT_TRUE(w.settle());
     EXPECT_EQ(count_requests("DELETE auth/token"), 1);
     EXPECT_EQ(w.nm->pending_count(), 0);
@@ -204,7 +205,7 @@ TEST_F(AccountTest, ARevocationForAnotherTokenIsNotMergedAway) {
     w.nm->logout();
     ASSERT_TRUE(w.settle());
     ASSERT_EQ(w.nm->pending_count(), 2);
-    EXPECT_EQ(eng::get_string(w.nm->_queue[1].item, "auth_token"), "second");
+    EXPECT_EQ(eng::get_string(tv::AccessKey::_queue(*w.nm)[1].item, "auth_token"), "second");
 }
 
 TEST_F(AccountTest, DiscoveriesGoInBatchesOfFifty) {
@@ -219,9 +220,9 @@ TEST_F(AccountTest, DiscoveriesGoInBatchesOfFifty) {
     auto tags = w.nm->queued_tags();
     ASSERT_EQ(tags, (std::vector<std::string>{"push_discoveries_0", "push_discoveries_1", "push_discoveries_2"}));
     std::vector<size_t> sizes;
-    for (const auto& q : w.nm->_queue) sizes.push_back(eng::get_list(eng::get_dict(q.item, "body"), "discoveries").size());
+    for (const auto& q : tv::AccessKey::_queue(*w.nm)) sizes.push_back(eng::get_list(eng::get_dict(q.item, "body"), "discoveries").size());
     EXPECT_EQ(sizes, (std::vector<size_t>{50, 50, 20}));
-    const eng::Variant& first = eng::get_list(eng::get_dict(w.nm->_queue[0].item, "body"), "discoveries")[0];
+    const eng::Variant& first = eng::get_list(eng::get_dict(tv::AccessKey::_queue(*w.nm)[0].item, "body"), "discoveries")[0];
     EXPECT_EQ(first, (eng::Variant{{"codex_code", "ANO-1000"}, {"point_id", "pt-0"}, {"planet_id", 1},
                                    {"region_slug", "vuded-zuruzid-demo"}}));
 
@@ -291,8 +292,8 @@ TEST_F(AccountTest, ARejectedOrLostBatchKeepsItsDiscoveriesUnsent) {
 TEST_F(AccountTest, SigningInWhileARequestIsInFlightGoesNext) {
     NetWorld w;
     set_fault("slow:1", "events");
-    w.nm->_enqueue("GET", "events", eng::Variant(), "", "events", false);
-    w.nm->_enqueue("GET", "categories", eng::Variant(), "", "categories", false);
+    w.nm->enqueue("GET", "events", eng::Variant(), "", "events", false);
+    w.nm->enqueue("GET", "categories", eng::Variant(), "", "categories", false);
     w.nm->login(DEMO_EMAIL, DEMO_PASSWORD);
     ASSERT_TRUE(w.run_until([&] { return w.nm->is_logged_in(); }));
     auto log = service_requests();
@@ -317,7 +318,7 @@ TEST_F(AccountTest, TheProfileAndEventsArrive) {
     // A reply whose "data" is not a dictionary changes nothing; a body that is no object reads as {}.
     eng::Variant before = w.nm->profile;
     set_fault("array", "me/discoveries");
-    w.nm->_enqueue("GET", "me/discoveries", eng::Variant(), w.nm->token, "me_discoveries", false);
+    w.nm->enqueue("GET", "me/discoveries", eng::Variant(), w.nm->token, "me_discoveries", false);
     ASSERT_TRUE(w.settle());
     EXPECT_EQ(w.nm->server_discoveries, eng::Variant::array());
     EXPECT_EQ(w.nm->profile, before);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/format.h"
+#include "game/diagnostics/access_key.h"
 #include "game/discovery/codex_content.h"
 #include "game/discovery/codex_images.h"
 #include "game/networking/content_sync.h"
@@ -82,7 +83,7 @@ TEST_F(CodexSyncTest, AManifestWithoutACodexMapEmptiesTheCache) {
         NetWorld w;
         Synced synced(w.nm);
         w.nm->codex_cache["FLO-0001"] = {{"code", "FLO-0001"}};
-        w.nm->_on_manifest(remote);
+        tv::AccessKey::_on_manifest(*w.nm, remote);
         EXPECT_TRUE(w.nm->codex_cache.empty());
         EXPECT_EQ(w.nm->pending_count(), 0);
         ASSERT_EQ(synced.calls.size(), 1u);
@@ -96,14 +97,14 @@ TEST_F(CodexSyncTest, ChangedAndMissingEntriesAreFetched) {
     w.nm->manifest = {{"FLO-0001", 1}, {"FLO-0002", 1}, {"FLO-0003", 1}};
     w.nm->codex_cache = {{"FLO-0001", {{"code", "FLO-0001"}}}, {"FLO-0003", {{"code", "FLO-0003"}}},
                          {"OLD-0001", {{"code", "OLD-0001"}}}};
-    w.nm->_on_manifest({{"FLO-0001", 1.0}, {"FLO-0002", 1}, {"FLO-0003", 2}, {"../me?x=1", 1}});
+    tv::AccessKey::_on_manifest(*w.nm, eng::Variant{{"FLO-0001", 1.0}, {"FLO-0002", 1}, {"FLO-0003", 2}, {"../me?x=1", 1}});
     std::vector<std::string> paths;
-    for (const auto& q : w.nm->_queue) paths.push_back(eng::get_string(q.item, "path"));
+    for (const auto& q : tv::AccessKey::_queue(*w.nm)) paths.push_back(eng::get_string(q.item, "path"));
     // Unchanged with an entry: not fetched; no entry, or a newer version: fetched. A code is
     // escaped so that it can only name a codex entry.
     EXPECT_EQ(paths, (std::vector<std::string>{"codex/FLO-0002", "codex/FLO-0003", "codex/%2E%2E%2Fme%3Fx%3D1"}));
     EXPECT_FALSE(w.nm->codex_cache.contains("OLD-0001"));
-    EXPECT_EQ(w.nm->_sync_updates, 3);
+    EXPECT_EQ(tv::AccessKey::_sync_updates(*w.nm), 3);
 }
 
 TEST_F(CodexSyncTest, AnUnchangedCodexStillRewritesTheCache) {

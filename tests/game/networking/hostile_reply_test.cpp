@@ -5,6 +5,7 @@
 
 #include <mutex>
 
+#include "game/diagnostics/access_key.h"
 #include "tests/engine/net/origin_server.h"
 #include "tests/game/networking/net_world.h"
 
@@ -71,13 +72,13 @@ TEST(HostileReplyTest, SignInRepliesOfAnyDepthKeysOrSizeAreRefusedOrHandled) {
         NetWorld w({"--tv-no-net"}, false);
         w.start_client_node(hostile.base());
         w.nm->login(DEMO_EMAIL, DEMO_PASSWORD);
-        ASSERT_TRUE(w.run_until([&] { return !w.nm->_busy && (w.nm->is_logged_in() || !w.nm->last_error.empty()); }));
+        ASSERT_TRUE(w.run_until([&] { return !tv::AccessKey::_busy(*w.nm) && (w.nm->is_logged_in() || !w.nm->last_error.empty()); }));
         EXPECT_EQ(w.nm->is_logged_in(), c.signed_in);
         EXPECT_EQ(w.nm->last_error, c.error);
         // Still usable: a sound reply to the next sign-in is taken.
         hostile.answer("{" + token + "}");
         w.nm->last_error.clear();
-        w.nm->_retry_in = -1;
+        tv::AccessKey::_retry_in(*w.nm) = -1;
         w.nm->login(DEMO_EMAIL, DEMO_PASSWORD);
         EXPECT_TRUE(w.run_until([&] { return w.nm->is_logged_in(); }));
     }

@@ -16,6 +16,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
 #include "engine/net/http_request.h"
+#include "game/diagnostics/access_key.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/core/upward_hooks.h"
@@ -123,13 +124,13 @@ public:
     }
     // Until nothing is in flight and the queue is empty, or a wait runs.
     bool settle(double seconds = 10) {
-        return run_until([this] { return !nm->_busy && (nm->_queue.empty() || nm->_retry_in >= 0); }, seconds);
+        return run_until([this] { return !tv::AccessKey::_busy(*nm) && (tv::AccessKey::_queue(*nm).empty() || tv::AccessKey::_retry_in(*nm) >= 0); }, seconds);
     }
     void advance(double seconds) { tree.advance(seconds); }
 
     bool sign_in() {
         nm->login(DEMO_EMAIL, DEMO_PASSWORD);
-        return run_until([this] { return nm->is_logged_in() && !nm->_busy; });
+        return run_until([this] { return nm->is_logged_in() && !tv::AccessKey::_busy(*nm); });
     }
 
     // A discovery of a service-placed object, not yet sent.

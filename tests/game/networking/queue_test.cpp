@@ -4,6 +4,7 @@
 
 #include "engine/core/config_file.h"
 #include "engine/core/log.h"
+#include "game/diagnostics/access_key.h"
 #include "game/services.h"
 #include "tests/game/networking/net_world.h"
 #include "game/core/upward_hooks.h"
@@ -77,7 +78,7 @@ TEST_F(QueueTest, EachReplyStatusIsClassified) {
         }
         EXPECT_EQ(w.nm->status, c.status);
         EXPECT_EQ(w.nm->last_error, c.last_error);
-        EXPECT_DOUBLE_EQ(w.nm->_retry_in, c.wait);
+        EXPECT_DOUBLE_EQ(tv::AccessKey::_retry_in(*w.nm), c.wait);
         EXPECT_EQ(w.nm->pending_count(), 0);
     }
 }
@@ -106,7 +107,7 @@ TEST_F(QueueTest, ABodyMergedIntoTheRequestInFlightIsSentAfterIt) {
     set_fault("slow:1", "me/discoveries");
     w.discover("FLO-0001");
     w.nm->push_discoveries();
-    ASSERT_TRUE(w.run_until([&] { return w.nm->_busy && w.nm->queued_tags().front() == "push_discoveries_0"; }));
+    ASSERT_TRUE(w.run_until([&] { return tv::AccessKey::_busy(*w.nm) && w.nm->queued_tags().front() == "push_discoveries_0"; }));
     w.discover("FLO-0002");
     w.nm->push_discoveries();  // batch 0 is in flight with one discovery: the newer body follows it
     EXPECT_EQ(w.nm->queued_tags(), (std::vector<std::string>{"push_discoveries_0", "push_discoveries_0"}));
@@ -159,14 +160,14 @@ TEST_F(QueueTest, LostConnectionsWaitFiveSecondsDoublingToSixty) {
     w.nm->token = "jeton-local";
     Recorder rec(w.nm);
     w.nm->universe_call("GET", "universe", eng::Variant(), "uni_universe");  // dropped, never answered
-    w.nm->_enqueue("GET", "content/manifest", eng::Variant(), "", "manifest", true);
+    w.nm->enqueue("GET", "content/manifest", eng::Variant(), "", "manifest", true);
     ASSERT_TRUE(w.settle());
     EXPECT_EQ(w.nm->status, NetworkManager::OFFLINE);
     EXPECT_EQ(w.nm->last_error, "serveur injoignable");
     EXPECT_EQ(w.nm->queued_tags(), std::vector<std::string>{"manifest"});
     for (double wait : {5.0, 10.0, 20.0, 40.0, 60.0, 60.0}) {
         SCOPED_TRACE(wait);
-        EXPECT_DOUBLE_EQ(w.nm->_retry_in, wait);
+        EXPECT_DOUBLE_EQ(tv::AccessKey::_retry_in(*w.nm), wait);
         rec.statuses.clear();
         w.advance(wait - 0.01);
         EXPECT_TRUE(rec.statuses.empty());
@@ -180,18 +181,18 @@ TEST_F(QueueTest, LostConnectionsWaitFiveSecondsDoublingToSixty) {
     w.advance(60.01);
     ASSERT_TRUE(w.settle());
     EXPECT_EQ(w.nm->status, NetworkManager::ONLINE);
-    EXPECT_DOUBLE_EQ(w.nm->_backoff, 5.0);
+    EXPECT_DOUBLE_EQ(tv::AccessKey::_backoff(*w.nm), 5.0);
 }
 
 TEST_F(QueueTest, ARateLimitPausesThirtySecondsAndKeepsAPersistedRequest) {
     NetWorld w;
     set_fault("429", "content/manifest");
-    w.nm->_enqueue("GET", "content/manifest", eng::Variant(), "", "manifest", true);
+    w.nm->enqueue("GET", "content/manifest", eng::Variant(), "", "manifest", true);
     ASSERT_TRUE(w.settle());
     EXPECT_EQ(w.nm->status, NetworkManager::ONLINE);
     EXPECT_EQ(w.nm->queued_tags(), std::vector<std::string>{"manifest"});
     EXPECT_NE(read_user_file("net_queue.json").find("content/manifest"), std::string::npos);
-    w.nm->_enqueue("GET", "categories", eng::Variant(), "", "categories", false);
+    w.nm->enqueue("GET", "categories", eng::Variant(), "", "categories", false);
     Recorder rec(w.nm);
     w.advance(29.5);
     w.run_until([] { return false; }, 0.1);
@@ -211,14 +212,14 @@ TEST_F(QueueTest, ARestartSendsTheStoredQueue) {
     std::string down = "http://127.0.0.1:" + std::to_string(closed_tcp_port()) + "/api/v1";
     NetWorld w({"--tv-no-net"}, false);
     w.start_client_node(down);
-    w.nm->_enqueue("GET", "codex/FLO-0001", eng::Variant(), "", "entry", true);
-    w.nm->_enqueue("GET", "categories", eng::Variant(), "", "categories", false);  // not kept
-    w.nm->_enqueue("GET", "codex/FLO-0002", eng::Variant(), "", "entry", true);
+    w.nm->enqueue("GET", "codex/FLO-0001", eng::Variant(), "", "entry", true);
+    w.nm->enqueue("GET", "categories", eng::Variant(), "", "categories", false);  // not kept
+    w.nm->enqueue("GET", "codex/FLO-0002", eng::Variant(), "", "entry", true);
     ASSERT_TRUE(w.settle());
     w.restart_client(service().base());
     EXPECT_EQ(w.nm->queued_tags(), (std::vector<std::string>{"entry", "entry"}));
-    EXPECT_FALSE(w.nm->_busy);  // the stored queue waits for the next request
-    w.nm->_enqueue("GET", "events", eng::Variant(), "", "events", false);
+    EXPECT_FALSE(tv::AccessKey::_busy(*w.nm));  // the stored queue waits for the next request
+    w.nm->enqueue("GET", "events", eng::Variant(), "", "events", false);
     ASSERT_TRUE(w.settle());
     EXPECT_EQ(service_requests(),
               (std::vector<std::string>{"GET codex/FLO-0001", "GET codex/FLO-0002", "GET events"}));
@@ -245,18 +246,18 @@ TEST_F(QueueTest, RetryNowWhileUnreachableKeepsOnlyTheManifest) {
 TEST_F(QueueTest, ARequestThatCannotStartCountsAsALostConnection) {
     NetWorld w({"--tv-no-net"}, false);
     w.start_client_node("ftp://127.0.0.1/api/v1");
-    w.nm->_enqueue("GET", "events", eng::Variant(), "", "events", false);
+    w.nm->enqueue("GET", "events", eng::Variant(), "", "events", false);
     EXPECT_EQ(w.nm->last_error, "requête impossible (-2)");
     EXPECT_EQ(w.nm->status, NetworkManager::OFFLINE);
     EXPECT_EQ(w.nm->pending_count(), 0);
-    EXPECT_DOUBLE_EQ(w.nm->_retry_in, 5.0);
+    EXPECT_DOUBLE_EQ(tv::AccessKey::_retry_in(*w.nm), 5.0);
 }
 
 TEST_F(QueueTest, ATimeOutCountsAsUnreachable) {
     NetWorld w;
     set_fault("slow:10", "events");
-    w.nm->_enqueue("GET", "events", eng::Variant(), "", "events", false);
-    ASSERT_TRUE(w.run_until([&] { return !w.nm->_busy; }, 12));
+    w.nm->enqueue("GET", "events", eng::Variant(), "", "events", false);
+    ASSERT_TRUE(w.run_until([&] { return !tv::AccessKey::_busy(*w.nm); }, 12));
     EXPECT_EQ(w.nm->last_error, "serveur injoignable");
     EXPECT_EQ(w.nm->status, NetworkManager::OFFLINE);
 }
@@ -265,7 +266,7 @@ TEST_F(QueueTest, StoryModeRefusesEverythingAndKeepsTheQueue) {
     NetWorld w({"--tv-no-net"}, false);
     w.start_client_node("http://127.0.0.1:" + std::to_string(closed_tcp_port()) + "/api/v1");
     w.nm->token = "jeton-local";
-    w.nm->_enqueue("GET", "codex/FLO-0001", eng::Variant(), "", "entry", true);
+    w.nm->enqueue("GET", "codex/FLO-0001", eng::Variant(), "", "entry", true);
     ASSERT_TRUE(w.settle());
     std::vector<int> synced;
     w.nm->codex_synced.connect([&](int updated, int) { synced.push_back(updated); });
@@ -273,7 +274,7 @@ TEST_F(QueueTest, StoryModeRefusesEverythingAndKeepsTheQueue) {
     EXPECT_TRUE(w.nm->story_mode);
     EXPECT_FALSE(w.nm->is_logged_in());
     EXPECT_EQ(w.nm->status, NetworkManager::OFFLINE);
-    w.nm->_enqueue("GET", "events", eng::Variant(), "", "events", false);
+    w.nm->enqueue("GET", "events", eng::Variant(), "", "events", false);
     w.nm->universe_call("GET", "universe", eng::Variant(), "uni_universe");
     w.nm->sync_codex();
     w.nm->retry_now();
@@ -281,7 +282,7 @@ TEST_F(QueueTest, StoryModeRefusesEverythingAndKeepsTheQueue) {
     w.nm->logout();
     EXPECT_EQ(w.nm->blocked_calls, 1 + 1 + 3 + 5 + 1);
     EXPECT_EQ(w.nm->queued_tags(), std::vector<std::string>{"entry"});
-    EXPECT_FALSE(w.nm->_busy);
+    EXPECT_FALSE(tv::AccessKey::_busy(*w.nm));
     EXPECT_EQ(w.nm->token, "jeton-local");
     w.advance(120);
     EXPECT_EQ(w.nm->status, NetworkManager::OFFLINE);
@@ -359,7 +360,7 @@ TEST_F(QueueTest, AFailingQueueFileIsReportedOncePerFailure) {
         if (level == eng::LogLevel::Warning && line.find("File de requêtes") != std::string_view::npos)
             warnings.emplace_back(line);
     });
-    w.nm->_retry_in = 1000;  // nothing is sent: every request stays queued
+    tv::AccessKey::_retry_in(*w.nm) = 1000;  // nothing is sent: every request stays queued
     struct Round {
         bool writable;
         size_t warnings_after;
@@ -370,7 +371,7 @@ TEST_F(QueueTest, AFailingQueueFileIsReportedOncePerFailure) {
     for (const Round& r : rounds) {
         eng::fs::remove_file(queue_file);
         if (!r.writable) eng::fs::make_dirs(queue_file);  // the file cannot replace a folder
-        w.nm->_enqueue("DELETE", "auth/token", eng::Variant(), "jeton", "logout_" + std::to_string(n++), true);
+        w.nm->enqueue("DELETE", "auth/token", eng::Variant(), "jeton", "logout_" + std::to_string(n++), true);
         EXPECT_EQ(warnings.size(), r.warnings_after) << "after change " << n;
     }
     eng::set_log_sink(nullptr);

@@ -12,6 +12,7 @@
 #include "engine/core/config_file.h"
 #include "engine/core/format.h"
 #include "engine/core/log.h"
+#include "game/diagnostics/access_key.h"
 #include "tests/game/networking/net_world.h"
 
 using namespace nettest;
@@ -55,7 +56,7 @@ TEST_F(SafetyTest, TheTokenStaysInTheSessionAndQueueFiles) {
         w.nm->push_discoveries();  // the batch stays queued, with its token
         ASSERT_TRUE(w.settle());
         set_fault("array", "me");  // a malformed reply on the way
-        w.nm->_retry_in = -1;
+        tv::AccessKey::_retry_in(*w.nm) = -1;
         w.nm->refresh_profile();
         ASSERT_TRUE(w.settle());
         w.nm->logout();  // a kept revocation
@@ -91,22 +92,22 @@ TEST_F(SafetyTest, WithASecretServiceNoFileHoldsTheToken) {
     NetWorld w({"--tv-no-net"}, false);
     w.start_client_node("http://127.0.0.1:" + std::to_string(closed_tcp_port()) + "/api/v1");
     w.nm->token = "jeton-du-trousseau";
-    w.nm->_write_session();
-    w.nm->_enqueue("POST", "me/discoveries", {{"discoveries", eng::Variant::array()}}, w.nm->token,
-                   "push_discoveries_0", true);
+    tv::AccessKey::_write_session(*w.nm);
+    w.nm->enqueue("POST", "me/discoveries", {{"discoveries", eng::Variant::array()}}, w.nm->token,
+                  "push_discoveries_0", true);
     ASSERT_TRUE(w.settle());
     for (const auto& [name, text] : user_files()) EXPECT_EQ(text.find("jeton-du-trousseau"), std::string::npos) << name;
     w.restart_client(service().base());
     EXPECT_EQ(w.nm->token, "jeton-du-trousseau");
     ASSERT_EQ(w.nm->pending_count(), 1);
-    EXPECT_EQ(eng::get_string(w.nm->_queue[0].item, "auth_token"), "jeton-du-trousseau");
+    EXPECT_EQ(eng::get_string(tv::AccessKey::_queue(*w.nm)[0].item, "auth_token"), "jeton-du-trousseau");
 
     // Once nothing needs it any more, the keyring forgets it too.
     std::string ref = tv::TokenVault::reference_of("jeton-du-trousseau");
     w.nm->token.clear();
-    w.nm->_write_session();
-    w.nm->_queue.clear();
-    w.nm->_write_queue();
+    tv::AccessKey::_write_session(*w.nm);
+    tv::AccessKey::_queue(*w.nm).clear();
+    tv::AccessKey::_write_queue(*w.nm);
     w.restart_client(service().base());
     eng::Variant record = {{"token", ""}, {"token_ref", ref}};
     EXPECT_EQ(tv::TokenVault().open(record, "token"), "");
@@ -115,8 +116,8 @@ TEST_F(SafetyTest, WithASecretServiceNoFileHoldsTheToken) {
 TEST_F(SafetyTest, APasswordIsNeverWritten) {
     NetWorld w;
     set_fault("slow:1", "events");
-    w.nm->_enqueue("GET", "events", eng::Variant(), "", "events", false);
-    w.nm->_enqueue("GET", "codex/FLO-0001", eng::Variant(), "", "entry", true);
+    w.nm->enqueue("GET", "events", eng::Variant(), "", "events", false);
+    w.nm->enqueue("GET", "codex/FLO-0001", eng::Variant(), "", "entry", true);
     w.nm->login(DEMO_EMAIL, DEMO_PASSWORD);  // waits behind the request in flight
     EXPECT_EQ(w.nm->queued_tags(), (std::vector<std::string>{"login", "events", "entry"}));
     for (const auto& [name, text] : user_files()) EXPECT_EQ(text.find(DEMO_PASSWORD), std::string::npos) << name;
@@ -142,7 +143,7 @@ TEST(SafetyChild, QueuesDiscoveriesUntilKilled) {
     w.start_client_node(base);
     w.nm->token = std::getenv("TV_CRASH_TOKEN");
     w.nm->push_discoveries();
-    ASSERT_TRUE(w.run_until([&] { return w.nm->status == NetworkManager::OFFLINE && !w.nm->_busy; }));
+    ASSERT_TRUE(w.run_until([&] { return w.nm->status == NetworkManager::OFFLINE && !tv::AccessKey::_busy(*w.nm); }));
     eng::fs::write_text(user_file("child-ready"), "1");
     for (;;) w.run_until([] { return false; }, 1);
 }

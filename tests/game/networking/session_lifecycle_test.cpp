@@ -1,6 +1,7 @@
 // Hosting, publication and heartbeat, joining by address, list record and code, leaving.
 #include <gtest/gtest.h>
 
+#include "game/diagnostics/access_key.h"
 #include "tests/game/networking/session_world.h"
 
 namespace nettest {
@@ -95,8 +96,8 @@ TEST_F(SessionTest, CodeIsSentTrimmedInUpperCaseAndJoinsTheSession) {
     SessionWorld w;
     ASSERT_TRUE(w.sign_in());
     w.mm->join_by_code("  abc234 ");
-    ASSERT_FALSE(w.nm->_queue.empty());
-    EXPECT_EQ(eng::get_string(w.nm->_queue.front().item["body"], "join_code"), "ABC234");
+    ASSERT_FALSE(tv::AccessKey::_queue(*w.nm).empty());
+    EXPECT_EQ(eng::get_string(tv::AccessKey::_queue(*w.nm).front().item["body"], "join_code"), "ABC234");
     ASSERT_TRUE(w.pump([&] { return !w.joins.empty(); }));
     EXPECT_EQ(w.joins[0], "non Code d'invitation inconnu.");
 }

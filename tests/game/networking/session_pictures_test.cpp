@@ -62,7 +62,7 @@ TEST(SessionPictures, TwoNamedAvatarsOnTerrain) {
     int i = 0;
     for (auto& p : peers) {
         const eng::Vec3 spot = me.global_position() + ahead * 5.0f + side * (i++ == 0 ? -1.3f : 1.3f);
-        mm->_apply_state(p->id(), scene.world->_ground(spot.x, spot.z), yaw + float(M_PI), 0.0f, i == 1);
+        mm->_apply_state(p->id(), scene.world->ground(spot.x, spot.z), yaw + float(M_PI), 0.0f, i == 1);
     }
     for (int f = 0; f < 20; ++f) {
         app.step_frame(scene.tree, 1.0 / 30.0);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/core/text.h"
+#include "game/diagnostics/access_key.h"
 #include "tests/game/networking/session_world.h"
 
 namespace nettest {
@@ -108,7 +109,7 @@ TEST_F(SessionTest, SecondGreetingAndLateReplyChangeNothing) {
     p->hello(token);
     w.settle(0.2);
     p->mp.peer().close();
-    ASSERT_TRUE(w.pump([&] { return count_requests(verify) == 1 && !w.nm->_busy; }, 5.0));
+    ASSERT_TRUE(w.pump([&] { return count_requests(verify) == 1 && !tv::AccessKey::_busy(*w.nm); }, 5.0));
     w.settle(0.2);
     EXPECT_EQ(count_requests(verify), 1);
     EXPECT_FALSE(w.mm->players.count(pid));

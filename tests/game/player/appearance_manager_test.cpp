@@ -5,6 +5,7 @@
 
 #include "engine/core/fs.h"
 #include "engine/core/log.h"
+#include "game/diagnostics/access_key.h"
 #include "game/player/appearance_manager.h"
 #include "tests/game/exploration_fixture.h"
 #include "tests/game/networking/net_world.h"
@@ -156,7 +157,7 @@ TEST_F(AppearanceTest, ServiceRepliesFollowThePendingChange) {
     };
     for (const Step& s : steps) {
         am->dirty = s.dirty_before;
-        am->_on_response(s.tag, s.status, s.reply);
+        tv::AccessKey::_on_response(*am, s.tag, s.status, s.reply);
         SCOPED_TRACE(s.tag + " " + std::to_string(s.status));
         EXPECT_EQ(am->dirty, s.dirty_after);
         EXPECT_EQ(am->look["suit"], s.suit);
@@ -232,7 +233,7 @@ protected:
         NetTest::SetUp();
         am = w.tree.root()->add_new_child<AppearanceManager>();
         am->start({"--tv-no-net"});
-        am->_connect_client();
+        tv::AccessKey::_connect_client(*am);
     }
     nettest::NetWorld w;
     AppearanceManager* am = nullptr;

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/task.h"
 #include "engine/scene/node3d.h"
+#include "game/diagnostics/access_key.h"
 #include "game/core/upward_hooks.h"
 #include "game/player/character_manager.h"
 #include "game/player/player_state.h"
@@ -105,7 +106,7 @@ protected:
         tv::UpwardHooks::get().reload_planet_scene = [this] { ++reloads; };
         cm = w.tree.root()->add_new_child<CharacterManager>();
         cm->start(w.gm->user_args);
-        cm->_connect_client();
+        tv::AccessKey::_connect_client(*cm);
         cm->created.connect([this](bool ok, std::string message, bool fresh) {
             outcomes.push_back({{"ok", ok}, {"message", message}, {"fresh", fresh}});
         });
@@ -243,9 +244,9 @@ void CharacterTest::creation_made_locally_once(const std::string& fault) {
     EXPECT_TRUE(cm->characters[0]["local"].get<bool>());
     EXPECT_EQ(cm->characters[0]["name"], "Aline");
     EXPECT_EQ(cm->active_id, -1);
-    EXPECT_TRUE(cm->_pending_name.empty());
+    EXPECT_TRUE(tv::AccessKey::_pending_name(*cm).empty());
     // Kept to be offered to the service again.
-    EXPECT_TRUE(w.nm->_is_queued("uni_char_sync|-1"));
+    EXPECT_TRUE(w.nm->is_queued("uni_char_sync|-1"));
 }
 
 TEST_F(CharacterTest, ACreationLostToAServerErrorIsMadeLocallyOnce) { creation_made_locally_once("500"); }
@@ -278,7 +279,7 @@ TEST_F(CharacterTest, TheTowerReachesTheServiceEvenWhenTheFirstPatchFails) {
     EXPECT_FLOAT_EQ(cm->claim()["tower"]["y"].get<float>(), GROUND);
     ASSERT_TRUE(w.settle());
     w.nm->retry_now();
-    ASSERT_TRUE(w.run_until([this] { return !w.nm->_is_queued("uni_claim_tower"); }));
+    ASSERT_TRUE(w.run_until([this] { return !w.nm->is_queued("uni_claim_tower"); }));
     ASSERT_TRUE(w.settle());
     EXPECT_EQ(nettest::count_requests("PATCH claims/" + std::to_string(claim_id)), 2);
     // The service now lists the claim with its tower.
@@ -367,7 +368,7 @@ TEST_F(CharacterTest, GoingHomeAcrossPlanets) {
 
     // A base whose planet cannot be reached: back where the player was, with the reason.
     cm->spawn_at_tower = false;
-    um->_set_planet(1);
+    um->set_planet(1);
     show_planet(1);
     give(Variant::array({character(-1, "Testeur", claim_at(-1, 77, 5, 5))}), -1);
     EXPECT_EQ(go_home(), "Planète de la base injoignable pour l'instant (connexion à l'Vevazudevaru requise).");
@@ -387,7 +388,7 @@ TEST_F(CharacterTest, FileRoundTripAndDamage) {
     show_planet(0);
     ASSERT_EQ(cm->create("Aline"), "");
     cm->planet_claims["4"] = Variant::array({claim_at(2, 4, 1, 1)});
-    ASSERT_TRUE(cm->_save());
+    ASSERT_TRUE(tv::AccessKey::_save(*cm));
     cm->reload_cache();
     EXPECT_EQ(cm->characters.size(), 1u);
     EXPECT_EQ(cm->active_id, -1);

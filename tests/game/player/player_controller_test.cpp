@@ -151,9 +151,9 @@ TEST_F(PlayerControllerTest, FacesWhereItWalksAndWhereItAims) {
     p.camera_rig = nullptr;
     p.input->touch_move = {1.0f, 0.0f};  // toward +x
     scene.advance(1.0);
-    EXPECT_NEAR(p._yaw, eng::PI / 2, 0.02f);
+    EXPECT_NEAR(p.yaw, eng::PI / 2, 0.02f);
     EXPECT_NEAR(p.facing().x, 1.0f, 0.01f);
-    EXPECT_NEAR(p.state->yaw, p._yaw, 1e-6f);
+    EXPECT_NEAR(p.state->yaw, p.yaw, 1e-6f);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ struct Scannables : ::testing::Test {
     }
     ScannableObject* spawn(const std::string& code, eng::Vec3 at = {3, 0, 4}, const std::string& id = "n001") {
         auto data = tv::DiscoveryManager::get()->local_data.at(code);
-        return w.world->_spawn(data, at, id, nullptr);
+        return w.world->spawn(data, at, id, nullptr);
     }
 };
 
@@ -38,7 +38,7 @@ TEST_F(Scannables, HarvestsSpendChargesThenDeplete) {
     }
     EXPECT_EQ(tv::InventoryManager::get()->count("fougere"), 6);
     EXPECT_EQ(w.services.gm->depleted["n001"].get<double>(), clock + 42);
-    EXPECT_NEAR(o->_model->scale().x, 0.35f, 1e-5f);
+    EXPECT_NEAR(o->model->scale().x, 0.35f, 1e-5f);
     EXPECT_EQ(o->harvest(), 0);
     EXPECT_FALSE(o->can_harvest());
 
@@ -49,7 +49,7 @@ TEST_F(Scannables, HarvestsSpendChargesThenDeplete) {
     o->process(0.1);
     EXPECT_EQ(o->charges, ScannableObject::MAX_CHARGES);
     EXPECT_FALSE(w.services.gm->depleted.contains("n001"));
-    EXPECT_NEAR(o->_model->scale().x, 1.0f, 1e-5f);
+    EXPECT_NEAR(o->model->scale().x, 1.0f, 1e-5f);
 }
 
 TEST_F(Scannables, NothingToHarvestWithoutAYield) {
@@ -67,7 +67,7 @@ TEST_F(Scannables, ARestoredDepletedObjectShowsSmallAndComesBack) {
     obj->charges = 0;
     obj->regrow_at = clock - 5;  // already past
     auto* o = static_cast<ScannableObject*>(w.world->add_child(std::move(obj)));
-    EXPECT_NEAR(o->_model->scale().x, 0.35f, 1e-5f);
+    EXPECT_NEAR(o->model->scale().x, 0.35f, 1e-5f);
     o->process(0.016);
     EXPECT_EQ(o->charges, 3);
     EXPECT_EQ(o->regrow_at, 0.0);
@@ -108,7 +108,7 @@ TEST_F(Scannables, ModelsCarryTheirColliderAndMarkerHeight) {
         EXPECT_EQ(o->marker_height(), c.marker) << c.code;
         EXPECT_EQ(tv::AccessKey::_marker(*o)->position().y, c.marker);
         EXPECT_TRUE(o->is_in_group("scannable"));
-        double solid = o->_model->get_meta("solid", 0.0).get<double>();
+        double solid = o->model->get_meta("solid", 0.0).get<double>();
         EXPECT_EQ(o->find_child_of_type<eng::StaticBody3D>() != nullptr, solid > 0.0) << c.code;
         if (o->is_fauna()) {
             EXPECT_EQ(o->find_child_of_type<eng::OmniLight3D>(), nullptr);
@@ -120,8 +120,8 @@ TEST_F(Scannables, TheSameNodeIdBuildsTheSameObject) {
     ScannableObject* a = spawn("MIN-0001", {0, 0, 0}, "k0:1:2:r03");
     ScannableObject* b = spawn("MIN-0001", {0, 0, 0}, "k0:1:2:r03");
     ScannableObject* c = spawn("MIN-0001", {0, 0, 0}, "k0:1:2:r04");
-    EXPECT_EQ(a->_model->transform().basis, b->_model->transform().basis);
-    EXPECT_NE(a->_model->transform().basis, c->_model->transform().basis);
+    EXPECT_EQ(a->model->transform().basis, b->model->transform().basis);
+    EXPECT_NE(a->model->transform().basis, c->model->transform().basis);
 }
 
 TEST_F(Scannables, GlidersFleeThePlayerAndOtherwiseWander) {

@@ -31,7 +31,7 @@ protected:
         return o;
     }
     void aim_forward() {
-        scene.player()._yaw = 0.0f;
+        scene.player().yaw = 0.0f;
         scene.player().input->touch_aim = true;  // no stick: the scanner aims along the facing
     }
     double progress(const std::string& code) { return scene.dm->get_progress(code); }
@@ -80,7 +80,7 @@ TEST_F(ScannerTest, WaveGainFollowsDistanceAndAim) {
         float a = eng::deg_to_rad(c.degrees);
         auto* o = fresh.place("FLO-0001", me.x + c.distance * std::sin(a), me.z + c.distance * std::cos(a));
         o->set_position({o->position().x, me.y, o->position().z});
-        fresh.player()._yaw = 0.0f;
+        fresh.player().yaw = 0.0f;
         fresh.scanner().aiming = c.aiming;
         fresh.scanner().aim_dir = {0.0f, 0.0f, 1.0f};
         fresh.scanner().player->input->touch_aim = false;
@@ -108,11 +108,11 @@ TEST_F(ScannerTest, TargetChoiceScoresDistanceAndAngle) {
 }
 
 TEST_F(ScannerTest, LegendaryNeedsFiveAndAHalfSecondsAndAimingAwayKeepsProgress) {
-    auto data = scene.world->_data_for("FLO-9999", "", "Fleur rare", "legendary");
+    auto data = scene.world->data_for("FLO-9999", "", "Fleur rare", "legendary");
     ASSERT_TRUE(data);
     ASSERT_EQ(data->rarity, "legendary");
     eng::Vec3 me = scene.player().global_position();
-    scene.world->_spawn(data, {me.x, me.y, me.z + 5.0f});
+    scene.world->spawn(data, {me.x, me.y, me.z + 5.0f});
     aim_forward();
     scene.advance(3.0);
     double half = progress("FLO-9999");

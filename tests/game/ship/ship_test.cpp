@@ -171,7 +171,7 @@ TEST(ParkedShip, TakeOffLiftsTheBodyWhileColliderAndLightStay) {
 TEST(ParkedShip, OffersBoardingWithinReach) {
     ParkedShip s;
     const eng::Vec3 at = s.ship().global_position();
-    s.player().set_global_position(s.world->_ground(at.x + 2.5f, at.z) + eng::Vec3(0, 1.0f, 0));
+    s.player().set_global_position(s.world->ground(at.x + 2.5f, at.z) + eng::Vec3(0, 1.0f, 0));
     s.advance(2.0 / 60.0);
     eng::Node3D* found = s.player().find_interactable();
     ASSERT_NE(found, nullptr);

@@ -167,13 +167,13 @@ TEST(CharacterSelect, OnlineCreationRefusedThenTheListChanges) {
     EXPECT_TRUE(AccessKey::_new_btn(*screen)->disabled());
     EXPECT_EQ(s.w.worlds, 0);
 
-    s.w.cm->_on_response("uni_char_create", 409, {{"message", "Nom déjà pris."}});
+    tv::AccessKey::_on_response(*s.w.cm, "uni_char_create", 409, eng::Variant{{"message", "Nom déjà pris."}});
     EXPECT_EQ(AccessKey::_msg(*screen)->text(), "Nom déjà pris.");
     EXPECT_FALSE(AccessKey::_new_btn(*screen)->disabled());
     EXPECT_EQ(s.w.worlds, 0);
 
     // A list arriving while the screen is open is shown; a background acceptance enters nothing.
-    s.w.cm->_on_response("uni_char_list", 200, {{"data", Variant::array({character(8, "Denis", nullptr)})}});
+    tv::AccessKey::_on_response(*s.w.cm, "uni_char_list", 200, eng::Variant{{"data", Variant::array({character(8, "Denis", nullptr)})}});
     EXPECT_EQ(listed(screen), std::vector<std::string>{"Denis"});
     s.w.cm->created.emit(true, "", false);
     s.w.lay_out();
@@ -218,7 +218,7 @@ TEST_F(CharacterSelectOnline, DemoAccountSignsInCreatesAndPlays) {
     m->_email->set_text(nettest::DEMO_EMAIL);
     m->_password->set_text(nettest::DEMO_PASSWORD);
     button_with(m->_login_sheet, "Connexion")->pressed.emit();
-    ASSERT_TRUE(run_until([&] { return w.nm->is_logged_in() && !w.nm->_busy; }));
+    ASSERT_TRUE(run_until([&] { return w.nm->is_logged_in() && !tv::AccessKey::_busy(*w.nm); }));
     ASSERT_FALSE(m->btn_play->disabled());
 
     m->btn_play->pressed.emit();

@@ -56,13 +56,13 @@ public:
         net().hold_sending = true;
     }
     void clear_requests() {
-        net()._queue.clear();
+        tv::AccessKey::_queue(net()).clear();
         tv::AccessKey::_pending(panel()).clear();
     }
     // "GET chat/general?after_id=0"-style lines of the queued requests.
     std::vector<std::string> requests() {
         std::vector<std::string> out;
-        for (const auto& q : net()._queue)
+        for (const auto& q : tv::AccessKey::_queue(net()))
             out.push_back(eng::get_string(q.item, "method") + " " + eng::get_string(q.item, "path"));
         return out;
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/rich_text_label.h"
+#include "game/diagnostics/access_key.h"
 #include "game/diagnostics/self_test.h"
 #include "tests/game/ui/chat_fixture.h"
 
@@ -251,8 +252,8 @@ TEST(ChatPanel, AMessageIsCutAt500CharactersOnACharacterBoundary) {
     std::string typed;
     for (int i = 0; i < 600; ++i) typed += "é";
     s.panel()._send(typed);
-    ASSERT_EQ(s.net()._queue.size(), 1u);
-    std::string sent = eng::get_string(s.net()._queue[0].item["body"], "body");
+    ASSERT_EQ(tv::AccessKey::_queue(s.net()).size(), 1u);
+    std::string sent = eng::get_string(tv::AccessKey::_queue(s.net())[0].item["body"], "body");
     EXPECT_EQ(eng::text::char_count(sent), 500u);
     EXPECT_EQ(sent.size(), 1000u);
 }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "game/diagnostics/access_key.h"
 #include "tests/game/networking/net_world.h"
 #include "tests/game/ui/chat_fixture.h"
 
@@ -75,7 +76,7 @@ TEST_F(ChatOnline, ALineTypedInTheOverlayComesBackOnceAsAMirroredLine) {
     // Later polls bring nothing new.
     for (int i = 0; i < 3; ++i) {
         scene->advance(15.0, 0.5);
-        run_until([&] { return scene->net()._queue.empty(); });
+        run_until([&] { return tv::AccessKey::_queue(scene->net()).empty(); });
     }
     EXPECT_EQ(shown(mirrored), 1);
     EXPECT_EQ(scene->panel().lines("general").size(), seeded + 1);
@@ -84,7 +85,7 @@ TEST_F(ChatOnline, ALineTypedInTheOverlayComesBackOnceAsAMirroredLine) {
 TEST_F(ChatOnline, TheEleventhPostWithinAMinuteShowsTheLimit) {
     for (int i = 1; i <= 10; ++i) {
         say("message " + std::to_string(i));
-        ASSERT_TRUE(run_until([&] { return scene->net()._queue.empty(); })) << i;
+        ASSERT_TRUE(run_until([&] { return tv::AccessKey::_queue(scene->net()).empty(); })) << i;
         EXPECT_EQ(scene->panel().status_text(), "") << i;
     }
     say("message 11");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/diagnostics/access_key.h"
 #include "game/player/ship_catalogue.h"
 #include "game/ui/customize_screen.h"
 #include "game/ui/ui_theme.h"
@@ -46,7 +47,7 @@ TEST(CustomizeScreen, ButtonsForEverySlotShipAndCompanion) {
     EXPECT_EQ(s.screen->buttons.at("ship:16")->text(), "Transport");
     EXPECT_EQ(s.screen->buttons.at("ship:1")->text(), "Éclaireur");
     EXPECT_EQ(tv::ShipCatalogue::ship_name(99), "Vaisseau 99");
-    EXPECT_EQ(s.screen->_hint->text(), CustomizeScreen::NO_COMPANION_HINT);
+    EXPECT_EQ(tv::AccessKey::_hint(*s.screen)->text(), CustomizeScreen::NO_COMPANION_HINT);
 }
 
 TEST(CustomizeScreen, LockedOptionsSwatchesAndShips) {
@@ -54,7 +55,7 @@ TEST(CustomizeScreen, LockedOptionsSwatchesAndShips) {
     const auto [locked, free] = options_of("helmet");
     ASSERT_FALSE(locked.empty());
     const eng::Variant before = s.w.am->look;
-    s.screen->_pick("helmet", locked);
+    tv::AccessKey::_pick(*s.screen, "helmet", locked);
     EXPECT_EQ(s.w.am->look, before);  // not applied
     EXPECT_EQ(s.screen->info->text(), s.w.am->hint("helmet", locked));
     EXPECT_TRUE(s.screen->buttons.at("helmet:" + locked)->text().rfind("? ", 0) == 0);
@@ -62,7 +63,7 @@ TEST(CustomizeScreen, LockedOptionsSwatchesAndShips) {
 
     const std::string swatch = options_of("suit").second;
     ASSERT_FALSE(swatch.empty());
-    s.screen->_pick("suit", swatch);
+    tv::AccessKey::_pick(*s.screen, "suit", swatch);
     EXPECT_EQ(s.screen->info->text(), tv::AppearanceManager::slot_label("suit") + " : " + swatch);
     auto framed = std::dynamic_pointer_cast<eng::StyleBoxFlat>(
         s.screen->buttons.at("suit:" + swatch)->get_theme_stylebox("normal"));
@@ -71,11 +72,11 @@ TEST(CustomizeScreen, LockedOptionsSwatchesAndShips) {
     EXPECT_TRUE(eng::same_color(framed->border_color, tv::UITheme::CYAN));
     EXPECT_TRUE(eng::same_color(framed->bg_color, eng::Color::hex(swatch)));
 
-    s.screen->_pick_ship(16);
-    s.screen->_pick_ship(16);
+    tv::AccessKey::_pick_ship(*s.screen, 16);
+    tv::AccessKey::_pick_ship(*s.screen, 16);
     EXPECT_EQ(s.screen->info->text(), "Vaisseau : Transport");
     EXPECT_EQ(s.w.am->ship, 16);
-    s.screen->_pick_companion("", "");
+    tv::AccessKey::_pick_companion(*s.screen, "", "");
     EXPECT_EQ(s.screen->info->text(), "Compagnon : aucun");
 }
 
@@ -86,7 +87,7 @@ TEST(CustomizeScreen, OrientationAndClosing) {
     } cases[] = {{{1100, 1000}, true}, {{1101, 1000}, false}, {{540, 1170}, true}, {{1280, 720}, false}};
     for (const Case& c : cases) {
         ScreenWorld s(c.size);
-        EXPECT_EQ(s.screen->_box->vertical(), c.vertical) << c.size.x;
+        EXPECT_EQ(tv::AccessKey::_box(*s.screen)->vertical(), c.vertical) << c.size.x;
     }
     ScreenWorld s;
     int closed = 0;

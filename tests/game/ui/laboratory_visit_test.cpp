@@ -104,7 +104,7 @@ TEST(LaboratoryVisit, PickPlaceEnterUseTheStationsAndLeave) {
     const eng::Variant entry = s.gm->buildings.back();
     eng::Vec3 at;
     eng::variant_to_vec3(eng::get_list(entry, "pos"), at);
-    s.player().set_global_position(s.world->_ground(at.x, at.z + 5.5f) + eng::Vec3(0, 0.5f, 0));
+    s.player().set_global_position(s.world->ground(at.x, at.z + 5.5f) + eng::Vec3(0, 0.5f, 0));
     s.frames(20);
     eng::Node3D* door = s.player().find_interactable();
     ASSERT_NE(door, nullptr);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/fs.h"
+#include "game/diagnostics/access_key.h"
 #include "game/core/session_service.h"
 #include "game/networking/multiplayer_manager.h"
 #include "game/ui/customize_screen.h"
@@ -106,9 +107,9 @@ TEST(MainMenu, CaptureModeSignsInWithoutSendingOrWriting) {
     EXPECT_FALSE(m->_login_sheet->visible());
     // Even a refused call of the stand-in token writes nothing and sends nothing.
     w.nm->refresh_profile();
-    w.nm->_write_session();
+    tv::AccessKey::_write_session(*w.nm);
     for (int i = 0; i < 30; ++i) w.tree.advance(0.05);
-    EXPECT_FALSE(w.nm->_busy);
+    EXPECT_FALSE(tv::AccessKey::_busy(*w.nm));
     EXPECT_FALSE(eng::fs::exists(session));
 }
 
@@ -220,7 +221,7 @@ TEST(MainMenu, ALongUpdateOfferFitsAPhone) {
         "latest": "12.345.678-beta", "mandatory": true})");
     MainMenu* m = w.open_menu({360, 640}, false);
     EXPECT_TRUE(m->btn_update->visible());
-    EXPECT_LE(m->_margin->get_combined_minimum_size().x, 360.0f);
+    EXPECT_LE(tv::AccessKey::_margin(*m)->get_combined_minimum_size().x, 360.0f);
     EXPECT_LE(m->btn_update->global_rect().end().x, 360.0f);
 }
 
@@ -256,7 +257,7 @@ TEST(MainMenu, SignInFailures) {
     EXPECT_EQ(m->_login_msg->text(), "Connexion…");
     EXPECT_EQ(m->_password->text(), "");
     ASSERT_TRUE(login_queued());
-    EXPECT_EQ(eng::get_string(w.nm->_queue.front().item["body"], "email"), "lia@example.org");
+    EXPECT_EQ(eng::get_string(tv::AccessKey::_queue(*w.nm).front().item["body"], "email"), "lia@example.org");
 
     w.nm->login_failed.emit("rate_limit", "", 60);
     EXPECT_EQ(m->_login_msg->text(), "Trop de tentatives : réessayez dans 60 s.");
@@ -265,7 +266,7 @@ TEST(MainMenu, SignInFailures) {
     EXPECT_EQ(m->_login_msg->text(), "Connexion refusée : Compte suspendu");
 
     // A plain-http service elsewhere never receives the password.
-    w.nm->_queue.clear();
+    tv::AccessKey::_queue(*w.nm).clear();
     w.nm->base_url = "http://service.example/api/v1";
     m->_email->set_text("lia@example.org");
     m->_password->set_text("secret");
@@ -559,10 +560,10 @@ TEST(MainMenu, MarginsKeepClearOfTheSafeArea) {
         };
         MainMenu* m = w.open_menu(c.size);
         SCOPED_TRACE(c.size.x);
-        EXPECT_EQ(m->_margin->get_theme_constant("margin_left"), 16 + c.left);
-        EXPECT_EQ(m->_margin->get_theme_constant("margin_top"), 12 + c.top);
-        EXPECT_EQ(m->_margin->get_theme_constant("margin_right"), 16 + c.right);
-        EXPECT_EQ(m->_margin->get_theme_constant("margin_bottom"), 10 + c.bottom);
+        EXPECT_EQ(tv::AccessKey::_margin(*m)->get_theme_constant("margin_left"), 16 + c.left);
+        EXPECT_EQ(tv::AccessKey::_margin(*m)->get_theme_constant("margin_top"), 12 + c.top);
+        EXPECT_EQ(tv::AccessKey::_margin(*m)->get_theme_constant("margin_right"), 16 + c.right);
+        EXPECT_EQ(tv::AccessKey::_margin(*m)->get_theme_constant("margin_bottom"), 10 + c.bottom);
         auto look = sheet_of(m->_login_sheet)->get_theme_stylebox("panel");
         if (c.size.x < 900) {
             EXPECT_FLOAT_EQ(look->content_margin(eng::SIDE_LEFT), 16 + c.left);
@@ -572,8 +573,8 @@ TEST(MainMenu, MarginsKeepClearOfTheSafeArea) {
         w.lay_out();
         auto* screen = m->find_child_of_type<tv::CustomizeScreen>();
         ASSERT_TRUE(screen);
-        EXPECT_EQ(screen->_margin->get_theme_constant("margin_left"), 12 + c.left);
-        EXPECT_EQ(screen->_margin->get_theme_constant("margin_bottom"), 10 + c.bottom);
+        EXPECT_EQ(tv::AccessKey::_margin(*screen)->get_theme_constant("margin_left"), 12 + c.left);
+        EXPECT_EQ(tv::AccessKey::_margin(*screen)->get_theme_constant("margin_bottom"), 10 + c.bottom);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/scene/sub_viewport.h"
 #include "engine/ui/ui.h"
+#include "game/diagnostics/access_key.h"
 #include "game/ui/character_select.h"
 #include "game/ui/customize_screen.h"
 #include "game/ui/update_popup.h"
@@ -79,7 +80,7 @@ TEST(MenuPictures, CustomisationScreen) {
         ASSERT_TRUE(screen);
         for (const auto& o : tv::AppearanceManager::OPTIONS())
             if (o.slot == "suit" && o.id != eng::get_string(w.am->look, "suit") && o.rule.is_null()) {
-                screen->_pick("suit", o.id);
+                tv::AccessKey::_pick(*screen, "suit", o.id);
                 break;
             }
         if (snap(w, w_px, h_px, name) < 0) GTEST_SKIP() << "no GL context";

@@ -14,6 +14,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/core/variant.h"
 #include "engine/scene/node3d.h"
+#include "game/diagnostics/access_key.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/networking/network_manager.h"
@@ -94,17 +95,17 @@ protected:
     void on_planet_one() {
         answer("uni_universe", 200, sample_universe());
         answer("uni_manifest_1", 200, manifest_with_regions());
-        nm->_queue.clear();
+        tv::AccessKey::_queue(*nm).clear();
     }
 
     std::vector<Variant> requests() const {
         std::vector<Variant> out;
-        for (const auto& q : nm->_queue) out.push_back(q.item);
+        for (const auto& q : tv::AccessKey::_queue(*nm)) out.push_back(q.item);
         return out;
     }
     std::vector<std::string> paths() const {
         std::vector<std::string> out;
-        for (const auto& q : nm->_queue) out.push_back(eng::get_string(q.item, "method") + " " + eng::get_string(q.item, "path"));
+        for (const auto& q : tv::AccessKey::_queue(*nm)) out.push_back(eng::get_string(q.item, "method") + " " + eng::get_string(q.item, "path"));
         return out;
     }
     std::string user_file(const std::string& name) const { return eng::fs::user_path(name); }

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "game/diagnostics/access_key.h"
 #include "tests/game/universe/universe_fixture.h"
 #include "game/core/upward_hooks.h"
 
@@ -43,7 +44,7 @@ TEST_F(UniverseManagerTest, PlanetQueriesReadTheUniverseReply) {
     EXPECT_TRUE(UniverseManager::is_none(um->galaxy_pos_of(42)));
     EXPECT_TRUE(UniverseManager::is_none(um->galaxy_pos_of(0)));
     EXPECT_EQ(um->current_galaxy_key(), "vimel");
-    um->_set_planet(3);
+    um->set_planet(3);
     EXPECT_EQ(um->current_galaxy_key(), "");  // null key
 }
 
@@ -83,7 +84,7 @@ TEST_F(UniverseManagerTest, WorldSeedComesFromAUsableManifest) {
 TEST_F(UniverseManagerTest, NewPlanetAsksForItsManifestOnce) {
     std::vector<int> ready;
     um->manifest_ready.connect([&](int id) { ready.push_back(id); });
-    um->_set_planet(5);
+    um->set_planet(5);
     EXPECT_EQ(paths(), (std::vector<std::string>{"GET planets/5/manifest"}));
     EXPECT_EQ(eng::get_string(requests()[0], "tag"), "uni_manifest_5");
     EXPECT_FALSE(um->has_manifest());
@@ -100,8 +101,8 @@ TEST_F(UniverseManagerTest, NewPlanetAsksForItsManifestOnce) {
     EXPECT_EQ(um->world_seed(), 9);
 
     // The current planet with a cached manifest: nothing asked, nothing emitted.
-    nm->_queue.clear();
-    um->_set_planet(5);
+    tv::AccessKey::_queue(*nm).clear();
+    um->set_planet(5);
     EXPECT_TRUE(paths().empty());
     EXPECT_EQ(ready.size(), 1u);
 }
@@ -109,21 +110,21 @@ TEST_F(UniverseManagerTest, NewPlanetAsksForItsManifestOnce) {
 TEST_F(UniverseManagerTest, ManifestOfAnotherPlanetIsOnlyCached) {
     std::vector<int> ready;
     um->manifest_ready.connect([&](int id) { ready.push_back(id); });
-    um->_set_planet(1);
+    um->set_planet(1);
     answer("uni_manifest_2", 200, manifest_with_regions(2));
     EXPECT_TRUE(ready.empty());
     EXPECT_FALSE(um->has_manifest());
-    nm->_queue.clear();
-    um->_set_planet(2);  // from the cache: no request, the signal at once
+    tv::AccessKey::_queue(*nm).clear();
+    um->set_planet(2);  // from the cache: no request, the signal at once
     EXPECT_TRUE(paths().empty());
     EXPECT_EQ(ready, std::vector<int>{2});
     EXPECT_EQ(um->world_seed(), 2);
 }
 
 TEST_F(UniverseManagerTest, TheLocalWorldNeverAsksForAManifest) {
-    um->_set_planet(3);
-    nm->_queue.clear();
-    um->_set_planet(0);
+    um->set_planet(3);
+    tv::AccessKey::_queue(*nm).clear();
+    um->set_planet(0);
     um->fetch_manifest(0);
     um->fetch_manifest(-2);
     EXPECT_TRUE(paths().empty());
@@ -134,17 +135,17 @@ TEST_F(UniverseManagerTest, PlanetChangeWhileAnotherIsShownIsAnnounced) {
     answer("uni_universe", 200, sample_universe());
     show_planet(1);
     toasts.clear();
-    um->_set_planet(2);
+    um->set_planet(2);
     ASSERT_EQ(toasts.size(), 1u);
     EXPECT_EQ(toasts[0].text, "Planète Zuruzid : le monde sera généré au prochain atterrissage ou chargement.");
     EXPECT_EQ(toasts[0].kind, "info");
 
     // The shown planet, the same planet again, or a journey under way: no toast.
     toasts.clear();
-    um->_set_planet(1);
-    um->_set_planet(1);
+    um->set_planet(1);
+    um->set_planet(1);
     um->journey = {{"in_transit", true}, {"local_arrival", now + 60}};
-    um->_set_planet(3);
+    um->set_planet(3);
     EXPECT_TRUE(toasts.empty());
 }
 
@@ -195,7 +196,7 @@ TEST_F(UniverseManagerTest, CacheRoundTripStartsOnTheCachedPlanetOffline) {
     for (const char* key : {"planet_id", "manifests", "universe", "journey", "anomalies"}) EXPECT_TRUE(cache.contains(key)) << key;
 
     nm->token.clear();  // offline: a restart can only read the cache
-    nm->_queue.clear();
+    tv::AccessKey::_queue(*nm).clear();
     start_universe();
     EXPECT_EQ(um->planet_id, 7);
     EXPECT_TRUE(um->has_manifest());
@@ -232,11 +233,11 @@ TEST_F(UniverseManagerTest, CacheValuesOfTheWrongKindAreLeftOut) {
     ASSERT_TRUE(eng::fs::write_text(user_file("universe_cache.json"), cache.dump()));
     start_universe();
     EXPECT_EQ(um->planet_id, 0);
-    EXPECT_EQ(um->_manifests.size(), 1u);  // only the manifest with regions
+    EXPECT_EQ(tv::AccessKey::_manifests(*um).size(), 1u);  // only the manifest with regions
     EXPECT_TRUE(um->universe.is_object() && um->universe.empty());
     EXPECT_TRUE(um->journey.is_object() && um->journey.empty());
     EXPECT_TRUE(um->anomalies.is_object());
-    um->_set_planet(9);
+    um->set_planet(9);
     EXPECT_TRUE(um->has_manifest());
 }
 
@@ -287,7 +288,7 @@ TEST_F(UniverseManagerTest, StoryModeForgetsRefusesAndRestores) {
     EXPECT_FALSE(um->has_manifest());
     EXPECT_TRUE(um->universe.empty());
     EXPECT_TRUE(um->journey.empty());
-    EXPECT_TRUE(um->_manifests.empty());
+    EXPECT_TRUE(tv::AccessKey::_manifests(*um).empty());
     EXPECT_TRUE(um->anomalies.empty());
     EXPECT_EQ(um->displayed_planet, -1);
     EXPECT_EQ(um->region_key, "");
@@ -298,7 +299,7 @@ TEST_F(UniverseManagerTest, StoryModeForgetsRefusesAndRestores) {
     int blocked = nm->blocked_calls;
     um->refresh();
     um->start_journey(2);
-    um->_set_planet(4);
+    um->set_planet(4);
     EXPECT_EQ(nm->blocked_calls, blocked + 3);
     answer("uni_manifest_4", 200, manifest_with_regions());
     EXPECT_EQ(read_json("universe_cache.json").dump(), before);
@@ -348,7 +349,7 @@ TEST_F(UniverseManagerTest, LandSavesAndRebuildsThePlanetScene) {
 TEST_F(UniverseManagerTest, SignedOutRequestsAreDropped) {
     nm->token.clear();
     um->refresh();
-    um->_set_planet(5);
+    um->set_planet(5);
     um->start_journey(2);
     um->check_journey();
     EXPECT_TRUE(paths().empty());

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "game/diagnostics/access_key.h"
 #include "tests/game/universe/universe_fixture.h"
 #include "game/core/upward_hooks.h"
 
@@ -155,10 +156,10 @@ TEST_F(UniverseTravelTest, RequestsTheServiceReceives) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        nm->_queue.clear();
+        tv::AccessKey::_queue(*nm).clear();
         c.call();
-        ASSERT_EQ(nm->_queue.size(), 1u);
-        const Variant& item = nm->_queue[0].item;
+        ASSERT_EQ(tv::AccessKey::_queue(*nm).size(), 1u);
+        const Variant& item = tv::AccessKey::_queue(*nm)[0].item;
         EXPECT_EQ(item["method"], c.method);
         EXPECT_EQ(item["path"], c.path);
         EXPECT_EQ(item["body"], c.body);
@@ -245,7 +246,7 @@ TEST_F(PresenceTest, FirstRegionIsSilentThenEachNewRegionIsAnnounced) {
     ASSERT_EQ(presences().size(), 1u);
     EXPECT_EQ(um->region_key, "r0");
 
-    nm->_queue.clear();
+    tv::AccessKey::_queue(*nm).clear();
     frame();
     EXPECT_TRUE(presences().empty());  // same region, period not over
 
@@ -260,12 +261,12 @@ TEST_F(PresenceTest, FirstRegionIsSilentThenEachNewRegionIsAnnounced) {
 
 TEST_F(PresenceTest, PresenceEveryThirtySeconds) {
     frame();  // first region: a report
-    nm->_queue.clear();
+    tv::AccessKey::_queue(*nm).clear();
     frame(29.0);
     EXPECT_TRUE(presences().empty());
     frame(1.0);
     EXPECT_EQ(presences().size(), 1u);
-    EXPECT_EQ(um->_presence_t, 0);
+    EXPECT_EQ(tv::AccessKey::_presence_t(*um), 0);
 }
 
 TEST_F(PresenceTest, NoPresenceWhereThePlayerIsNotWalkingTheCurrentPlanet) {
@@ -312,7 +313,7 @@ TEST_F(PresenceTest, PositionsRoundToTenthsAndHeadingToDegreesHalvesUp) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
-        nm->_queue.clear();
+        tv::AccessKey::_queue(*nm).clear();
         player->set_position({c.x, 5, c.z});
         gm->local_player_state->yaw = eng::deg_to_rad(c.yaw_degrees);
         um->send_presence();

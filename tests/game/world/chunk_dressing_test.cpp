@@ -28,9 +28,9 @@ struct Dressed {
 
 Dressed dress(ChunkDressing& d, int cx, int cz, bool with_grass = true) {
     Dressed out;
-    d._water(cx, cz, *out.node);
-    if (with_grass) d._grass(cx, cz, *out.node);
-    d._decor(cx, cz, *out.node);
+    d.water(cx, cz, *out.node);
+    if (with_grass) d.grass(cx, cz, *out.node);
+    d.decor(cx, cz, *out.node);
     for (const auto& child : out.node->children()) {
         if (auto* mm = dynamic_cast<eng::MultiMeshInstance3D*>(child)) out.multimeshes.push_back(mm);
         if (auto* body = dynamic_cast<eng::StaticBody3D*>(child)) out.bodies.push_back(body);
@@ -185,7 +185,7 @@ TEST(ChunkDressing, GrassCountsPerChunk) {
         ground.only_biome = c.biome;
         ChunkDressing d(ground, c.mobile);
         eng::Node chunk("Chunk");
-        d._grass(1, 1, chunk);
+        d.grass(1, 1, chunk);
         int blades = 0;
         for (const auto& child : chunk.children())
             blades += static_cast<eng::MultiMeshInstance3D*>(child)->multimesh->instance_count();
@@ -217,12 +217,12 @@ TEST(ChunkDressing, WaterOnlyWhereTheGroundDipsBelowTheLake) {
     TestGround ground;
     ChunkDressing d(ground);
     eng::Node lake("Lake"), dry("Dry");
-    eng::Node3D* water = d._water(-2, 0, lake);
+    eng::Node3D* water = d.water(-2, 0, lake);
     ASSERT_NE(water, nullptr);
     EXPECT_EQ(water->name(), "Brine");
     EXPECT_EQ(water->position(), Vec3(-96, ChunkDressing::LAKE_LEVEL, 32));
     EXPECT_FALSE(static_cast<eng::MeshInstance3D*>(water)->cast_shadow);
-    EXPECT_EQ(d._water(1, 1, dry), nullptr);
+    EXPECT_EQ(d.water(1, 1, dry), nullptr);
     EXPECT_TRUE(dry.children().empty());
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/scene/physics_world_3d.h"
+#include "game/diagnostics/access_key.h"
 #include "game/core/world_host.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/networking/network_manager.h"
@@ -35,7 +36,7 @@ struct FakeUniverse {
     }
     std::vector<std::string> calls() const {
         std::vector<std::string> out;
-        for (const auto& q : nm->_queue)
+        for (const auto& q : tv::AccessKey::_queue(*nm))
             out.push_back(eng::get_string(q.item, "method") + " " + eng::get_string(q.item, "path") + " " +
                           eng::get_string(q.item, "tag"));
         return out;
@@ -55,14 +56,14 @@ public:
         return has_player;
     }
     float height_at(float x, float z) const override { return terrain.height_at(x, z); }
-    std::shared_ptr<const tv::ScannableData> _data_for(const std::string& code, const std::string&,
-                                                       const std::string&, const std::string&) override {
+    std::shared_ptr<const tv::ScannableData> data_for(const std::string& code, const std::string&,
+                                                      const std::string&, const std::string&) override {
         auto* dm = tv::DiscoveryManager::get();
         auto it = dm->local_data.find(code);
         return it == dm->local_data.end() ? nullptr : it->second;
     }
-    tv::ScannableObject* _spawn(std::shared_ptr<const tv::ScannableData> data, const eng::Vec3& position,
-                                const std::string& id, eng::Node* parent) override {
+    tv::ScannableObject* spawn(std::shared_ptr<const tv::ScannableData> data, const eng::Vec3& position,
+                               const std::string& id, eng::Node* parent) override {
         auto obj = std::make_unique<tv::ScannableObject>();
         obj->data = std::move(data);
         obj->node_id = id.empty() ? "n" + std::to_string(spawn_index) : id;

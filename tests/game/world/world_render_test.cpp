@@ -120,9 +120,9 @@ TEST_F(WorldPictures, DressedChunkInEachBiome) {
         eng::SubViewport& view = make_view(960, 540, Vec3(96, 16, 134), Vec3(96, 0, 96));
         view.add_new_child<eng::MeshInstance3D>("Ground", ground.ground_mesh(1, 1, 1, 1));
         auto* chunk = view.add_new_child<eng::Node3D>("Chunk_1_1");
-        dressing._water(1, 1, *chunk);
-        dressing._grass(1, 1, *chunk);
-        dressing._decor(1, 1, *chunk);
+        dressing.water(1, 1, *chunk);
+        dressing.grass(1, 1, *chunk);
+        dressing.decor(1, 1, *chunk);
         render(view, c.name);
     }
 }
@@ -157,9 +157,9 @@ TEST_F(WorldPictures, DressedTerrainChunkInEachBiome) {
                 int cx = c.cx + dx, cz = c.cz + dz;
                 view.add_new_child<eng::MeshInstance3D>("Ground", terrain.build_chunk_mesh(cx, cz));
                 auto* chunk = view.add_new_child<eng::Node3D>("Chunk");
-                dressing->_water(cx, cz, *chunk);
-                dressing->_grass(cx, cz, *chunk);
-                dressing->_decor(cx, cz, *chunk);
+                dressing->water(cx, cz, *chunk);
+                dressing->grass(cx, cz, *chunk);
+                dressing->decor(cx, cz, *chunk);
             }
         render(view, c.name);
     }

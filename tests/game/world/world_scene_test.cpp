@@ -4,6 +4,7 @@
 #include "engine/core/format.h"
 #include "engine/core/fs.h"
 #include "engine/scene/cpu_particles_3d.h"
+#include "game/diagnostics/access_key.h"
 #include "game/universe/universe_manager.h"
 #include "game/world/chunk_manager.h"
 #include "game/world/day_night.h"
@@ -99,7 +100,7 @@ TEST(WorldScene, PlanetOfTheManifestAtHand) {
 
 TEST(WorldScene, RecordForACodeWithoutALocalOne) {
     PlanetScene scene;
-    auto fauna = scene.world->_data_for("FAU-9999", "fauna", "Bête du point");
+    auto fauna = scene.world->data_for("FAU-9999", "fauna", "Bête du point");
     ASSERT_TRUE(fauna);
     EXPECT_EQ(fauna->code, "FAU-9999");
     EXPECT_EQ(fauna->display_name, "Bête du point");
@@ -107,10 +108,10 @@ TEST(WorldScene, RecordForACodeWithoutALocalOne) {
     EXPECT_EQ(fauna->category, "fauna");
     EXPECT_EQ(fauna->asset_ref, scene.dm->local("FAU-0001")->asset_ref);
     EXPECT_TRUE(fauna->yield_item.empty());
-    EXPECT_EQ(scene.world->_data_for("FAU-9999", "", "Autre nom").get(), fauna.get());
-    EXPECT_EQ(scene.world->_data_for("FLO-0001", "", "x").get(), scene.dm->local("FLO-0001"));
-    EXPECT_EQ(scene.world->_data_for("QQQ-0001", "", "x"), nullptr);
-    auto rare = scene.world->_data_for("MIN-8888", "", "Sel", "rare");
+    EXPECT_EQ(scene.world->data_for("FAU-9999", "", "Autre nom").get(), fauna.get());
+    EXPECT_EQ(scene.world->data_for("FLO-0001", "", "x").get(), scene.dm->local("FLO-0001"));
+    EXPECT_EQ(scene.world->data_for("QQQ-0001", "", "x"), nullptr);
+    auto rare = scene.world->data_for("MIN-8888", "", "Sel", "rare");
     ASSERT_TRUE(rare);
     EXPECT_EQ(rare->yield_item, "sel_noir");
     EXPECT_EQ(rare->yield_amount, 2);
@@ -137,15 +138,15 @@ TEST(WorldScene, HarvestYieldByCategoryAndRarity) {
 TEST(WorldScene, SpawnIdsAndDepletion) {
     PlanetScene scene;
     scene.gm->depleted["k0:1:2:r5"] = 1.9e9;
-    int first = scene.world->_spawn_index;
+    int first = tv::AccessKey::_spawn_index(*scene.world);
     auto data = scene.dm->local_data.at("MIN-0001");
-    auto* plain = scene.world->_spawn(data, {1, 0, 1});
+    auto* plain = scene.world->spawn(data, {1, 0, 1});
     EXPECT_EQ(plain->node_id, eng::format("n%03d", first));
-    auto* depleted = scene.world->_spawn(data, {2, 0, 2}, "k0:1:2:r5");
+    auto* depleted = scene.world->spawn(data, {2, 0, 2}, "k0:1:2:r5");
     EXPECT_EQ(depleted->charges, 0);
     EXPECT_DOUBLE_EQ(depleted->regrow_at, 1.9e9);
-    EXPECT_EQ(scene.world->_spawn_index, first + 2);
-    auto* next = scene.world->_spawn(data, {3, 0, 3});
+    EXPECT_EQ(tv::AccessKey::_spawn_index(*scene.world), first + 2);
+    auto* next = scene.world->spawn(data, {3, 0, 3});
     EXPECT_EQ(next->node_id, eng::format("n%03d", first + 2));
     EXPECT_EQ(next->charges, tv::ScannableObject::MAX_CHARGES);
 }
@@ -156,7 +157,7 @@ TEST(WorldScene, BuildingsTaggedWithThePlanetAndSpawnedOncePerChunkLoad) {
     auto& list = scene.gm->buildings;
     list.push_back(eng::parse_json(R"({"id": "laboratoire_1", "type": "laboratoire", "pos": [4, 0, 5], "rot": 1.5})"));
     list.push_back(eng::parse_json(R"({"id": "x_2", "type": "inconnu", "pos": [1, 0, 1], "rot": 0})"));
-    scene.world->_tag_buildings_with_planet();
+    tv::AccessKey::_tag_buildings_with_planet(*scene.world);
     EXPECT_EQ(eng::get_int(list[0], "planet", -1), 0);
     auto* lab = dynamic_cast<eng::Node3D*>(scene.world->spawn_building(list[0]));
     ASSERT_NE(lab, nullptr);
