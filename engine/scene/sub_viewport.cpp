@@ -23,6 +23,14 @@ void SubViewport::push_input(InputEvent& ev) {
     if (!ev.handled) deliver(this, true);
 }
 
+bool SubViewport::needs_update() const {
+    switch (update_mode) {
+    case UpdateMode::Disabled: return false;
+    case UpdateMode::WhenVisible: return !_texture->framebuffer() || _texture->shown_since_rendered();
+    default: return true;
+    }
+}
+
 void SubViewport::render(double time) {
     if (!gl_context_alive() || size.x <= 0 || size.y <= 0) return;
     GLint previous = 0;
@@ -46,6 +54,7 @@ void SubViewport::render(double time) {
         glViewport(0, 0, size.x, size.y);
         draw_ui(*this, size.x, size.y);
     }
+    _texture->mark_rendered();
     if (update_mode == UpdateMode::Once) update_mode = UpdateMode::Disabled;
     glBindFramebuffer(GL_FRAMEBUFFER, previous);
 }

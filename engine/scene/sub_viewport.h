@@ -16,6 +16,8 @@ class Camera3D;
 
 class SubViewport : public Node {
 public:
+    // WhenVisible: renders again only once something drew its last picture (a pane in view, the
+    // interface), so a picture nobody looks at costs nothing; the first picture is always made.
     enum class UpdateMode { Disabled, Once, WhenVisible, Always };
 
     SubViewport() : Node("SubViewport") {}
@@ -42,7 +44,7 @@ public:
 
     // Renders the view now (the frame loop does this for the views that update).
     void render(double time);
-    bool needs_update() const { return update_mode != UpdateMode::Disabled; }
+    bool needs_update() const;
 
 private:
     std::shared_ptr<ViewportTexture> _texture = std::make_shared<ViewportTexture>();
