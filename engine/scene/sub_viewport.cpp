@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "engine/render/gl_context.h"
@@ -36,13 +38,15 @@ void SubViewport::render(double time) {
     GLint previous = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
     unsigned fbo = _texture->ensure(size.x, size.y);
-    _target.ensure(size.x, size.y, msaa);
+    const float scale = std::clamp(resolution_scale, 0.1f, 1.0f);
+    _target.ensure(std::max(int(std::lround(size.x * scale)), 1), std::max(int(std::lround(size.y * scale)), 1), msaa);
     Node* source = world_source.get();
     Camera3D* camera = through.get();
     const bool drawn = source && camera
                            ? render_world(world_root_of(source), _target, fbo, size.x, size.y, clear_color, time,
-                                          screen_space_aa, 1.0f, camera)
-                           : render_world(this, _target, fbo, size.x, size.y, clear_color, time, screen_space_aa);
+                                          screen_space_aa, scale, camera)
+                           : render_world(this, _target, fbo, size.x, size.y, clear_color, time, screen_space_aa,
+                                          scale);
     if (!drawn) {
         Vec4 c = clear_color;
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);

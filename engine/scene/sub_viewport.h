@@ -26,6 +26,8 @@ public:
     IVec2 size{512, 512};
     int msaa = 1;  // samples: 1, 2, 4 or 8
     bool screen_space_aa = false;
+    // The 3D picture is drawn at this share of size and scaled up into the view's picture.
+    float resolution_scale = 1.0f;
     UpdateMode update_mode = UpdateMode::Always;
     Vec4 clear_color{0, 0, 0, 1};  // sRGB, behind everything when the environment has no background
     // Another world seen from here: when both are set, the view draws the nodes of source's world

@@ -56,6 +56,7 @@ void LiveWindow::setup(Interior& owner) {
     view->size = size == eng::IVec2(0) ? (touch ? DEFAULT_SIZE_TOUCH : DEFAULT_SIZE) : size;
     view->msaa = touch ? 2 : 4;
     view->screen_space_aa = true;
+    view->resolution_scale = resolution_scale;
     // Every frame while a pane shows the picture; a pane out of view costs nothing.
     view->update_mode = eng::SubViewport::UpdateMode::WhenVisible;
     view->world_source = owner.world;

@@ -343,6 +343,20 @@ TEST_F(RenderEffects, ViewUpdateModes) {
     EXPECT_EQ(view.get_texture()->width(), 8);
 }
 
+// A view drawn at a share of its size still gives a picture of its whole size, scaled up.
+TEST_F(RenderEffects, AViewAtHalfResolutionFillsItsWholePicture) {
+    SubViewport& view = make_view(32, 16);
+    view.resolution_scale = 0.5f;
+    view.screen_space_aa = true;
+    add_quad(&view, Vec2(1), flat({1, 0.5f, 0, 1}));
+    add_camera(&view, {0, 0, 1.5f}, {0, 0, 0});
+    Image img = render(view, "half_resolution_view");
+    ASSERT_EQ(img.width(), 32);
+    ASSERT_EQ(img.height(), 16);
+    EXPECT_TRUE(near_color(img.get_pixel(16, 8), {255, 128, 0, 255}, 3)) << describe(img.get_pixel(16, 8));
+    EXPECT_TRUE(near_color(img.get_pixel(1, 1), {0, 0, 0, 255}, 3)) << describe(img.get_pixel(1, 1));
+}
+
 // A view that updates when visible makes its first picture, then a new one only after a draw
 // showed the last: a pane out of sight costs nothing, and comes back on the frame after it is seen.
 TEST_F(RenderEffects, AViewRendersAgainOnlyAfterItsPictureWasShown) {
