@@ -323,6 +323,26 @@ TEST_F(RenderPixels, ViewsAroundOneFocusShareTheSunShadowAndOtherViewsKeepTheirO
     }
 }
 
+// A shadow-only stand-in is never seen, yet casts the sun's shadow.
+TEST_F(RenderPixels, AShadowOnlyCasterIsUnseenButCastsItsShadow) {
+    SubViewport& view = make_view(64, 64);
+    auto lit = std::make_shared<StandardMaterial>();
+    add_mesh(&view, plane_mesh(Vec2(40)), lit);
+    auto red = std::make_shared<StandardMaterial>();
+    red->albedo = {1, 0, 0, 1};
+    add_mesh(&view, box_mesh(Vec3(2)), red, {0, 3, 0})->shadow_only = true;
+    auto* sun = view.add_new_child<DirectionalLight3D>();
+    sun->shadow_enabled = true;
+    sun->look_at({0, -1, 0}, {0, 0, 1});
+    Camera3D* cam = add_camera(&view, {0, 12, 8}, {0, 0, 4});
+    cam->fov = 60;
+    Image img = render(view, "shadow_only_caster");
+    Vec2 box = cam->unproject_position({0, 3, 0}), shadow = cam->unproject_position({0, 0, 0.5f});
+    Rgba8 seen = img.get_pixel(int(box.x), int(box.y)), under = img.get_pixel(int(shadow.x), int(shadow.y));
+    EXPECT_FALSE(seen.r > 200 && seen.g < 50) << "the box itself is drawn: " << describe(seen);
+    EXPECT_LT(under.r, 60) << describe(under);
+}
+
 TEST_F(RenderPixels, ObjectsOutsideTheViewStillCastTheirShadowsIntoIt) {
     SubViewport& view = make_view(32, 32);
     auto lit = std::make_shared<StandardMaterial>();
