@@ -4,7 +4,8 @@
 // window views rendering the planet (the rear one while the ramp is down), then the cabin with
 // every window view suspended, which names what the windows cost. One iteration is one whole
 // frame, waited for to the end of its GL work. "cabin_x" is the cabin's frame over the spawn
-// view's.
+// view's. After the timed frames of the spawn view and of the cabin, a few more are timed pass by
+// pass, each render of the frame on its own line (the window views first).
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -28,12 +29,17 @@
 #include "game/world/chunk_manager.h"
 #include "game/world/day_night.h"
 #include "game/world/world.h"
+#include "bench/support/frame_bench.h"
 #include "tests/support/headless_app.h"
 
 namespace {
 
 constexpr double DT = 1.0 / 60.0;
-constexpr int FRAMES = 40;
+constexpr int FRAMES = 24;
+constexpr int PROFILED_FRAMES = 6;
+// The cabin's fades and the ramp are waited for in longer steps (these frames are not timed).
+constexpr double WAIT_DT = 1.0 / 20.0;
+constexpr int WAIT_FRAMES = 28;
 
 double ms_now() { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
@@ -87,21 +93,23 @@ void BM_CabinAgainstSpawnView(benchmark::State& state) {
     double spawn = 0, cabin_standing = 0, cabin_ramp = 0, cabin_no_windows = 0;
     for (auto _ : state) {
         spawn = frame_ms(app, tree);
+        tvbench::print_renders(app, tree, "spawn view", PROFILED_FRAMES);
         tv::ShipInterior::third_default = false;
         auto* cabin = dynamic_cast<tv::ShipInterior*>(tv::Hud::current()->board_ship());
         if (!cabin) {
             state.SkipWithError("boarding refused");
             return;
         }
-        for (int i = 0; i < 70; ++i) app.step_frame(tree, DT);
+        for (int i = 0; i < WAIT_FRAMES; ++i) app.step_frame(tree, WAIT_DT);
         cabin->stand_in_cockpit();
-        for (int i = 0; i < 70; ++i) app.step_frame(tree, DT);  // the ramp swings up
+        for (int i = 0; i < WAIT_FRAMES; ++i) app.step_frame(tree, WAIT_DT);  // the ramp swings up
         cabin_standing = frame_ms(app, tree);
+        tvbench::print_renders(app, tree, "cabin", PROFILED_FRAMES);
         cabin->body.get()->set_position({0.0f, 0.1f, 5.0f});
-        for (int i = 0; i < 70; ++i) app.step_frame(tree, DT);
+        for (int i = 0; i < WAIT_FRAMES; ++i) app.step_frame(tree, WAIT_DT);
         cabin_ramp = frame_ms(app, tree);
         cabin->stand_in_cockpit();
-        for (int i = 0; i < 70; ++i) app.step_frame(tree, DT);
+        for (int i = 0; i < WAIT_FRAMES; ++i) app.step_frame(tree, WAIT_DT);
         windows_rendering(*cabin, false);
         cabin_no_windows = frame_ms(app, tree);
         windows_rendering(*cabin, true);

@@ -88,6 +88,50 @@ inline void print_passes(eng::App& app, eng::SceneTree& tree, const char* view, 
     std::printf("\n");
 }
 
+// frames more frames timed pass by pass, one line per render of a frame (off-screen views first):
+// "<view> render i (w x h): total ms; name ms; ...; draws, triangles, shadow triangles, kept-map
+// redraws per frame".
+inline void print_renders(eng::App& app, eng::SceneTree& tree, const char* view, int frames) {
+    eng::Renderer& renderer = eng::Renderer::get();
+    struct Sum {
+        int width = 0, height = 0;
+        std::map<std::string, double> ms;
+        std::vector<std::string> order;
+        double draws = 0, triangles = 0, shadow_triangles = 0, redraws = 0;
+    };
+    std::vector<Sum> renders;
+    renderer.profile_passes = true;
+    for (int i = 0; i < frames; ++i) {
+        renderer.profiled_renders.clear();
+        app.step_frame(tree, 1.0 / 60.0);
+        if (renders.size() < renderer.profiled_renders.size()) renders.resize(renderer.profiled_renders.size());
+        for (size_t r = 0; r < renderer.profiled_renders.size(); ++r) {
+            const eng::RenderStats& st = renderer.profiled_renders[r];
+            Sum& sum = renders[r];
+            sum.width = st.width, sum.height = st.height;
+            for (auto& [name, ms] : st.pass_ms) {
+                if (!sum.ms.count(name)) sum.order.push_back(name);
+                sum.ms[name] += ms / frames;
+            }
+            sum.draws += double(st.draw_calls) / frames;
+            sum.triangles += double(st.triangles) / frames;
+            sum.shadow_triangles += double(st.shadow_triangles) / frames;
+            sum.redraws += double(st.shadow_redraws) / frames;
+        }
+    }
+    renderer.profile_passes = false;
+    renderer.profiled_renders.clear();
+    for (size_t r = 0; r < renders.size(); ++r) {
+        const Sum& sum = renders[r];
+        double total = 0;
+        for (auto& [name, ms] : sum.ms) total += ms;
+        std::printf("%s: render %zu (%d x %d): %.1f ms;", view, r, sum.width, sum.height, total);
+        for (auto& name : sum.order) std::printf(" %s %.1f;", name.c_str(), sum.ms.at(name));
+        std::printf(" draws %.0f, triangles %.0f, shadow triangles %.0f, kept-map redraws %.2f\n", sum.draws,
+                    sum.triangles, sum.shadow_triangles, sum.redraws);
+    }
+}
+
 inline double now_ms() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Camera projection with reversed depth: depth 1 at the near plane and 0 at the far one, stored in a
 // float buffer, so precision follows the floating point and a 0.3 m .. 2000 km range does not fight.
+#include <optional>
+
 #include "engine/math/math.h"
 
 namespace eng {
@@ -13,6 +15,9 @@ struct CameraParams {
     bool orthogonal = false;
     float ortho_size = 10.0f;  // vertical extent
     unsigned cull_mask = 0xFFFFF;
+    // The sun's shadow map is centred on this point, covering the whole shadow distance around it,
+    // instead of lying ahead of the camera: cameras looking every way from one spot share one map.
+    std::optional<Vec3> shadow_focus;
 };
 
 // Projection for the given aspect; reversed maps depth as above (with 0..1 clip depth).

@@ -23,6 +23,8 @@ struct DrawItem {
     std::shared_ptr<Material> material_override;
     unsigned layers = 1;
     bool cast_shadow = true;
+    // Drawn only into the sun's shadow map: the coarse stand-in of a detailed mesh that casts none.
+    bool shadow_only = false;
     Vec4 modulate{1, 1, 1, 1};  // multiplied into the albedo (particles and labels fade with it)
     // Off for things whose size on screen does not follow their bounds (fixed-size labels).
     bool frustum_cull = true;

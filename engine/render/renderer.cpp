@@ -68,9 +68,7 @@ void Renderer::shutdown() {
     r._decal_cube.reset();
     if (gl_context_alive()) {
         if (r._empty_vao) glDeleteVertexArrays(1, &r._empty_vao);
-        unsigned fbos[] = {r._shadow_fbo, r._shadow_kept_fbo}, texs[] = {r._shadow_tex, r._shadow_kept_tex};
-        glDeleteFramebuffers(2, fbos);
-        glDeleteTextures(2, texs);
+        for (ShadowSlot& slot : r._shadow_slots) slot.release();
         if (r._cube_fbo) glDeleteFramebuffers(1, &r._cube_fbo);
         if (r._cube_tex) glDeleteTextures(1, &r._cube_tex);
         if (r._sky_cache.fbo) glDeleteFramebuffers(1, &r._sky_cache.fbo);
@@ -79,9 +77,8 @@ void Renderer::shutdown() {
         if (r._depth_read_sampler) glDeleteSamplers(1, &r._depth_read_sampler);
     }
     r._depth_read_sampler = 0;
-    r._empty_vao = r._shadow_fbo = r._shadow_tex = r._cube_fbo = r._cube_tex = 0;
-    r._shadow_kept_fbo = r._shadow_kept_tex = r._shadow_sampled = 0;
-    r._shadow_tex_size = 0;
+    r._empty_vao = r._cube_fbo = r._cube_tex = r._shadow_sampled = 0;
+    for (ShadowSlot& slot : r._shadow_slots) slot = {};
     r._shadow_cache = {};
 }
 
@@ -284,7 +281,8 @@ void Renderer::_collect(const RenderScene& scene, Frame& f) {
         base.normal_matrix = glm::transpose(glm::inverse(item.transform.basis));
         Vec3 wlo(0), whi(0);
         transformed_bounds(base.model, lo, hi, wlo, whi);
-        bool in_view = !item.frustum_cull || frustum.intersects_box(wlo - Vec3(0.01f), whi + Vec3(0.01f));
+        bool in_view = !item.shadow_only &&
+                       (!item.frustum_cull || frustum.intersects_box(wlo - Vec3(0.01f), whi + Vec3(0.01f)));
         if (!in_view) {
             ++_stats.objects_culled;
             if (!f.sun || !item.cast_shadow) continue;
@@ -548,6 +546,9 @@ void Renderer::render(const RenderScene& scene, RenderTarget& target, unsigned o
         _tonemap(f.env, target, output_fbo, output_width, output_height, effects);
     }
     _pass_done("tone map");
+    _stats.width = target.width;
+    _stats.height = target.height;
+    if (profile_passes) profiled_renders.push_back(_stats);
 
     // Leave the state the interface expects.
     if (_reversed) glClipControl(GL_LOWER_LEFT, GL_NEGATIVE_ONE_TO_ONE);

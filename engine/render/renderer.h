@@ -21,12 +21,13 @@ struct RenderStats {
     int objects_culled = 0;
     int shadow_draw_calls = 0;
     int shadow_redraws = 0;  // 1 when the sun's kept shadow map of still casters was drawn anew
-    int shadow_moving_draws = 0;  // casters that move, drawn over the kept map
+    int shadow_moving_draws = 0;  // casters that move, drawn over the kept map (here or for a view before)
     long triangles = 0, shadow_triangles = 0;
     int light_refs = 0;  // lights summed over the draws (over draw_calls: lights per draw)
     // With Renderer::profile_passes: milliseconds of each pass, the GL work finished around it, and
     // the CPU time the calling thread spent in it (its own work and the driver's vertex work).
     std::vector<std::pair<const char*, double>> pass_ms, pass_cpu_ms;
+    int width = 0, height = 0;  // of the target drawn
 };
 
 class Renderer {
@@ -48,6 +49,9 @@ public:
     bool environment_effects = true;
     // Waits for the GL around each pass to time it (slower: for benchmarks only).
     bool profile_passes = false;
+    // With profile_passes: the stats of every render since the reader last cleared it (off-screen
+    // views first, in the order they were drawn, then the window's).
+    std::vector<RenderStats> profiled_renders;
 
     ~Renderer();
 
@@ -93,9 +97,29 @@ private:
     std::map<std::string, std::unique_ptr<ShaderProgram>> _programs;
     std::map<std::string, std::string> _failed;
     unsigned _empty_vao = 0;
-    // The kept map of the still casters, and the map sampled when moving casters are drawn over a copy.
-    unsigned _shadow_kept_fbo = 0, _shadow_kept_tex = 0;
-    unsigned _shadow_fbo = 0, _shadow_tex = 0;
+    // The sun's shadow maps, one per shadow frame in use (the window's view; views elsewhere that
+    // share one frame, such as a ship's windows). Each keeps the map of its still casters, and the
+    // map sampled when moving casters are drawn over a copy of it.
+    struct ShadowSlot {
+        unsigned kept_fbo = 0, kept_tex = 0, fbo = 0, tex = 0;
+        int size = 0;
+        uint64_t frame_key = 0;
+        bool valid = false;
+        std::unordered_map<uint64_t, uint64_t> kept;  // the casters in the kept map, with their state
+        // The map drawn each frame matches the kept one except in this texel box (x, y, width,
+        // height), where the moving casters were drawn; unless it is out of step as a whole.
+        bool copy_in_step = false;
+        glm::ivec4 copy_dirty{0};
+        uint64_t last_used = 0;  // render id
+        // What the sampled map was last drawn for (frame, time, moving casters): a view of the same
+        // frame rendered again at that time samples it as it is.
+        uint64_t drawn_for = 0;
+        unsigned sampled = 0;
+        void release();
+    };
+    static constexpr int SHADOW_SLOTS = 2;
+    ShadowSlot _shadow_slots[SHADOW_SLOTS];
+    ShadowSlot& _shadow_slot(uint64_t frame_key);
     unsigned _shadow_sampled = 0;
     unsigned _cube_fbo = 0, _cube_tex = 0;
     struct SkyCache {
@@ -104,11 +128,8 @@ private:
         int faces = 0;  // faces drawn so far
         unsigned tex = 0, fbo = 0;
     } _sky_cache;
-    int _shadow_tex_size = 0;
     struct ShadowCache {
         Vec3 sun_dir{0};
-        uint64_t frame_key = 0;
-        bool valid = false;
         // Each caster seen lately: the state of its placement and for how many frames it has held.
         struct Track {
             uint64_t state = 0;
@@ -116,11 +137,6 @@ private:
             uint64_t seen = 0;
         };
         std::unordered_map<uint64_t, Track> tracks;
-        std::unordered_map<uint64_t, uint64_t> kept;  // the casters in the kept map, with their state
-        // The map drawn each frame matches the kept one except in this texel box (x, y, width,
-        // height), where the moving casters were drawn; unless it is out of step as a whole.
-        bool copy_in_step = false;
-        glm::ivec4 copy_dirty{0};
     } _shadow_cache;
     // Draws the casters into fbo's depth; with a box, only within it (scissored).
     void _draw_casters(Frame& f, const std::vector<const DrawEntry*>& casters, unsigned fbo, bool clear,

@@ -85,14 +85,18 @@ bool moves_with_time_or_view(const Material& m) {
     return s.billboard || s.fixed_size;
 }
 
+// Vertices placed from the camera: such a caster's shadow differs between two cameras.
+bool follows_view(const Material& m) {
+    auto* standard = dynamic_cast<const StandardMaterial*>(&m);
+    auto* shader = dynamic_cast<const ShaderMaterial*>(&m);
+    return (standard && (standard->billboard || standard->fixed_size)) || (shader && shader->camera_placed);
+}
+
 // The texels of the shadow map a caster can cover: its bounds seen from the light, with room for
 // vertices that sway a little past them; the whole map for vertices that follow the view.
 template <class Entry>
 glm::ivec4 shadow_box(const Entry& e, const Mat3& to_light, const Vec3& centre, float half_size, int texels) {
-    auto* standard = dynamic_cast<const StandardMaterial*>(e.material);
-    auto* shader = dynamic_cast<const ShaderMaterial*>(e.material);
-    if ((standard && (standard->billboard || standard->fixed_size)) || (shader && shader->camera_placed))
-        return glm::ivec4(0, 0, texels, texels);
+    if (follows_view(*e.material)) return glm::ivec4(0, 0, texels, texels);
     Vec3 p = to_light * (e.centre - centre);
     float reach = e.radius * 1.25f;
     float scale = float(texels) / (2 * half_size);
@@ -104,25 +108,46 @@ glm::ivec4 shadow_box(const Entry& e, const Mat3& to_light, const Vec3& centre, 
 
 }  // namespace
 
+void Renderer::ShadowSlot::release() {
+    if (gl_context_alive()) {
+        unsigned fbos[] = {fbo, kept_fbo}, texs[] = {tex, kept_tex};
+        glDeleteFramebuffers(2, fbos);
+        glDeleteTextures(2, texs);
+    }
+    *this = {};
+}
+
+// The slot that holds this frame's map, else the one used least lately (its map is drawn anew).
+Renderer::ShadowSlot& Renderer::_shadow_slot(uint64_t frame_key) {
+    ShadowSlot* pick = &_shadow_slots[0];
+    for (ShadowSlot& slot : _shadow_slots) {
+        if (slot.valid && slot.frame_key == frame_key && slot.size == shadow_map_size) {
+            pick = &slot;
+            break;
+        }
+        if (slot.last_used < pick->last_used) pick = &slot;
+    }
+    if (pick->size != shadow_map_size) {
+        pick->release();
+        pick->tex = make_shadow_texture(shadow_map_size);
+        pick->fbo = make_depth_framebuffer(pick->tex);
+        pick->kept_tex = make_shadow_texture(shadow_map_size);
+        pick->kept_fbo = make_depth_framebuffer(pick->kept_tex);
+        pick->size = shadow_map_size;
+    }
+    return *pick;
+}
+
 void Renderer::_shadow_pass(const RenderScene& scene, Frame& f) {
     if (!f.sun) return;
     const LightItem& sun = *f.sun;
-    if (_shadow_tex_size != shadow_map_size) {
-        unsigned fbos[] = {_shadow_fbo, _shadow_kept_fbo}, texs[] = {_shadow_tex, _shadow_kept_tex};
-        glDeleteFramebuffers(2, fbos);
-        glDeleteTextures(2, texs);
-        _shadow_tex = make_shadow_texture(shadow_map_size);
-        _shadow_fbo = make_depth_framebuffer(_shadow_tex);
-        _shadow_kept_tex = make_shadow_texture(shadow_map_size);
-        _shadow_kept_fbo = make_depth_framebuffer(_shadow_kept_tex);
-        _shadow_tex_size = shadow_map_size;
-        _shadow_cache.valid = false;
-    }
-    // A sphere holding the near part of the view. Its centre moves in steps of whole shadow texels
-    // (so edges do not crawl), a few metres at a time, and the sun's direction is kept until it has
-    // turned a little: the map is redrawn only when that frame or a caster changes.
+    // A sphere holding the near part of the view (or the whole shadow distance around the camera's
+    // focus). Its centre moves in steps of whole shadow texels (so edges do not crawl), a few metres
+    // at a time, and the sun's direction is kept until it has turned a little: the map is redrawn
+    // only when that frame or a caster changes.
+    const std::optional<Vec3>& focus = scene.camera.shadow_focus;
     float dist = std::max(sun.shadow_max_distance, 1.0f);
-    float r_view = dist * 0.6f;
+    float r_view = focus ? dist : dist * 0.6f;
     float r = r_view * (1.0f + 1.5f / SHADOW_STEPS);  // still holds the whole view sphere a step behind
     float texel = 2 * r / float(shadow_map_size);
     float step = texel * std::max(std::round(r_view / SHADOW_STEPS / texel), 1.0f);
@@ -130,7 +155,7 @@ void Renderer::_shadow_pass(const RenderScene& scene, Frame& f) {
     if (glm::dot(sun_dir, _shadow_cache.sun_dir) < SHADOW_SUN_TURN_COS) _shadow_cache.sun_dir = sun_dir;
     Vec3 forward = safe_normalize(-scene.camera.transform.basis[2]);
     Mat3 light_basis = basis_looking_at(_shadow_cache.sun_dir);
-    Vec3 centre_abs = f.cam_pos + forward * (dist * 0.4f);
+    Vec3 centre_abs = focus ? *focus : f.cam_pos + forward * (dist * 0.4f);
     Vec3 ls = glm::floor(glm::transpose(light_basis) * centre_abs / step + 0.5f) * step;
     Vec3 centre_rel = light_basis * ls - f.cam_pos;
     Transform3D eye(light_basis, centre_rel + light_basis[2] * (r * 4));
@@ -151,12 +176,16 @@ void Renderer::_shadow_pass(const RenderScene& scene, Frame& f) {
     // changes; the others are drawn each frame over a copy of it.
     Mat3 to_light = glm::transpose(light_basis);
     Hash frame_key;
-    frame_key.add(light_basis).add(ls).add(r).add(_shadow_kept_tex).add(_reversed);
-    bool redraw = !_shadow_cache.valid || frame_key.value != _shadow_cache.frame_key;
+    frame_key.add(light_basis).add(ls).add(r).add(shadow_map_size).add(_reversed);
+    ShadowSlot& slot = _shadow_slot(frame_key.value);
+    slot.last_used = f.id;
+    bool redraw = !slot.valid || frame_key.value != slot.frame_key;
     std::vector<const DrawEntry*> settled, moving;
     std::vector<std::pair<uint64_t, uint64_t>> settled_ids;
     size_t kept_seen = 0;
     uint64_t now = f.id;
+    // Summed, since two views list the same casters in different orders.
+    uint64_t moving_sum = 0;
     for (auto* list : {&f.opaque, &f.shadow_only})
         for (auto& e : *list) {
             if (!e.item->cast_shadow || !e.material->cast_shadow || !(sun.cull_mask & e.item->layers)) continue;
@@ -172,19 +201,33 @@ void Renderer::_shadow_pass(const RenderScene& scene, Frame& f) {
                 track.seen = now;
             }
             bool still = !moves_with_time_or_view(*e.material) && track.still_frames >= SETTLE_FRAMES;
-            auto kept = _shadow_cache.kept.find(id);
-            bool in_kept = kept != _shadow_cache.kept.end() && kept->second == state;
+            auto kept = slot.kept.find(id);
+            bool in_kept = kept != slot.kept.end() && kept->second == state;
             kept_seen += in_kept;
-            if (still) settled.push_back(&e), settled_ids.emplace_back(id, state);
-            else moving.push_back(&e);
+            if (still) {
+                settled.push_back(&e), settled_ids.emplace_back(id, state);
+            } else {
+                moving.push_back(&e);
+                Hash one;
+                one.add(id).add(state);
+                if (follows_view(*e.material)) one.add(f.cam_pos);
+                moving_sum += one.value;
+            }
             // A caster that has settled since the map was drawn joins it.
             if (still && !in_kept) redraw = true;
         }
     // A kept caster that moved, went or left the box: its old shadow must go.
-    if (kept_seen != _shadow_cache.kept.size()) redraw = true;
+    if (kept_seen != slot.kept.size()) redraw = true;
     if (now % FORGET_FRAMES == 0)
         for (auto it = _shadow_cache.tracks.begin(); it != _shadow_cache.tracks.end();)
             it = now - it->second.seen > FORGET_FRAMES ? _shadow_cache.tracks.erase(it) : std::next(it);
+    _stats.shadow_moving_draws = int(moving.size());
+    Hash drawn_for;
+    drawn_for.add(frame_key.value).add(f.time).add(moving_sum);
+    if (!redraw && slot.drawn_for == drawn_for.value) {
+        _shadow_sampled = slot.sampled;
+        return;
+    }
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -194,23 +237,23 @@ void Renderer::_shadow_pass(const RenderScene& scene, Frame& f) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);
     if (redraw) {
-        _shadow_cache.valid = true;
-        _shadow_cache.copy_in_step = false;
-        _shadow_cache.frame_key = frame_key.value;
-        _shadow_cache.kept.clear();
-        for (auto& [id, state] : settled_ids) _shadow_cache.kept.emplace(id, state);
-        _draw_casters(f, settled, _shadow_kept_fbo, true);
+        slot.valid = true;
+        slot.copy_in_step = false;
+        slot.frame_key = frame_key.value;
+        slot.kept.clear();
+        for (auto& [id, state] : settled_ids) slot.kept.emplace(id, state);
+        _draw_casters(f, settled, slot.kept_fbo, true);
         ++_stats.shadow_redraws;
     }
-    _shadow_sampled = _shadow_kept_tex;
+    _shadow_sampled = slot.kept_tex;
     if (!moving.empty()) {
         // Only the box the moving casters were drawn in last frame is put back from the kept map,
         // by a pass that writes its depth (a copy of the whole map on the calling thread cost more
         // than the casters themselves), and they are drawn within the union of their boxes, so the
         // rest of the map stays equal to the kept one.
-        glm::ivec4& dirty = _shadow_cache.copy_dirty;
-        if (!_shadow_cache.copy_in_step) dirty = glm::ivec4(0, 0, shadow_map_size, shadow_map_size);
-        _copy_depth(_shadow_kept_tex, _shadow_fbo, dirty);
+        glm::ivec4& dirty = slot.copy_dirty;
+        if (!slot.copy_in_step) dirty = glm::ivec4(0, 0, shadow_map_size, shadow_map_size);
+        _copy_depth(slot.kept_tex, slot.fbo, dirty);
         glm::ivec2 lo(shadow_map_size), hi(0);
         for (const DrawEntry* e : moving) {
             glm::ivec4 b = shadow_box(*e, to_light, centre_rel, r, shadow_map_size);
@@ -218,11 +261,12 @@ void Renderer::_shadow_pass(const RenderScene& scene, Frame& f) {
             hi = glm::max(hi, glm::ivec2(b.x + b.z, b.y + b.w));
         }
         dirty = glm::ivec4(lo, glm::max(hi - lo, glm::ivec2(0)));
-        _shadow_cache.copy_in_step = true;
-        _draw_casters(f, moving, _shadow_fbo, false, &dirty);
-        _stats.shadow_moving_draws = int(moving.size());
-        _shadow_sampled = _shadow_tex;
+        slot.copy_in_step = true;
+        _draw_casters(f, moving, slot.fbo, false, &dirty);
+        _shadow_sampled = slot.tex;
     }
+    slot.sampled = _shadow_sampled;
+    slot.drawn_for = drawn_for.value;
     glDisable(GL_POLYGON_OFFSET_FILL);
     f.last_program = nullptr;
     f.last_material = nullptr;

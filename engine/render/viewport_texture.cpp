@@ -7,7 +7,23 @@
 
 namespace eng {
 
+namespace {
+
+uint64_t next_stamp() {
+    static uint64_t clock = 0;
+    return ++clock;
+}
+
+}  // namespace
+
 ViewportTexture::~ViewportTexture() { release(); }
+
+unsigned ViewportTexture::gl_texture() {
+    _shown = next_stamp();
+    return _tex;
+}
+
+void ViewportTexture::mark_rendered() { _rendered = next_stamp(); }
 
 unsigned ViewportTexture::ensure(int w, int h) {
     if (!gl_context_alive()) return 0;

@@ -36,6 +36,7 @@ CameraParams Camera3D::params() const {
     p.orthogonal = projection == Projection::Orthogonal;
     p.ortho_size = size;
     p.cull_mask = cull_mask;
+    p.shadow_focus = shadow_focus;
     return p;
 }
 

@@ -26,6 +26,8 @@ public:
     float h_offset = 0.0f;
     float v_offset = 0.0f;
     std::shared_ptr<Environment> environment;
+    // See CameraParams::shadow_focus (in world coordinates).
+    std::optional<Vec3> shadow_focus;
 
     bool current() const { return _current; }
     // Becomes the camera of its world; the others of that world stop being current.

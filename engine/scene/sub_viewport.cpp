@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "engine/render/gl_context.h"
@@ -23,18 +25,28 @@ void SubViewport::push_input(InputEvent& ev) {
     if (!ev.handled) deliver(this, true);
 }
 
+bool SubViewport::needs_update() const {
+    switch (update_mode) {
+    case UpdateMode::Disabled: return false;
+    case UpdateMode::WhenVisible: return !_texture->framebuffer() || _texture->shown_since_rendered();
+    default: return true;
+    }
+}
+
 void SubViewport::render(double time) {
     if (!gl_context_alive() || size.x <= 0 || size.y <= 0) return;
     GLint previous = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
     unsigned fbo = _texture->ensure(size.x, size.y);
-    _target.ensure(size.x, size.y, msaa);
+    const float scale = std::clamp(resolution_scale, 0.1f, 1.0f);
+    _target.ensure(std::max(int(std::lround(size.x * scale)), 1), std::max(int(std::lround(size.y * scale)), 1), msaa);
     Node* source = world_source.get();
     Camera3D* camera = through.get();
     const bool drawn = source && camera
                            ? render_world(world_root_of(source), _target, fbo, size.x, size.y, clear_color, time,
-                                          screen_space_aa, 1.0f, camera)
-                           : render_world(this, _target, fbo, size.x, size.y, clear_color, time, screen_space_aa);
+                                          screen_space_aa, scale, camera)
+                           : render_world(this, _target, fbo, size.x, size.y, clear_color, time, screen_space_aa,
+                                          scale);
     if (!drawn) {
         Vec4 c = clear_color;
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -46,6 +58,7 @@ void SubViewport::render(double time) {
         glViewport(0, 0, size.x, size.y);
         draw_ui(*this, size.x, size.y);
     }
+    _texture->mark_rendered();
     if (update_mode == UpdateMode::Once) update_mode = UpdateMode::Disabled;
     glBindFramebuffer(GL_FRAMEBUFFER, previous);
 }

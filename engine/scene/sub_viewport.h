@@ -16,6 +16,8 @@ class Camera3D;
 
 class SubViewport : public Node {
 public:
+    // WhenVisible: renders again only once something drew its last picture (a pane in view, the
+    // interface), so a picture nobody looks at costs nothing; the first picture is always made.
     enum class UpdateMode { Disabled, Once, WhenVisible, Always };
 
     SubViewport() : Node("SubViewport") {}
@@ -24,6 +26,8 @@ public:
     IVec2 size{512, 512};
     int msaa = 1;  // samples: 1, 2, 4 or 8
     bool screen_space_aa = false;
+    // The 3D picture is drawn at this share of size and scaled up into the view's picture.
+    float resolution_scale = 1.0f;
     UpdateMode update_mode = UpdateMode::Always;
     Vec4 clear_color{0, 0, 0, 1};  // sRGB, behind everything when the environment has no background
     // Another world seen from here: when both are set, the view draws the nodes of source's world
@@ -42,7 +46,7 @@ public:
 
     // Renders the view now (the frame loop does this for the views that update).
     void render(double time);
-    bool needs_update() const { return update_mode != UpdateMode::Disabled; }
+    bool needs_update() const;
 
 private:
     std::shared_ptr<ViewportTexture> _texture = std::make_shared<ViewportTexture>();

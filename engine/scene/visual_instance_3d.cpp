@@ -20,6 +20,7 @@ DrawItem GeometryInstance3D::make_item() const {
     item.material_override = material_override;
     item.layers = layers;
     item.cast_shadow = cast_shadow;
+    item.shadow_only = shadow_only;
     item.modulate = modulate;
     if (custom_aabb_min != custom_aabb_max || extra_cull_margin > 0.0f) {
         item.custom_bounds = true;

@@ -23,6 +23,7 @@ public:
     using VisualInstance3D::VisualInstance3D;
     std::shared_ptr<Material> material_override;
     bool cast_shadow = true;
+    bool shadow_only = false;  // see DrawItem::shadow_only
     // Multiplied into the albedo of every surface.
     Vec4 modulate{1, 1, 1, 1};
     // Bounds used for culling instead of the mesh's, when their size is not zero, grown on every

@@ -56,7 +56,9 @@ void LiveWindow::setup(Interior& owner) {
     view->size = size == eng::IVec2(0) ? (touch ? DEFAULT_SIZE_TOUCH : DEFAULT_SIZE) : size;
     view->msaa = touch ? 2 : 4;
     view->screen_space_aa = true;
-    view->update_mode = eng::SubViewport::UpdateMode::Always;
+    view->resolution_scale = resolution_scale;
+    // Every frame while a pane shows the picture; a pane out of view costs nothing.
+    view->update_mode = eng::SubViewport::UpdateMode::WhenVisible;
     view->world_source = owner.world;
     viewport = static_cast<eng::SubViewport*>(add_child(std::move(view)));
 
@@ -122,7 +124,7 @@ float LiveWindow::content() const {
 
 void LiveWindow::set_rendering(bool on) {
     if (viewport)
-        viewport->update_mode = on ? eng::SubViewport::UpdateMode::Always : eng::SubViewport::UpdateMode::Disabled;
+        viewport->update_mode = on ? eng::SubViewport::UpdateMode::WhenVisible : eng::SubViewport::UpdateMode::Disabled;
 }
 
 void LiveWindow::process(double dt) {
@@ -140,6 +142,7 @@ void LiveWindow::_flight_view() {
     const Flight& f = *Flight::current;
     const SkyInfo sky = f.sky();
     cam->set_global_transform(f.cam->global_transform());
+    cam->shadow_focus = f.cam->global_position();
     cam->fov = std::min(0.8f * f.cam->fov, 90.0f);
     _side_turn();
     cam->cull_mask = Cosmos::LAYER;
@@ -162,6 +165,8 @@ void LiveWindow::_ground_view() {
     const Vec3 shake = Vec3(std::sin(41.0f * t), std::sin(53.0f * t), 0.0f) * std::min(lift / SHAKE_FULL, 1.0f) * SHAKE;
     const Vec3 at = base + Vec3(0.0f, ground_off.y + lift, 0.0f) + view * Vec3(0.0f, 0.0f, ground_off.z) + shake;
     cam->set_transform(eng::Transform3D(view, at));
+    // Every window of the ship shares one shadow map, centred on the ship.
+    cam->shadow_focus = base + Vec3(0.0f, lift, 0.0f);
     _side_turn();
     _set_sky({0, 1, 0}, lift, Flight::R_ORIGIN, 1.0f, _planet_colour(), _daylight(), GROUND_SUN);
 }

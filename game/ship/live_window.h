@@ -40,6 +40,9 @@ public:
     eng::Variant params = {{"atm", 1.0}, {"stars", 0.0}, {"day", 1.0}, {"alt", 0.0}};
     float yaw_off = 0.0f;
     eng::IVec2 size{0, 0};  // (0, 0): the default size
+    // The share of size the 3D is drawn at, then scaled up into the picture. From the cockpit a
+    // pane spans about half as many screen pixels as its picture has.
+    float resolution_scale = 0.5f;
     eng::Vec3 ground_off{0.0f, 2.4f, -2.5f};
     eng::Ref<LiveWindow> master;
 

@@ -129,6 +129,7 @@ void ShipInterior::_build_airlock() {
     rear->yaw_off = eng::PI;
     rear->ground_off = {0, 1.3f, 3.6f};
     rear->size = touch ? eng::IVec2(448, 320) : eng::IVec2(768, 560);
+    rear->resolution_scale = 1.0f;  // seen large, close up through the airlock
     rear->master = window;
     auto* placed = static_cast<LiveWindow*>(add_child(std::move(rear)));
     placed->setup(*this);

@@ -118,7 +118,7 @@ std::optional<Vec3> ChunkDressing::_point(int cx, int cz, Rng& rng, int biome, f
 }
 
 void ChunkDressing::_multimesh(eng::Node& chunk, const std::shared_ptr<eng::Mesh>& mesh,
-                               const std::vector<Transform3D>& transforms, bool shadows,
+                               const std::vector<Transform3D>& transforms, Shadow shadow,
                                std::shared_ptr<eng::Material> material) const {
     if (transforms.empty()) return;
     auto mm = std::make_shared<eng::MultiMesh>();
@@ -127,7 +127,8 @@ void ChunkDressing::_multimesh(eng::Node& chunk, const std::shared_ptr<eng::Mesh
     for (size_t i = 0; i < transforms.size(); ++i) mm->set_instance_transform(int(i), transforms[i]);
     auto* node = chunk.add_new_child<eng::MultiMeshInstance3D>("MultiMesh", mm);
     node->material_override = std::move(material);
-    node->cast_shadow = shadows;
+    node->cast_shadow = shadow != Shadow::None;
+    node->shadow_only = shadow == Shadow::Only;
 }
 
 void ChunkDressing::_cylinder(eng::Node& chunk, const Vec3& position, float radius, float height) const {
@@ -175,7 +176,7 @@ void ChunkDressing::grass(int cx, int cz, eng::Node& chunk) {
         float stretch = rng.randf_range(0.7f, 1.4f);
         blades.push_back(placement(yaw, Vec3(s, s * stretch, s), Vec3(x, h, z)));
     }
-    _multimesh(chunk, _shared_mesh("grass", [] { return ProcAssets::grass_blade_mesh(); }), blades, false);
+    _multimesh(chunk, _shared_mesh("grass", [] { return ProcAssets::grass_blade_mesh(); }), blades, Shadow::None);
 }
 
 void ChunkDressing::decor(int cx, int cz, eng::Node& chunk) {
@@ -193,11 +194,14 @@ void ChunkDressing::decor(int cx, int cz, eng::Node& chunk) {
             trees.push_back(placement(yaw, Vec3(s), *p - Vec3(0, 0.2f, 0)));
             _cylinder(chunk, *p, 0.35f * s, 5.0f * s);
         }
-        auto mesh = _shared_mesh(eng::format("tree%d", variant), [variant] {
-            Rng fixed = _fixed_rng(uint64_t(10 + variant));
-            return ProcAssets::tree_mesh(fixed, variant);
-        });
-        _multimesh(chunk, mesh, trees);
+        // The trees sway, so their shadow is drawn every frame: from a coarser stand-in.
+        for (bool stand_in : {false, true}) {
+            auto mesh = _shared_mesh(eng::format(stand_in ? "tree%d_shadow" : "tree%d", variant), [variant, stand_in] {
+                Rng fixed = _fixed_rng(uint64_t(10 + variant));
+                return ProcAssets::tree_mesh(fixed, variant, stand_in);
+            });
+            _multimesh(chunk, mesh, trees, stand_in ? Shadow::Only : Shadow::None);
+        }
     }
 
     for (int v = 0; v < 3; ++v) {
@@ -272,7 +276,7 @@ bool ChunkDressing::_nature(int cx, int cz, eng::Node& chunk) {
                 std::vector<Transform3D> instances;
                 instances.reserve(group.placements.size());
                 for (const Transform3D& placed : group.placements) instances.push_back(placed * part.xf);
-                _multimesh(chunk, part.mesh, instances, true, skin);
+                _multimesh(chunk, part.mesh, instances, Shadow::Cast, skin);
             }
         }
     }

@@ -113,8 +113,10 @@ private:
     // lower than min_height, at least 6 m from the world origin; nothing after the tries.
     std::optional<eng::Vec3> _point(int cx, int cz, eng::Rng& rng, int biome, float max_slope = 0.5f,
                                     float min_height = LAKE_LEVEL + 0.4f, int tries = 12) const;
+    // Only: drawn into the sun's shadow alone (a coarse stand-in for a mesh that casts none).
+    enum class Shadow { Cast, None, Only };
     void _multimesh(eng::Node& chunk, const std::shared_ptr<eng::Mesh>& mesh,
-                    const std::vector<eng::Transform3D>& transforms, bool shadows = true,
+                    const std::vector<eng::Transform3D>& transforms, Shadow shadow = Shadow::Cast,
                     std::shared_ptr<eng::Material> material = nullptr) const;
     void _cylinder(eng::Node& chunk, const eng::Vec3& position, float radius, float height) const;
     std::shared_ptr<eng::Mesh> _shared_mesh(const std::string& key,

@@ -137,9 +137,11 @@ std::shared_ptr<Mesh> ProcAssets::rock_mesh(Rng& rng, const Vec3& colour) {
     return mesh;
 }
 
-std::shared_ptr<Mesh> ProcAssets::tree_mesh(Rng& rng, int variant) {
+std::shared_ptr<Mesh> ProcAssets::tree_mesh(Rng& rng, int variant, bool shadow_stand_in) {
     const Vec3 bark(0.12f, 0.1f, 0.2f);
     const Vec3 glow = variant == 0 ? Vec3(0.2f, 0.85f, 0.9f) : Vec3(0.6f, 0.45f, 1.0f);
+    // Round parts with this many sides (the stand-in's are coarser); thin details only on the tree.
+    auto sides = [shadow_stand_in](int n) { return shadow_stand_in ? std::max(3, (n + 1) / 2) : n; };
     MeshBuilder b;
     Vec3 p(0), d = UP;
     float r = 0.35f;
@@ -148,7 +150,7 @@ std::shared_ptr<Mesh> ProcAssets::tree_mesh(Rng& rng, int variant) {
         bend.x = uniform(rng, -0.25f, 0.25f);
         bend.z = uniform(rng, -0.25f, 0.25f);
         d = eng::safe_normalize(d + bend);
-        b.add(*cyl(0.82f * r, r, 1.155f, 7), Transform3D(arc(d), p + d * 0.55f),
+        b.add(*cyl(0.82f * r, r, 1.155f, sides(7)), Transform3D(arc(d), p + d * 0.55f),
               lerp(bark, Vec3(0.2f, 0.16f, 0.3f), float(i) / 6.0f));
         p += d * 1.1f;
         r *= 0.86f;
@@ -157,17 +159,19 @@ std::shared_ptr<Mesh> ProcAssets::tree_mesh(Rng& rng, int variant) {
         for (int k = 0; k < 7; ++k) {
             float a = TAU * float(k) / 7.0f;
             Vec3 arm = eng::safe_normalize(Vec3(std::cos(a), 0.35f, std::sin(a)));
-            b.add(*cyl(0.04f, 0.09f, 1.6f, 5), Transform3D(arc(arm), p + arm * 0.8f), bark);
+            b.add(*cyl(0.04f, 0.09f, 1.6f, sides(5)), Transform3D(arc(arm), p + arm * 0.8f), bark);
             Vec3 tip = p + arm * 1.6f;
-            b.add(*cyl(0.015f, 0.015f, 0.6f, 4), at(tip - Vec3(0, 0.3f, 0)), bark);
-            b.add(*sphere(0.2f, 8, 5), xf(tip - Vec3(0, 0.7f, 0), Vec3(0), Vec3(1, 1.4f, 1)), glow, 1.0f);
+            if (!shadow_stand_in) b.add(*cyl(0.015f, 0.015f, 0.6f, 4), at(tip - Vec3(0, 0.3f, 0)), bark);
+            b.add(*sphere(0.2f, sides(8), sides(5)), xf(tip - Vec3(0, 0.7f, 0), Vec3(0), Vec3(1, 1.4f, 1)), glow, 1.0f);
         }
-        b.add(*sphere(0.9f, 10, 6), xf(p, Vec3(0), Vec3(1.3f, 0.6f, 1.3f)), Vec3(0.08f, 0.25f, 0.3f), 0.25f);
+        b.add(*sphere(0.9f, sides(10), sides(6)), xf(p, Vec3(0), Vec3(1.3f, 0.6f, 1.3f)), Vec3(0.08f, 0.25f, 0.3f),
+              0.25f);
     } else {
-        b.add(*sphere(2.4f, 14, 6, true), xf(p - Vec3(0, 0.2f, 0), Vec3(0), Vec3(1, 0.55f, 1)),
+        const int rim = shadow_stand_in ? 10 : 14;  // the wide cap's outline is most of the shadow
+        b.add(*sphere(2.4f, rim, sides(6), true), xf(p - Vec3(0, 0.2f, 0), Vec3(0), Vec3(1, 0.55f, 1)),
               Vec3(0.22f, 0.12f, 0.35f), 0.1f);
-        b.add(*cyl(2.3f, 0.4f, 0.25f, 14), at(p - Vec3(0, 0.3f, 0)), glow, 0.9f);
-        for (int i = 0; i < 5; ++i) {
+        b.add(*cyl(2.3f, 0.4f, 0.25f, rim), at(p - Vec3(0, 0.3f, 0)), glow, 0.9f);
+        for (int i = 0; i < 5 && !shadow_stand_in; ++i) {  // small lamps on top, inside the cap's shadow
             Vec3 q(0);
             q.x = uniform(rng, -1.5f, 1.5f);
             q.y = 0.9f;

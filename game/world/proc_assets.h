@@ -37,7 +37,9 @@ public:
     static std::shared_ptr<eng::Mesh> crystal_mesh(eng::Rng& rng, const eng::Vec3& colour, int count = 6,
                                                    float emissive = 0.8f, float size = 1.0f);
     static std::shared_ptr<eng::Mesh> rock_mesh(eng::Rng& rng, const eng::Vec3& colour);
-    static std::shared_ptr<eng::Mesh> tree_mesh(eng::Rng& rng, int variant);
+    // A swaying glowing tree; as a shadow stand-in, the same shape in far fewer triangles (the
+    // sun's shadow of these trees is drawn every frame, since they sway).
+    static std::shared_ptr<eng::Mesh> tree_mesh(eng::Rng& rng, int variant, bool shadow_stand_in = false);
     static std::shared_ptr<eng::Mesh> grass_blade_mesh();
     static std::shared_ptr<eng::Mesh> fern_mesh(eng::Rng& rng);
     static std::shared_ptr<eng::Mesh> coral_mesh(eng::Rng& rng);

@@ -343,4 +343,47 @@ TEST_F(RenderEffects, ViewUpdateModes) {
     EXPECT_EQ(view.get_texture()->width(), 8);
 }
 
+// A view drawn at a share of its size still gives a picture of its whole size, scaled up.
+TEST_F(RenderEffects, AViewAtHalfResolutionFillsItsWholePicture) {
+    SubViewport& view = make_view(32, 16);
+    view.resolution_scale = 0.5f;
+    view.screen_space_aa = true;
+    add_quad(&view, Vec2(1), flat({1, 0.5f, 0, 1}));
+    add_camera(&view, {0, 0, 1.5f}, {0, 0, 0});
+    Image img = render(view, "half_resolution_view");
+    ASSERT_EQ(img.width(), 32);
+    ASSERT_EQ(img.height(), 16);
+    EXPECT_TRUE(near_color(img.get_pixel(16, 8), {255, 128, 0, 255}, 3)) << describe(img.get_pixel(16, 8));
+    EXPECT_TRUE(near_color(img.get_pixel(1, 1), {0, 0, 0, 255}, 3)) << describe(img.get_pixel(1, 1));
+}
+
+// A view that updates when visible makes its first picture, then a new one only after a draw
+// showed the last: a pane out of sight costs nothing, and comes back on the frame after it is seen.
+TEST_F(RenderEffects, AViewRendersAgainOnlyAfterItsPictureWasShown) {
+    SubViewport& window = make_view(8, 8);
+    window.update_mode = SubViewport::UpdateMode::WhenVisible;
+    add_quad(&window, Vec2(4), flat({0, 1, 0, 1}));
+    add_camera(&window, {0, 0, 1}, {0, 0, 0});
+    SubViewport& room = make_view(16, 16);
+    auto pane = flat({1, 1, 1, 1});
+    pane->albedo_texture = window.get_texture();
+    MeshInstance3D* glass = add_quad(&room, Vec2(2), pane);
+    Camera3D* eye = add_camera(&room, {0, 0, 2}, {0, 0, 0});
+
+    EXPECT_TRUE(window.needs_update()) << "the first picture";
+    render(window, "when_visible_window");
+    EXPECT_FALSE(window.needs_update()) << "nothing showed it yet";
+    Image seen = render(room, "when_visible_room");
+    EXPECT_TRUE(near_color(seen.get_pixel(8, 8), {0, 255, 0, 255})) << describe(seen.get_pixel(8, 8));
+    EXPECT_TRUE(window.needs_update()) << "the pane showed it";
+    render(window, "when_visible_window");
+    eye->look_at({0, 0, 10});  // away from the pane
+    render(room, "when_visible_room_away");
+    EXPECT_FALSE(window.needs_update());
+    eye->look_at({0, 0, 0});
+    glass->set_visible(false);
+    render(room, "when_visible_room_hidden");
+    EXPECT_FALSE(window.needs_update());
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/scene/mesh_instance_3d.h"
 #include "engine/scene/world_environment.h"
 #include "tests/engine/scene/gl_fixture.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -275,6 +276,71 @@ TEST_F(RenderPixels, StillCastersAreKeptInTheShadowMapAndMovingOnesDrawnOverIt) 
             EXPECT_GT(brightness_at(img, away), 150) << c.name << " sun where the box no longer is";
         }
     }
+}
+
+// Views that look every way from one spot (a ship's windows) share one shadow map centred on it:
+// after the first, the others of a frame draw no shadow at all, and a view elsewhere keeps its own
+// kept map, so taking turns does not redraw either. The map still shadows each view.
+TEST_F(RenderPixels, ViewsAroundOneFocusShareTheSunShadowAndOtherViewsKeepTheirOwn) {
+    SubViewport& view = make_view();
+    auto lit = std::make_shared<StandardMaterial>();
+    add_mesh(&view, plane_mesh(Vec2(80)), lit);
+    add_mesh(&view, box_mesh(Vec3(2)), lit, {0, 3, 6});
+    add_mesh(&view, box_mesh(Vec3(2)), lit, {6, 3, 0});
+    auto sway = std::make_shared<ShaderMaterial>("void vertex() { VERTEX.x += sin(TIME) * 0.01; }\n");
+    add_mesh(&view, box_mesh(Vec3(1)), sway, {-6, 3, 0});
+    auto* sun = view.add_new_child<DirectionalLight3D>();
+    sun->shadow_enabled = true;
+    sun->look_at({0, -1, 0}, {0, 0, 1});
+    struct Eye { const char* name; Vec3 at, looking_at; bool focused; Vec3 shadow_at, sunny_at; };
+    const Eye eyes[] = {
+        {"focus_front", {0, 8, 0}, {0, 0, 6}, true, {0, 0, 6}, {3, 0, 6}},
+        {"focus_side", {0, 8, 0}, {6, 0, 0}, true, {6, 0, 0}, {6, 0, 3}},
+        {"elsewhere", {0, 8, -20}, {0, 0, 6}, false, {0, 0, 6}, {3, 0, 6}},
+    };
+    std::vector<Camera3D*> cams;
+    for (const Eye& e : eyes) {
+        cams.push_back(add_camera(&view, e.at, e.looking_at));
+        cams.back()->fov = 60;
+        if (e.focused) cams.back()->shadow_focus = Vec3(0, 0, 0);
+    }
+    for (int frame = 0; frame < 8; ++frame) {
+        const bool last = frame == 7;
+        for (size_t i = 0; i < cams.size(); ++i) {
+            cams[i]->make_current();
+            view.render(frame / 60.0);  // the swaying caster moves from frame to frame
+            if (!last) continue;
+            Image img = view.get_image();
+            img.save_png(tvtest::output_dir("render") + "/shared_shadow_" + eyes[i].name + ".png");
+            const RenderStats& stats = Renderer::get().stats();
+            EXPECT_EQ(stats.shadow_redraws, 0) << eyes[i].name;
+            EXPECT_EQ(stats.shadow_triangles == 0, i == 1) << eyes[i].name << ": " << stats.shadow_triangles;
+            Vec2 shadow = cams[i]->unproject_position(eyes[i].shadow_at);
+            Vec2 sunny = cams[i]->unproject_position(eyes[i].sunny_at);
+            EXPECT_LT(img.get_pixel(int(shadow.x), int(shadow.y)).r, 60) << eyes[i].name;
+            EXPECT_GT(img.get_pixel(int(sunny.x), int(sunny.y)).r, 150) << eyes[i].name;
+        }
+    }
+}
+
+// A shadow-only stand-in is never seen, yet casts the sun's shadow.
+TEST_F(RenderPixels, AShadowOnlyCasterIsUnseenButCastsItsShadow) {
+    SubViewport& view = make_view(64, 64);
+    auto lit = std::make_shared<StandardMaterial>();
+    add_mesh(&view, plane_mesh(Vec2(40)), lit);
+    auto red = std::make_shared<StandardMaterial>();
+    red->albedo = {1, 0, 0, 1};
+    add_mesh(&view, box_mesh(Vec3(2)), red, {0, 3, 0})->shadow_only = true;
+    auto* sun = view.add_new_child<DirectionalLight3D>();
+    sun->shadow_enabled = true;
+    sun->look_at({0, -1, 0}, {0, 0, 1});
+    Camera3D* cam = add_camera(&view, {0, 12, 8}, {0, 0, 4});
+    cam->fov = 60;
+    Image img = render(view, "shadow_only_caster");
+    Vec2 box = cam->unproject_position({0, 3, 0}), shadow = cam->unproject_position({0, 0, 0.5f});
+    Rgba8 seen = img.get_pixel(int(box.x), int(box.y)), under = img.get_pixel(int(shadow.x), int(shadow.y));
+    EXPECT_FALSE(seen.r > 200 && seen.g < 50) << "the box itself is drawn: " << describe(seen);
+    EXPECT_LT(under.r, 60) << describe(under);
 }
 
 TEST_F(RenderPixels, ObjectsOutsideTheViewStillCastTheirShadowsIntoIt) {

@@ -229,7 +229,7 @@ TEST(ShipCabin, TheRampFollowsTheWalkerAndLetsItOutAtItsFoot) {
     tv::LiveWindow* rear = cabin->rear_window.get();
     eng::Node3D* hinge = AccessKey::_hinge(*cabin).get();
     EXPECT_TRUE(cabin->ramp_open);
-    EXPECT_EQ(rear->viewport->update_mode, eng::SubViewport::UpdateMode::Always);
+    EXPECT_EQ(rear->viewport->update_mode, eng::SubViewport::UpdateMode::WhenVisible);
     s.stand({0, 0.1f, 2.0f}, {0, 1.5f, -6.0f});
     s.advance(1.0 / 60.0);
     EXPECT_FALSE(cabin->ramp_open);

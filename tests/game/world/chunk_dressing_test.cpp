@@ -55,6 +55,26 @@ std::shared_ptr<eng::Mesh> shared(ChunkDressing& d, const std::string& key) {
     return tv::AccessKey::_shared_mesh(d, key, [] { return std::shared_ptr<eng::Mesh>(); });
 }
 
+TEST(ChunkDressing, TreesCastTheirShadowFromAStandInOnly) {
+    worldtest::ResRoot root(tvtest::make_temp_dir("empty"));
+    TestGround ground;
+    ground.only_biome = 0;
+    ChunkDressing d(ground);
+    Dressed out = dress(d, 2, 2, false);
+    for (const char* tree : {"tree0", "tree1"}) {
+        eng::MultiMeshInstance3D *seen = nullptr, *stand_in = nullptr;
+        for (auto* mm : out.multimeshes) {
+            if (mm->multimesh->mesh == shared(d, tree)) seen = mm;
+            if (mm->multimesh->mesh == shared(d, std::string(tree) + "_shadow")) stand_in = mm;
+        }
+        ASSERT_TRUE(seen && stand_in) << tree;
+        EXPECT_FALSE(seen->cast_shadow) << tree;
+        EXPECT_FALSE(seen->shadow_only) << tree;
+        EXPECT_TRUE(stand_in->cast_shadow && stand_in->shadow_only) << tree;
+        EXPECT_EQ(origins(*stand_in), origins(*seen)) << tree;
+    }
+}
+
 TEST(ChunkDressing, PackChoiceWithBothPacks) {
     struct Case {
         int64_t seed;

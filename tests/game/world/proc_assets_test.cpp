@@ -17,6 +17,29 @@ using tv::ProcAssets;
 
 bool near(const Vec3& a, const Vec3& b, float eps = 1e-4f) { return glm::length(a - b) < eps; }
 
+// The swaying trees cast their shadow from a stand-in: the same outline, swaying the same way,
+// in far fewer triangles.
+TEST(ProcAssets, TheTreesShadowStandInKeepsItsShapeInFarFewerTriangles) {
+    auto triangles = [](const eng::Mesh& m) {
+        size_t n = 0;
+        for (const auto& s : m.surfaces()) n += (s.indices.empty() ? s.positions.size() : s.indices.size()) / 3;
+        return n;
+    };
+    for (int variant : {0, 1}) {
+        Rng a(11), b(11);
+        auto tree = ProcAssets::tree_mesh(a, variant), stand_in = ProcAssets::tree_mesh(b, variant, true);
+        EXPECT_LE(triangles(*stand_in) * 2, triangles(*tree)) << variant;
+        Vec3 lo, hi, slo, shi;
+        tree->bounds(lo, hi);
+        stand_in->bounds(slo, shi);
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(slo[axis], lo[axis], 0.2f) << variant << " axis " << axis;
+            EXPECT_NEAR(shi[axis], hi[axis], 0.2f) << variant << " axis " << axis;
+        }
+        EXPECT_EQ(stand_in->surfaces()[0].material, tree->surfaces()[0].material) << "sways like the tree";
+    }
+}
+
 TEST(ProcAssets, XfScalesAlongTheParentAxesAfterTheRotation) {
     const float quarter = eng::PI / 2;
     struct Case {
