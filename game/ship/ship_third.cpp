@@ -78,6 +78,8 @@ void ShipThird::enter_tree() {
 }
 
 void ShipThird::exit_tree() {
+    // A ship left hovering stays where it is until the next boarding sets it down; unlit meanwhile.
+    if (Ship* ship = _flame_on ? _ship() : nullptr; ship && ship->flame()) ship->flame()->hide();
     // The camera and the dust live in the planet scene; they go with the view.
     if (eng::Camera3D* c = cam.get()) c->queue_free();
     if (eng::CPUParticles3D* d = _dust.get()) d->queue_free();
@@ -269,10 +271,10 @@ bool ShipThird::_on_key(int scancode) {
             return true;
         case SDL_SCANCODE_T:
             if (!flight) return false;
-            if (!flight->pick_aimed() && flight->to_id > 0) {
-                flight->course_lock = true;
-                flight->say("Cap verrouillé sur la destination.");
-            }
+            if (flight->pick_aimed()) return true;
+            if (flight->to_id <= 0) return false;  // nothing to lock on: T stays the chat's
+            flight->course_lock = true;
+            flight->say("Cap verrouillé sur la destination.");
             return true;
         default:
             return false;

@@ -180,6 +180,32 @@ TEST(ShipThird, TheClimbHandsOverToSpaceFlightAtItsHeightWithTheLeverKept) {
     EXPECT_FALSE(s.cabin()->takeoff_seamless(eng::Mat3(1.0f), eng::Vec3(0.0f), 500.0f, 0.0f));
 }
 
+TEST(ShipThird, InSpaceTLocksTheCourseOnTheDestination) {
+    tvtest::ThirdScene s;
+    ASSERT_NE(s.board(), nullptr);
+    s.start_hover();
+    ShipThird& view = s.view();
+    view.test_input = {0.0f, 0.0f};
+    eng::Vec3 p = s.ship().global_position();
+    p.y = s.ground_under(p) + ShipThird::SPACE_ALT + 10.0f;
+    s.ship().set_global_position(p);
+    view.on_ground = false;
+    s.steps(1);
+    tv::Flight* flight = s.cabin()->flight.get();
+    ASSERT_NE(flight, nullptr);
+    s.advance(0.1);
+    flight->dests.clear();  // nothing under the nose to pick
+    flight->course_lock = false;
+    flight->to_id = 7;
+    flight->target_pos = flight->ship->position() + eng::Vec3(0.0f, 0.0f, -tv::Flight::TARGET_DIST);
+    EXPECT_TRUE(s.press(SDL_SCANCODE_T, SDLK_t));
+    EXPECT_TRUE(flight->course_lock);
+    EXPECT_EQ(flight->message, "Cap verrouillé sur la destination.");
+    // L is the cabin's land control in flight; G and Space are the flight's own keys there.
+    EXPECT_TRUE(s.press(SDL_SCANCODE_L, SDLK_l));
+    EXPECT_FALSE(view.hover);
+}
+
 TEST(ShipThird, TheLeverIsLockedBelow150Metres) {
     struct Case {
         float height;
