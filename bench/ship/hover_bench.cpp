@@ -3,7 +3,9 @@
 // (the parked ship from its orbit camera, the cabin's window views suspended), then a hover held
 // about 10 m up with the dust on, then the same hover without its dust, and a hover flying forward
 // (the player carried along, so the terrain streams around the ship). One iteration is one whole
-// frame, waited for to the end of its GL work. "hover_x" is the hover's frame over the spawn view's.
+// frame, waited for to the end of its GL work, with the draws and triangles of its last frame;
+// "outside_far_400" is the parked view with the spawn camera's far plane. "hover_x" is the hover's
+// frame over the spawn view's.
 // The pass timings of the spawn view and the hover are printed to name where the time goes.
 #include <benchmark/benchmark.h>
 
@@ -13,8 +15,11 @@
 #include <functional>
 #include <vector>
 
+#include "engine/render/renderer.h"
+#include "engine/scene/camera_3d.h"
 #include "engine/scene/cpu_particles_3d.h"
 #include "game/diagnostics/access_key.h"
+#include "game/player/camera_rig.h"
 #include "game/ship/ship.h"
 #include "game/ship/ship_interior.h"
 #include "game/ship/ship_third.h"
@@ -27,7 +32,14 @@ namespace {
 constexpr double DT = 1.0 / 60.0;
 constexpr int FRAMES = 40;
 
-double frame_ms(eng::App& app, eng::SceneTree& tree, const std::function<void()>& each = {}) {
+// The median frame, and the draws and triangles of the last one.
+struct Frame {
+    double ms = 0;
+    int draws = 0;
+    long triangles = 0;
+};
+
+Frame frame_ms(eng::App& app, eng::SceneTree& tree, const std::function<void()>& each = {}) {
     std::vector<double> wall;
     for (int i = 0; i < FRAMES; ++i) {
         if (each) each();
@@ -37,7 +49,8 @@ double frame_ms(eng::App& app, eng::SceneTree& tree, const std::function<void()>
         glFinish();
         wall.push_back(tvbench::now_ms() - t0);
     }
-    return tvbench::median(wall);
+    const eng::RenderStats& stats = eng::Renderer::get().stats();
+    return {tvbench::median(wall), stats.draw_calls, stats.triangles};
 }
 
 void steps(eng::App& app, eng::SceneTree& tree, int n) {
@@ -58,7 +71,7 @@ void BM_HoverAgainstSpawnView(benchmark::State& state) {
     world->day_night->apply(true);
     steps(app, tree, 10);
 
-    double spawn = 0, parked = 0, hover = 0, hover_no_dust = 0, hover_forward = 0;
+    Frame spawn, parked, parked_near, hover, hover_no_dust, hover_forward;
     for (auto _ : state) {
         spawn = frame_ms(app, tree);
         tvbench::print_passes(app, tree, "spawn view", 20);
@@ -75,6 +88,10 @@ void BM_HoverAgainstSpawnView(benchmark::State& state) {
             return;
         }
         parked = frame_ms(app, tree);
+        // The outside camera sees 4 km; the spawn view's camera 400 m.
+        view->cam->far = tv::CameraRig::FAR;
+        parked_near = frame_ms(app, tree);
+        view->cam->far = tv::ShipThird::CAM_FAR;
         view->start(view->toggle_hover());
         steps(app, tree, 100);  // the engine start
         view->test_input = {0.5f, 0.0f};
@@ -97,12 +114,15 @@ void BM_HoverAgainstSpawnView(benchmark::State& state) {
         };
         hover_forward = frame_ms(app, tree, forward);
     }
-    state.counters["spawn_ms"] = spawn;
-    state.counters["outside_parked_ms"] = parked;
-    state.counters["hover_ms"] = hover;
-    state.counters["hover_no_dust_ms"] = hover_no_dust;
-    state.counters["hover_forward_ms"] = hover_forward;
-    state.counters["hover_x"] = spawn > 0 ? hover / spawn : 0;
+    const std::pair<const char*, Frame*> views[] = {{"spawn", &spawn},          {"outside_parked", &parked},
+                                                    {"outside_far_400", &parked_near}, {"hover", &hover},
+                                                    {"hover_no_dust", &hover_no_dust}, {"hover_forward", &hover_forward}};
+    for (const auto& [name, f] : views) {
+        state.counters[std::string(name) + "_ms"] = f->ms;
+        state.counters[std::string(name) + "_draws"] = f->draws;
+        state.counters[std::string(name) + "_ktris"] = double(f->triangles) / 1000.0;
+    }
+    state.counters["hover_x"] = spawn.ms > 0 ? hover.ms / spawn.ms : 0;
     tree.set_current_scene(nullptr);
 }
 
