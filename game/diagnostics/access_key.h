@@ -33,6 +33,7 @@
 #include "game/ship/engine_flame.h"
 #include "game/ship/ship.h"
 #include "game/ship/ship_interior.h"
+#include "game/ship/ship_third.h"
 #include "game/ui/panels/codex_panel.h"
 #include "game/universe/galaxy_cache.h"
 #include "game/universe/universe_manager.h"
@@ -167,6 +168,10 @@ struct AccessKey {
     TV_REACH(ShipInterior, _hinge)
     TV_REACH(ShipInterior, _cycling)
     TV_REACH(ShipInterior, _starting)
+    TV_REACH(ShipThird, _calm)
+    TV_REACH(ShipThird, _landing)
+    TV_REACH(ShipThird, _mouse)
+    TV_REACH_CALL(ShipThird, _hover_step)
 };
 
 }  // namespace tv

@@ -8,6 +8,7 @@
 namespace tv {
 
 class Flight;
+class Hud;
 class SelfTest;
 class ShipInterior;
 class World;
@@ -32,6 +33,10 @@ eng::Task<void> entered(eng::Ref<ShipInterior> cabin);
 eng::Task<void> left_interior();
 // The ways out of the ship that close the interface group.
 eng::Task<void> run_ship_exit_checks(SelfTest& t);
+// Boards through the HUD and waits out the entry's fades; null when refused.
+eng::Task<ShipInterior*> board_and_settle(Hud& hud);
+// The outside view of the ship, its hover, the climb and the third-person flight (ship exit group).
+eng::Task<void> run_ship_third_checks(SelfTest& t, World& world, Hud& hud);
 // The appearance service's rules, the astronaut dressed by a look, the companion.
 eng::Task<void> run_look_group(SelfTest& t);
 // An appearance change made offline, its upload body and the service's replies.

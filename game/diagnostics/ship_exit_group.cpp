@@ -1,6 +1,7 @@
 // The ship exit checks that close the interface group: boarding through the HUD, the pause menu's
 // way out of the ship, leaving the controls, the door's airlock cycle, the ramp lowered for a
-// walker in the airlock and the walk down it, and the airlock's fail-safe.
+// walker in the airlock and the walk down it, the outside view (ship_third_checks.cpp), and the
+// airlock's fail-safe.
 #include <cmath>
 #include <string>
 
@@ -20,17 +21,17 @@
 
 namespace tv {
 
-namespace {
-
-// Boards through the HUD and waits out the entry's two fades: 1 s, or longer on a machine whose
-// frames are slow enough that the fades span more frames than that.
-eng::Task<ShipInterior*> board(Hud& hud) {
+// The entry's two fades take 1 s, or longer on a machine whose frames are slow enough that the
+// fades span more frames than that.
+eng::Task<ShipInterior*> board_and_settle(Hud& hud) {
     auto* cabin = dynamic_cast<ShipInterior*>(hud.board_ship());
     eng::Ref<ShipInterior> alive = cabin;
     co_await eng::wait(1.0, true);
     co_await entered(alive);
     co_return alive.get();
 }
+
+namespace {
 
 void put_walker(ShipInterior& cabin, const eng::Vec3& local) {
     if (FpsBody* walker = cabin.body.get()) {
@@ -59,7 +60,7 @@ eng::Task<void> run_ship_exit_checks(SelfTest& t) {
     }
     const eng::Vec3 kept = player->global_position();
 
-    ShipInterior* cabin = co_await board(*hud);
+    ShipInterior* cabin = co_await board_and_settle(*hud);
     t.check(cabin && Interior::current == cabin && cabin->body.get() && !cabin->busy,
             "sortie : embarquement par le HUD");
     UniverseManager* um = UniverseManager::get();
@@ -85,7 +86,7 @@ eng::Task<void> run_ship_exit_checks(SelfTest& t) {
         t.check(outside(*world) && !hud->fps.get() && eng::Input::get().mouse_mode() == eng::Input::MouseMode::Visible,
                 "sortie : par le sas, dehors, la souris libre");
     }
-    cabin = co_await board(*hud);
+    cabin = co_await board_and_settle(*hud);
     if (cabin) {
         put_walker(*cabin, eng::Vec3(0.0f, 0.1f, -3.2f));
         cabin->engines = true;
@@ -99,7 +100,7 @@ eng::Task<void> run_ship_exit_checks(SelfTest& t) {
     t.check(outside(*world) && !Flight::current && !t.tree()->paused(),
             "sortie : le menu de pause fait sortir du vaisseau en vol");
 
-    cabin = co_await board(*hud);
+    cabin = co_await board_and_settle(*hud);
     if (cabin) {
         eng::Ref<ShipInterior> alive = cabin;
         put_walker(*cabin, {0.0f, 0.1f, 5.5f});
@@ -119,9 +120,9 @@ eng::Task<void> run_ship_exit_checks(SelfTest& t) {
     } else {
         t.check(false, "sortie : rampe abaissée pour un marcheur dans le sas");
     }
-    // The outside view of the ship and its hover flight are checked here once they are part of the game.
+    co_await run_ship_third_checks(t, *world, *hud);
 
-    cabin = co_await board(*hud);
+    cabin = co_await board_and_settle(*hud);
     if (cabin) {
         cabin->cycle_time = 99.0;
         cabin->failsafe_time = 0.6;

@@ -10,6 +10,7 @@
 #include "game/interior/fps_body.h"
 #include "game/ship/flight.h"
 #include "game/ship/live_window.h"
+#include "game/ship/ship_third.h"
 
 namespace tv {
 
@@ -49,9 +50,13 @@ eng::Task<void> ShipInterior::enter() {
     }
 }
 
-// The outside view takes over here once it is part of the game: it needs third_default on,
-// stand_on_enter off and no outside view yet.
-void ShipInterior::_before_reveal() {}
+// Boarding shows the ship from outside unless the walker was asked to stand at the cockpit.
+void ShipInterior::_before_reveal() {
+    if (!third_default || stand_on_enter || third.get()) return;
+    auto view = std::make_unique<ShipThird>();
+    view->si = this;
+    third = static_cast<ShipThird*>(add_child(std::move(view)));
+}
 
 bool ShipInterior::_mp() const {
     const UpwardHooks& h = UpwardHooks::get();

@@ -30,6 +30,7 @@ namespace tv {
 
 class Flight;
 class LiveWindow;
+class ShipThird;
 
 class ShipInterior : public Interior {
 public:
@@ -57,7 +58,7 @@ public:
     // --- fields other areas read or set ---
     eng::Ref<Flight> flight;     // the running space flight
     eng::Ref<eng::Node> nav;     // the travel screen opened from the terminal
-    eng::Ref<eng::Node> third;   // the outside view
+    eng::Ref<ShipThird> third;   // the outside view
     eng::Ref<LiveWindow> window;
     eng::Ref<eng::MeshInstance3D> glass;
     std::vector<eng::Ref<LiveWindow>> side_windows;
@@ -102,6 +103,10 @@ public:
     // --- engines, take-off, landing back, airlock, ramp ---
     eng::Task<void> init_engines();
     eng::Task<bool> takeoff();
+    // The climb from the outside view's hover: space flight at once, from the ship's attitude b,
+    // velocity v (m/s), height above the ground alt and lever thr; false outside "ground" or in flight.
+    bool takeoff_seamless(const eng::Mat3& b, const eng::Vec3& v, float alt, float thr);
+    bool engines_starting() const { return _starting; }
     void release_flight();
     eng::Task<void> landed();
     eng::Task<void> airlock_exit();
@@ -145,6 +150,7 @@ private:
     bool _is_current() const { return current == this; }
     void _play(const std::string& tone);
     void _failsafe();
+    Flight* _add_flight(std::unique_ptr<Flight> f);
 
     std::map<std::string, eng::Ref<eng::MeshInstance3D>> _leds;
     std::map<std::string, eng::Ref<eng::MeshInstance3D>> _buttons;

@@ -60,12 +60,30 @@ eng::Task<bool> ShipInterior::takeoff() {
     if (FpsBody* walker = body.get(); walker && walker->camera) walker->camera->h_offset = 0.0f;
     // Space flight begins: under the planet scene, with this cabin as its cockpit; the walker
     // keeps its camera and watches through the windows.
+    _add_flight(std::make_unique<Flight>());
+    phase = "flight";
+    co_return true;
+}
+
+bool ShipInterior::takeoff_seamless(const eng::Mat3& b, const eng::Vec3& v, float alt, float thr) {
+    if (phase != "ground" || flight.get()) return false;
+    engines = true;
+    phase = "flight";
     auto f = std::make_unique<Flight>();
+    f->has_start = true;
+    f->start_basis = b;
+    f->start_vel = v;
+    f->start_alt = alt;
+    f->start_throttle = thr;
+    _add_flight(std::move(f));
+    return true;
+}
+
+Flight* ShipInterior::_add_flight(std::unique_ptr<Flight> f) {
     f->world = world;
     f->cockpit = this;
     flight = static_cast<Flight*>(world->add_child(std::move(f)));
-    phase = "flight";
-    co_return true;
+    return flight.get();
 }
 
 void ShipInterior::release_flight() {

@@ -1,0 +1,131 @@
+// Frame time of the outside view against the spawn view, drawn headless at 1280 x 720 in the same
+// run: the planet scene as the program opens it, then the player boarded into the outside view
+// (the parked ship from its orbit camera, the cabin's window views suspended), then a hover held
+// about 10 m up with the dust on, then the same hover without its dust, and a hover flying forward
+// (the player carried along, so the terrain streams around the ship). One iteration is one whole
+// frame, waited for to the end of its GL work, with the draws and triangles of its last frame;
+// "outside_far_400" is the parked view with the spawn camera's far plane. "hover_x" is the hover's
+// frame over the spawn view's.
+// The pass timings of the spawn view and the hover are printed to name where the time goes.
+#include <benchmark/benchmark.h>
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "engine/render/renderer.h"
+#include "engine/scene/camera_3d.h"
+#include "engine/scene/cpu_particles_3d.h"
+#include "game/diagnostics/access_key.h"
+#include "game/player/camera_rig.h"
+#include "game/ship/ship.h"
+#include "game/ship/ship_interior.h"
+#include "game/ship/ship_third.h"
+#include "game/ui/hud/hud.h"
+#include "game/world/day_night.h"
+#include "bench/support/frame_bench.h"
+
+namespace {
+
+constexpr double DT = 1.0 / 60.0;
+constexpr int FRAMES = 40;
+
+// The median frame, and the draws and triangles of the last one.
+struct Frame {
+    double ms = 0;
+    int draws = 0;
+    long triangles = 0;
+};
+
+Frame frame_ms(eng::App& app, eng::SceneTree& tree, const std::function<void()>& each = {}) {
+    std::vector<double> wall;
+    for (int i = 0; i < FRAMES; ++i) {
+        if (each) each();
+        glFinish();
+        const double t0 = tvbench::now_ms();
+        app.step_frame(tree, DT);
+        glFinish();
+        wall.push_back(tvbench::now_ms() - t0);
+    }
+    const eng::RenderStats& stats = eng::Renderer::get().stats();
+    return {tvbench::median(wall), stats.draw_calls, stats.triangles};
+}
+
+void steps(eng::App& app, eng::SceneTree& tree, int n) {
+    for (int i = 0; i < n; ++i) app.step_frame(tree, DT);
+}
+
+void BM_HoverAgainstSpawnView(benchmark::State& state) {
+    tvbench::point_at_packaged_root("tessaroven-bench-hover");
+    auto opened = tvbench::open_headless_app(1280, 720);
+    if (!opened) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    eng::App& app = *opened;
+    eng::SceneTree tree;
+    tv::World* world = tvbench::open_spawn_scene(app, tree);
+    world->day_night->time = 0.25;
+    world->day_night->apply(true);
+    steps(app, tree, 10);
+
+    Frame spawn, parked, parked_near, hover, hover_no_dust, hover_forward;
+    for (auto _ : state) {
+        spawn = frame_ms(app, tree);
+        tvbench::print_passes(app, tree, "spawn view", 20);
+        tv::ShipInterior::third_default = true;
+        auto* cabin = dynamic_cast<tv::ShipInterior*>(tv::Hud::current()->board_ship());
+        if (!cabin) {
+            state.SkipWithError("boarding refused");
+            return;
+        }
+        steps(app, tree, 70);
+        tv::ShipThird* view = cabin->third.get();
+        if (!view) {
+            state.SkipWithError("no outside view");
+            return;
+        }
+        parked = frame_ms(app, tree);
+        // The outside camera sees 4 km; the spawn view's camera 400 m.
+        view->cam->far = tv::CameraRig::FAR;
+        parked_near = frame_ms(app, tree);
+        view->cam->far = tv::ShipThird::CAM_FAR;
+        view->start(view->toggle_hover());
+        steps(app, tree, 100);  // the engine start
+        view->test_input = {0.5f, 0.0f};
+        for (int i = 0; i < 200 && view->hover_h < 10.0f; ++i) app.step_frame(tree, DT);
+        // A height keeper on the collective: toward 10 m, damped by the climb rate.
+        auto hold = [view] {
+            view->test_input = {std::clamp(0.1f * (10.0f - view->hover_h) - 0.3f * view->hv.y, -1.0f, 1.0f), 0.0f};
+            view->att_t = eng::Vec3(0.0f);
+        };
+        steps(app, tree, 30);
+        hover = frame_ms(app, tree, hold);
+        tvbench::print_passes(app, tree, "hover", 20);
+        view->dust()->hide();
+        hover_no_dust = frame_ms(app, tree, hold);
+        view->dust()->show();
+        auto forward = [&] {
+            hold();
+            view->att_t = {0.35f, 0.0f, 0.0f};
+            tv::AccessKey::_calm(*view) = 0.0;
+        };
+        hover_forward = frame_ms(app, tree, forward);
+    }
+    const std::pair<const char*, Frame*> views[] = {{"spawn", &spawn},          {"outside_parked", &parked},
+                                                    {"outside_far_400", &parked_near}, {"hover", &hover},
+                                                    {"hover_no_dust", &hover_no_dust}, {"hover_forward", &hover_forward}};
+    for (const auto& [name, f] : views) {
+        state.counters[std::string(name) + "_ms"] = f->ms;
+        state.counters[std::string(name) + "_draws"] = f->draws;
+        state.counters[std::string(name) + "_ktris"] = double(f->triangles) / 1000.0;
+    }
+    state.counters["hover_x"] = spawn.ms > 0 ? hover.ms / spawn.ms : 0;
+    tree.set_current_scene(nullptr);
+}
+
+BENCHMARK(BM_HoverAgainstSpawnView)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
