@@ -13,6 +13,8 @@
 #include "engine/scene/resolution_scale.h"
 #include "engine/input/input.h"
 #include "engine/ui/ui.h"
+#include "game/diagnostics/ded_probe.h"
+#include "game/diagnostics/mp_probe.h"
 #include "game/diagnostics/screenshot.h"
 #include "game/diagnostics/self_test.h"
 #include "game/services.h"
@@ -81,6 +83,8 @@ int main(int argc, char** argv) {
     eng::SceneTree tree;
     tv::register_self_test();
     tv::register_screenshot();
+    tv::register_dedicated_probe();
+    tv::register_session_probe();
     tv::start_services(tree, user_args);
     // The main menu is the first screen (the run modes that start in the world pass through it);
     // a dedicated server never builds one, its root replaces the scene itself.

@@ -39,6 +39,11 @@ MultiplayerManager* MultiplayerManager::get() { return g_instance; }
 
 void MultiplayerManager::start(const std::vector<std::string>& args) {
     if (GameManager::args_have(args, "--tv-test")) bind_address = "127.0.0.1";
+    // A probe admits anyone without sign-in: it stays on this machine and is never announced.
+    if (GameManager::args_have(args, "--tv-mp-probe")) {
+        bind_address = "127.0.0.1";
+        publish = false;
+    }
     if (auto* nm = NetworkManager::get())
         nm->universe_response.connect(this, [this](std::string tag, int code, eng::Variant data) {
             _on_universe(tag, code, data);
@@ -133,7 +138,7 @@ bool MultiplayerManager::host(const std::string& name, int port, const std::stri
     session_name = name;
     players = {{1, my_name()}};
     auto* nm = NetworkManager::get();
-    if (nm && nm->is_logged_in()) {
+    if (publish && nm && nm->is_logged_in()) {
         eng::Variant body = {{"name", name},
                              {"port", port},
                              {"max_players", max_players},

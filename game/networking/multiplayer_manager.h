@@ -68,8 +68,9 @@ public:
     MultiplayerManager();
     ~MultiplayerManager() override;
     static MultiplayerManager* get();
-    // Reads the user options (--tv-test listens on the loopback address only), subscribes to the
-    // web service's replies and fills the session's upward hooks.
+    // Reads the user options (--tv-test and --tv-mp-probe listen on the loopback address only, and
+    // a probe publishes nothing), subscribes to the web service's replies and fills the session's
+    // upward hooks.
     void start(const std::vector<std::string>& args = {});
 
     // --- sessions ---
@@ -94,6 +95,8 @@ public:
     int my_id() const;
     int ping_ms(int pid) const;
     bool shared_ship() const { return active && !shared_world; }
+    // A join started and neither welcomed nor failed yet.
+    bool joining() const { return _joining; }
     // The player called `name` (any case), else the only one whose name begins with it; 0 otherwise.
     int find_player(const std::string& name) const;
     bool is_aboard(int pid) const;
@@ -179,6 +182,8 @@ public:
     // When set, replaces the web service's verification on this host (the probes' guest rule).
     std::function<eng::Variant(const std::string& token)> verifier;
     std::string bind_address = "*";
+    // False for sessions that must stay unlisted: no session record, hence no heartbeat either.
+    bool publish = true;
 
     // Session signals of the menus (SessionService), of the chats (SessionChat: session_started,
     // session_ended, chat_received, system_message) and this:

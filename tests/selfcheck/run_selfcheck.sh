@@ -10,20 +10,11 @@ exe="$1"
 res="$2"
 limit="${3:-300}"
 
-user_dir="$(mktemp -d "${TMPDIR:-/tmp}/tessaroven-selfcheck-XXXXXX")"
+. "$(dirname "$0")/../support/player_files.sh"
+user_dir="$(new_user_dir selfcheck)"
 report="$(mktemp "${TMPDIR:-/tmp}/tessaroven-selfcheck-report-XXXXXX")"
 trap 'rm -rf "$user_dir" "$report"' EXIT
-
-player_files="tessaroven_save.json tessaroven_save.json.bak story_save.json session.cfg settings.cfg
-  net_queue.json appearance.json characters.json codex_cache.json content_cache.json galaxy_cache.json
-  universe_cache.json chunk_cache.json story_chunk_cache.json touch_settings.cfg shared_server.cfg"
-for f in $player_files; do
-  case "$f" in
-    *.cfg) printf '[joueur]\nfichier="%s"\n' "$f" >"$user_dir/$f" ;;
-    *) printf '{"fichier du joueur": "%s"}\n' "$f" >"$user_dir/$f" ;;
-  esac
-done
-before="$(cd "$user_dir" && sha256sum $player_files)"
+before="$(player_fingerprints "$user_dir")"
 
 start=$(date +%s.%N)
 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TV_USER_DIR="$user_dir" TV_RES_DIR="$res" \
@@ -36,12 +27,7 @@ printf 'auto-vérification : code de sortie %d en %.1f s\n' "$code" "$(awk "BEGI
 [ "$code" -eq 124 ] && echo "auto-vérification : temps limite de ${limit} s dépassé"
 
 untouched=0
-after="$(cd "$user_dir" && sha256sum $player_files 2>&1)"
-if [ "$after" != "$before" ]; then
-  echo "auto-vérification : des fichiers du joueur ont changé :"
-  diff <(echo "$before") <(echo "$after")
-  untouched=1
-fi
+player_files_unchanged "$user_dir" "$before" "auto-vérification" || untouched=1
 
 last="$(tail -n 1 "$report")"
 [ "$code" -eq 0 ] && [ "$untouched" -eq 0 ] && [ "$last" = "=== SUCCÈS (0 échec(s)) ===" ]

@@ -1,5 +1,6 @@
-// The world capture's plan from the command line, and the picture it writes: the report on success,
-// a warning and a failure (never the report) when the file cannot be written.
+// The world capture's plan from the command line, and the picture both captures write: the report
+// on success; the path and the reason on standard error, and never the report, when the file cannot
+// be written.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include "engine/core/fs.h"
 #include "engine/core/scene_tree.h"
 #include "engine/render/image.h"
+#include "game/diagnostics/capture_file.h"
 #include "game/diagnostics/screenshot.h"
 #include "tests/support/test_support.h"
 
@@ -35,16 +37,17 @@ TEST(Screenshot, PlanFromTheOptions) {
         EXPECT_EQ(plan.panels, c.panels);
         EXPECT_EQ(plan.staging, c.staging);
         EXPECT_EQ(plan.path, c.path);
-        EXPECT_EQ(plan.report_path, c.path);
     }
 }
 
 TEST(Screenshot, APictureThatCannotBeWrittenFails) {
-    Screenshot::Plan plan = Screenshot::plan_of({"--tv-shot"});
+    const std::string fallback = Screenshot::plan_of({"--tv-shot"}).path;
     // Without a window there is no picture at all.
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(Screenshot::write_picture(plan));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(tv::write_capture(fallback));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(fallback + " (aucune image"), std::string::npos);
 
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     eng::App::Options options;
@@ -57,18 +60,24 @@ TEST(Screenshot, APictureThatCannotBeWrittenFails) {
     app.step_frame(tree, 1.0 / 60.0);
     struct Case {
         std::string path;
-        bool written;
+        std::string failure;  // "" when written
     };
     const std::string dir = tvtest::make_temp_dir("shot");
-    const Case cases[] = {{dir + "/shot.png", true}, {dir + "/missing/folder/shot.png", false}, {"/proc/shot.png", false}};
+    const Case cases[] = {{dir + "/shot.png", ""},
+                          {dir + "/missing/folder/shot.png", dir + "/missing/folder/shot.png (No such file or directory)"},
+                          {dir, dir + " (Is a directory)"}};
     for (const Case& c : cases) {
-        plan.path = plan.report_path = c.path;
         testing::internal::CaptureStdout();
-        EXPECT_EQ(Screenshot::write_picture(plan), c.written) << c.path;
-        std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(out, c.written ? "SCREENSHOT " + c.path + "\n" : "");
-        EXPECT_EQ(std::filesystem::exists(c.path), c.written);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(tv::write_capture(c.path), c.failure.empty()) << c.path;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.failure.empty() ? "SCREENSHOT " + c.path + "\n" : "");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  c.failure.empty() ? "" : "Capture impossible à écrire : " + c.failure + "\n");
     }
+    eng::Image written;
+    ASSERT_TRUE(written.load(dir + "/shot.png"));
+    EXPECT_EQ(written.width(), 64);
+    EXPECT_EQ(written.height(), 48);
 }
 
 }  // namespace

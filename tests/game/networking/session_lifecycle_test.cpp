@@ -52,6 +52,20 @@ TEST_F(SessionTest, UnpublishedHostSendsNoHeartbeatNorDelete) {
     for (const std::string& r : service_requests()) EXPECT_EQ(r.find("sessions"), std::string::npos) << r;
 }
 
+// A probe admits anyone without sign-in: even signed in, its session stays on this machine, unlisted.
+TEST_F(SessionTest, AProbeHostListensOnThisMachineOnlyAndPublishesNothing) {
+    SessionWorld w({"--tv-mp-probe"});
+    EXPECT_EQ(w.mm->bind_address, "127.0.0.1");
+    ASSERT_TRUE(w.sign_in());
+    ASSERT_TRUE(w.host());
+    w.advance(31.0);
+    w.settle(0.3);
+    EXPECT_EQ(w.mm->session_id, 0);
+    w.mm->leave();
+    w.settle();
+    for (const std::string& r : service_requests()) EXPECT_EQ(r.find("sessions"), std::string::npos) << r;
+}
+
 TEST_F(SessionTest, PublishedHostBeatsEveryFifteenSecondsAndDeletesOnLeave) {
     SessionWorld w;
     ASSERT_TRUE(w.sign_in());

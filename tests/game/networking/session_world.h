@@ -77,9 +77,9 @@ public:
 
 class SessionWorld : public NetWorld {
 public:
-    SessionWorld() {
+    explicit SessionWorld(const std::vector<std::string>& args = {"--tv-test"}) {
         mm = tree.root()->add_new_child<tv::MultiplayerManager>();
-        mm->start({"--tv-test"});
+        mm->start(args);
         ship = mm->add_new_child<tv::SharedShip>();
         ship->start();
         scene = tree.root()->add_new_child<eng::Node>("Planet");

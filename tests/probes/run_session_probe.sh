@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The session probe between real games on this machine.
+#   fly_pair:     a host (--tv-mp-probe --tv-mp-host --tv-mp-fly) and a client (--tv-mp-probe
+#                 --tv-mp-fly) started together; each must see the other outside, aboard the shared
+#                 ship and in flight: every verdict of SHARED_VERDICTS OK. The cabin does not take
+#                 its crew aboard the shared ship yet, so only "dehors" is required for now; the
+#                 other verdict lines must still be printed.
+#   client_alone: a client with no host must still print all its lines, every verdict ÉCHEC.
+# Every game must end with code 0 and leave the player's files as they were.
+# Usage: run_session_probe.sh <tessaroven executable> <packaged root> <fly_pair|client_alone>
+. "$(dirname "$0")/probe_runs.sh"
+SHARED_VERDICTS="dehors"
+
+case "$mode" in
+  fly_pair)
+    start_game host 120 --tv-mp-probe --tv-mp-host --tv-mp-fly
+    start_game client 120 --tv-mp-probe --tv-mp-fly
+    wait_game host
+    wait_game client
+    for who in host client; do
+      show_lines "$who" "MP-PROBE"
+      expect_code_zero "$who" || failed=1
+      # shellcheck disable=SC2086
+      expect_verdicts "$who" MP-PROBE OK $SHARED_VERDICTS || failed=1
+      for what in sol vol; do
+        grep -aqE "^MP-PROBE (OK|ÉCHEC) $what$" "$work/$who.out" || {
+          echo "$who : verdict « $what » absent"
+          failed=1
+        }
+      done
+    done
+    grep -aq "^MP-PROBE client welcome=true players=" "$work/client.out" || {
+      echo "client : pas de ligne d'accueil avec welcome=true"
+      failed=1
+    }
+    ;;
+  client_alone)
+    start_game client 120 --tv-mp-probe --tv-mp-fly
+    wait_game client
+    show_lines client "MP-PROBE"
+    expect_code_zero client || failed=1
+    expect_verdicts client MP-PROBE ÉCHEC dehors sol vol || failed=1
+    for detail in "client welcome=" "client dehors avatars=" "client aboard=" "client vol aboard="; do
+      grep -aq "^MP-PROBE $detail" "$work/client.out" || {
+        echo "client : ligne « MP-PROBE $detail… » absente"
+        failed=1
+      }
+    done
+    ;;
+  *)
+    echo "run_session_probe.sh : mode inconnu $mode"
+    exit 2
+    ;;
+esac
+
+finish_probe "sonde de session"
