@@ -17,6 +17,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/creatures/creature.h"
+#include "game/networking/multiplayer_manager.h"
 #include "game/networking/update_manager.h"
 #include "game/player/companion.h"
 #include "game/quests/quest_manager.h"
@@ -106,6 +107,10 @@ struct AccessKey {
     TV_REACH(UpdateManager, _part_path)
     TV_REACH(UpdateManager, _sha256)
     TV_REACH_STATIC_DATA(UpdateManager, _platform_override)
+    TV_REACH(MultiplayerManager, _verify_calls)
+    TV_REACH(MultiplayerManager, _tp_requests)
+    TV_REACH_CALL(MultiplayerManager, _cli_ships)
+    TV_REACH_CALL(MultiplayerManager, _step_ghosts)
     // --- creatures ---
     TV_REACH(Creature, _body)
     TV_REACH(Creature, _eye)
