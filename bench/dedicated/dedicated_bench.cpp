@@ -155,6 +155,21 @@ void run_server(benchmark::State& state, int flooders) {
             run_clients(port, flooders, seconds, pipe_fds[1]);
             _exit(0);
         }
+        // The server's console lines would bury the report: they go nowhere while it runs.
+        std::fflush(stdout);
+        const int console = dup(STDOUT_FILENO);
+        if (FILE* null = std::fopen("/dev/null", "w")) {
+            dup2(fileno(null), STDOUT_FILENO);
+            std::fclose(null);
+        }
+        struct RestoreConsole {
+            int fd;
+            ~RestoreConsole() {
+                std::fflush(stdout);
+                dup2(fd, STDOUT_FILENO);
+                close(fd);
+            }
+        } restore{console};
         SceneTree tree;
         tv::start_services(tree, {"--dedicated", "--tv-fresh", "--tv-no-net", "--tv-mp-probe",
                                   "--port=" + std::to_string(port), "--max=" + std::to_string(HONEST + flooders + 4)});
@@ -167,15 +182,18 @@ void run_server(benchmark::State& state, int flooders) {
         }
         mm->roster_cap = HONEST + flooders;  // the benchmark's crowd, past the usual 16
 
-        std::vector<double> ticks;
+        std::vector<double> ticks, tick_cpu;
         double cpu0 = 0.0, measure_start = 0.0;
         bool measuring = false;
         const auto begin = std::chrono::steady_clock::now();
         uint64_t dropped0 = 0;
+        size_t most_players = 0;
         while (true) {
             const auto frame_start = std::chrono::steady_clock::now();
+            const double cpu_start = netbench::cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
             tree.advance(FRAME);
             const double tick = std::chrono::duration<double>(std::chrono::steady_clock::now() - frame_start).count();
+            const double cpu_tick = netbench::cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - cpu_start;
             const double since = std::chrono::duration<double>(frame_start - begin).count();
             if (!measuring && int(mm->players.size()) >= HONEST + flooders) {
                 measuring = true;
@@ -183,7 +201,11 @@ void run_server(benchmark::State& state, int flooders) {
                 cpu0 = netbench::cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
                 dropped0 = mm->transport() ? mm->transport()->peer().dropped_total() : 0;
             }
-            if (measuring) ticks.push_back(tick * 1000.0);
+            most_players = std::max(most_players, mm->players.size());
+            if (measuring) {
+                ticks.push_back(tick * 1000.0);
+                tick_cpu.push_back(cpu_tick * 1000.0);
+            }
             int status = 0;
             if (waitpid(child, &status, WNOHANG) == child) break;
             if (since > seconds + 150.0) break;
@@ -196,11 +218,17 @@ void run_server(benchmark::State& state, int flooders) {
         const bool got = read(pipe_fds[0], &r, sizeof r) == ssize_t(sizeof r);
         if (!got || ticks.empty()) return state.SkipWithError("the clients did not all join");
         std::sort(ticks.begin(), ticks.end());
-        auto at = [&](double q) { return ticks[std::min(ticks.size() - 1, size_t(q * double(ticks.size())))]; };
-        state.counters["players"] = double(mm->players.size());
-        state.counters["tick_p50_ms"] = at(0.50);
-        state.counters["tick_p99_ms"] = at(0.99);
+        std::sort(tick_cpu.begin(), tick_cpu.end());
+        auto at = [](const std::vector<double>& v, double q) { return v[std::min(v.size() - 1, size_t(q * double(v.size())))]; };
+        state.counters["players"] = double(most_players);
+        // Wall time of a tick, and the CPU time the server's thread spent in it (the part that
+        // does not depend on how busy the rest of the machine is).
+        state.counters["tick_p50_ms"] = at(ticks, 0.50);
+        state.counters["tick_p99_ms"] = at(ticks, 0.99);
         state.counters["tick_max_ms"] = ticks.back();
+        state.counters["tick_cpu_p50_ms"] = at(tick_cpu, 0.50);
+        state.counters["tick_cpu_p99_ms"] = at(tick_cpu, 0.99);
+        state.counters["tick_cpu_max_ms"] = tick_cpu.back();
         state.counters["server_cpu_percent_of_one_core"] = 100.0 * cpu / wall;
         state.counters["up_bytes_per_client_per_s"] = r.up_bytes_per_client_s;
         state.counters["down_bytes_per_client_per_s"] = r.down_bytes_per_client_s;

@@ -220,6 +220,13 @@ TEST_F(DedicatedTest, ProbeServerAdmitsGuestsPlacesItsTestBuildingAndEndsCleanly
     EXPECT_EQ(eng::get_string(entry, "by"), "Serveur");
     EXPECT_EQ(entry["pos"], eng::Variant::array({50.0, 0.0, 50.0}));
     EXPECT_FALSE(server.has_line("heartbeat"));
+    // Chat reaches the console on one line of its own: no client writes a server line.
+    peer.call("_srv_chat", eng::Variant::array({"salut\n[serveur] joueurs : pirate\x1b[2J"}));
+    ASSERT_TRUE(server.wait_line("[chat] Invité : salut", 10.0, poll));
+    for (const std::string& l : server.lines) {
+        EXPECT_NE(l.rfind("[serveur] joueurs : pirate", 0), 0u) << l;
+        EXPECT_EQ(l.find('\x1b'), std::string::npos) << l;
+    }
 
     kill(server.pid, SIGTERM);
     EXPECT_EQ(server.wait_exit(10.0), 0);
