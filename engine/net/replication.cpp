@@ -66,6 +66,7 @@ MultiplayerSpawner::~MultiplayerSpawner() {
 }
 
 void MultiplayerSpawner::set_multiplayer(Multiplayer* multiplayer) {
+    _last_peers.clear();
     if (Multiplayer* old = _mp.get()) {
         old->remove_spawner(this);
         old->peer().peer_connected.disconnect_owner(this);
@@ -167,9 +168,13 @@ const MultiplayerSpawner::Entry* MultiplayerSpawner::entry_of(const Node* node) 
 }
 
 void MultiplayerSpawner::refresh_visibility(int64_t id, Entry& e) {
+    if (_mp && _mp->is_host()) refresh_visibility(id, e, _mp->peer().peer_ids());
+}
+
+void MultiplayerSpawner::refresh_visibility(int64_t id, Entry& e, const std::vector<int>& peers) {
     if (!_mp || !_mp->is_host()) return;
     auto& peer = _mp->peer();
-    for (int p : peer.peer_ids()) {
+    for (int p : peers) {
         bool want = visible(e, p), has = e.present_on.count(p) != 0;
         if (want && !has) {
             peer.send(p, MessageKind::Spawn, Variant::array({spawner_name(), id, e.data}), Transfer::Reliable);
@@ -200,13 +205,17 @@ void MultiplayerSpawner::update(double dt) {
     bool host = _mp && _mp->is_host();
     std::vector<int64_t> gone;
     std::map<int, Variant> batches;  // peer -> node id -> values
+    // Visibility changes are applied when they are made; only a change of the peers is owed here.
+    std::vector<int> peers = host ? _mp->peer().peer_ids() : std::vector<int>();
+    const bool peers_changed = peers != _last_peers;
+    _last_peers = peers;
     for (auto& [id, e] : _entries) {
         if (!e.node) {
             gone.push_back(id);
             continue;
         }
         if (!host) continue;
-        refresh_visibility(id, e);
+        if (peers_changed) refresh_visibility(id, e, peers);
         e.since_sync += dt;
         auto* synchroniser = e.node->find_child_of_type<MultiplayerSynchronizer>(false);
         if (synchroniser && e.since_sync + 1e-9 >= synchroniser->interval) sync(id, e, batches);

@@ -109,6 +109,7 @@ private:
     const Entry* entry_of(const Node* node) const;
     bool visible(const Entry& e, int peer) const;
     void refresh_visibility(int64_t id, Entry& e);
+    void refresh_visibility(int64_t id, Entry& e, const std::vector<int>& peers);
     // Adds the node's values to the batch of every peer holding a copy.
     void sync(int64_t id, Entry& e, std::map<int, Variant>& batches);
     void receive_sync(const Variant& values_by_id);
@@ -117,6 +118,7 @@ private:
     void on_peer_disconnected(int peer);
 
     Ref<Multiplayer> _mp;
+    std::vector<int> _last_peers;  // host: the peers of the last update
     Factory _factory;
     Ref<Node> _parent;
     std::map<int64_t, Entry> _entries;
