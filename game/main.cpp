@@ -66,7 +66,10 @@ int main(int argc, char** argv) {
     options.title = "Tessaroven";
     const std::vector<std::string> user_args = tv::user_args_from(argc, argv);
     const bool dedicated = std::find(user_args.begin(), user_args.end(), "--dedicated") != user_args.end();
-    if (dedicated) options.display = eng::App::Display::None;
+    if (dedicated) {
+        options.display = eng::App::Display::None;
+        options.max_fps = 30;
+    }
     eng::App app(options);
     app.set_command_line(argc, argv);
     if (!app.init()) return 1;

@@ -9,6 +9,7 @@
 #include "game/discovery/codex_images.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/inventory/inventory_manager.h"
+#include "game/networking/dedicated_world.h"
 #include "game/networking/multiplayer_manager.h"
 #include "game/networking/network_manager.h"
 #include "game/networking/update_manager.h"
@@ -21,6 +22,7 @@
 #include "game/ui/hud/hud.h"
 #include "game/ui/hud/room_hooks.h"
 #include "game/ship/flight_hooks.h"
+#include "game/ship/ghost_ship_hooks.h"
 #include "game/ui/touch_joystick.h"
 #include "game/ui/customize_screen.h"
 #include "game/ui/main_menu.h"
@@ -82,9 +84,11 @@ void start_services(eng::SceneTree& tree, const std::vector<std::string>& user_a
     link_room_hooks();
     link_ship_hooks();
     link_flight_hooks();
+    link_ghost_ship_hooks();
     register_session_figures();
     UpwardHooks::get().scale_interface_for_touch = [&tree] { apply_touch_ui_scale(tree); };
     UpwardHooks::get().make_main_menu = [] { return std::make_unique<MainMenu>(); };
+    UpwardHooks::get().make_dedicated_root = [] { return std::make_unique<DedicatedWorld>(); };
     UpwardHooks::get().make_customize_screen = [] { return std::make_unique<CustomizeScreen>(); };
     for (const ServiceSlot& slot : service_slots())
         if (slot.create) slot.create(*tree.root(), user_args);

@@ -39,21 +39,27 @@ bool Multiplayer::call(int target, const std::string& name, const Variant& args,
     Variant list = args.is_array() ? args : Variant::array({args});
     Variant msg = Variant::array({self, target, name, list, transfer == Transfer::Reliable});
     if (!_peer.is_host()) return _peer.send(MultiplayerPeer::HOST_ID, MessageKind::Call, msg, transfer);
-    return relay(self, target, msg, transfer);
+    return relay(self, target, msg, transfer, _large_calls.count(name) != 0);
 }
 
 // Sends msg from the host to the clients that `target` names, never back to `sender`.
-bool Multiplayer::relay(int sender, int target, const Variant& msg, Transfer transfer) {
+bool Multiplayer::relay(int sender, int target, const Variant& msg, Transfer transfer, bool large) {
     if (target > MultiplayerPeer::HOST_ID) {
         if (target == sender || !_peer.has_peer(target)) return false;
-        return _peer.send(target, MessageKind::Call, msg, transfer);
+        return _peer.send(target, MessageKind::Call, msg, transfer, large);
     }
     bool any = false;
     for (int id : _peer.peer_ids()) {
         if (id == sender || (target < 0 && id == -target)) continue;
-        any = _peer.send(id, MessageKind::Call, msg, transfer) || any;
+        any = _peer.send(id, MessageKind::Call, msg, transfer, large) || any;
     }
     return any || target <= 0;
+}
+
+// The first faulty message of a peer is logged, the later ones are dropped silently, so a peer
+// cannot flood the log.
+void Multiplayer::warn(int from, const std::string& text) {
+    if (_warned.insert(from).second) log_warning(text + " (later faults of this peer are not logged)");
 }
 
 void Multiplayer::on_message(int from, MessageKind kind, const Variant& payload) {
@@ -63,16 +69,16 @@ void Multiplayer::on_message(int from, MessageKind kind, const Variant& payload)
     }
     // Replication flows from the host only.
     if (_peer.is_host() || from != MultiplayerPeer::HOST_ID) {
-        log_warning("net: dropped a replication message from peer " + std::to_string(from));
+        warn(from, "net: dropped a replication message from peer " + std::to_string(from));
         return;
     }
     if (!payload.is_array() || payload.empty() || !payload[0].is_string()) {
-        log_warning("net: dropped a malformed replication message");
+        warn(from, "net: dropped a malformed replication message");
         return;
     }
     auto it = _spawners.find(payload[0].get<std::string>());
     if (it == _spawners.end()) {
-        log_warning("net: dropped a replication message for an unknown spawner");
+        warn(from, "net: dropped a replication message for an unknown spawner");
         return;
     }
     it->second->receive(kind, payload);
@@ -80,14 +86,18 @@ void Multiplayer::on_message(int from, MessageKind kind, const Variant& payload)
 
 void Multiplayer::on_call(int from, const Variant& msg) {
     if (!well_formed_call(msg)) {
-        log_warning("net: dropped a malformed call from peer " + std::to_string(from));
+        warn(from, "net: dropped a malformed call from peer " + std::to_string(from));
         return;
     }
     int64_t target = msg[1].get<int64_t>();
     const std::string& name = msg[2].get_ref<const std::string&>();
+    if (_peer.packet_bytes() > _peer.max_packet_bytes && (from != MultiplayerPeer::HOST_ID || !_large_calls.count(name))) {
+        warn(from, "net: dropped an oversized call \"" + name + "\" from peer " + std::to_string(from));
+        return;
+    }
     auto it = _calls.find(name);
     if (it == _calls.end()) {
-        log_warning("net: dropped an unknown call \"" + name + "\" from peer " + std::to_string(from));
+        warn(from, "net: dropped an unknown call \"" + name + "\" from peer " + std::to_string(from));
         return;
     }
     int self = _peer.unique_id();
@@ -96,21 +106,21 @@ void Multiplayer::on_call(int from, const Variant& msg) {
     if (!_peer.is_host()) {
         sender = msg[0].get<int64_t>();
         if (sender == self || !_peer.has_peer(int(sender))) {
-            log_warning("net: dropped a call with a bad sender");
+            warn(from, "net: dropped a call with a bad sender");
             return;
         }
     }
     if (it->second.access == CallAccess::HostOnly && sender != MultiplayerPeer::HOST_ID) {
-        log_warning("net: refused the host-only call \"" + name + "\" from peer " + std::to_string(sender));
+        warn(from, "net: refused the host-only call \"" + name + "\" from peer " + std::to_string(sender));
         return;
     }
     if (target < INT32_MIN + 1 || target > INT32_MAX) {
-        log_warning("net: dropped a call with a bad target");
+        warn(from, "net: dropped a call with a bad target");
         return;
     }
     // A call for the host alone: anything else addressed with it is dropped, never passed on.
     if (it->second.access == CallAccess::ToHost && (!_peer.is_host() || target != self)) {
-        log_warning("net: dropped the host call \"" + name + "\" not addressed to the host");
+        warn(from, "net: dropped the host call \"" + name + "\" not addressed to the host");
         return;
     }
     bool for_me = target == 0 || target == self || (target < 0 && -target != self);

@@ -9,6 +9,7 @@
 // registered to-host run only on the host, only when addressed to it, and are never relayed.
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "engine/core/object.h"
@@ -37,6 +38,10 @@ public:
     void register_call(const std::string& name, CallAccess access, Handler handler);
     void unregister_call(const std::string& name);
 
+    // A call that may be larger than the peer's max_packet_bytes (up to its large_packet_bytes):
+    // sent that large by the host only, and accepted that large only from the host.
+    void allow_large_call(const std::string& name) { _large_calls.insert(name); }
+
     // Sends a call; false when nothing could be sent (not connected, unknown target).
     bool call(int target, const std::string& name, const Variant& args = Variant::array(),
               Transfer transfer = Transfer::Reliable);
@@ -59,11 +64,14 @@ private:
     void on_message(int from, MessageKind kind, const Variant& payload);
     void on_call(int from, const Variant& msg);
     void run(int sender, const std::string& name, const Variant& args);
-    bool relay(int sender, int target, const Variant& msg, Transfer transfer);
+    void warn(int from, const std::string& text);
+    bool relay(int sender, int target, const Variant& msg, Transfer transfer, bool large = false);
 
     MultiplayerPeer _peer;
     std::map<std::string, Entry> _calls;
     std::map<std::string, MultiplayerSpawner*> _spawners;
+    std::set<std::string> _large_calls;
+    std::set<int> _warned;  // peers whose faulty messages were logged
     int _sender = 0;
 };
 

@@ -106,6 +106,7 @@ void MultiplayerPeer::reset() {
     _links.clear();
     _known.clear();
     _joining_since.clear();
+    _budgets.clear();
 }
 
 std::vector<int> MultiplayerPeer::peer_ids() const {
@@ -120,15 +121,16 @@ bool MultiplayerPeer::has_peer(int id) const {
     return std::find(_known.begin(), _known.end(), id) != _known.end();
 }
 
-bool MultiplayerPeer::send(int peer_id, MessageKind kind, const Variant& payload, Transfer transfer) {
+bool MultiplayerPeer::send(int peer_id, MessageKind kind, const Variant& payload, Transfer transfer, bool large) {
     if (!_host || _status != Status::Connected) return false;
     ENetPeer* peer = link_to(peer_id);
-    return peer && send_raw(peer, kind, payload, transfer);
+    return peer && send_raw(peer, kind, payload, transfer, large && _is_host);
 }
 
-bool MultiplayerPeer::send_raw(ENetPeer* peer, MessageKind kind, const Variant& payload, Transfer transfer) {
+bool MultiplayerPeer::send_raw(ENetPeer* peer, MessageKind kind, const Variant& payload, Transfer transfer,
+                               bool large) {
     wire::Bytes bytes = wire::encode(payload);
-    if (bytes.size() + 1 > max_packet_bytes) {
+    if (bytes.size() + 1 > (large ? std::max(max_packet_bytes, large_packet_bytes) : max_packet_bytes)) {
         log_warning("net: message too large to send");
         return false;
     }
@@ -136,11 +138,12 @@ bool MultiplayerPeer::send_raw(ENetPeer* peer, MessageKind kind, const Variant& 
     enet_uint32 flags = transfer == Transfer::Reliable ? ENET_PACKET_FLAG_RELIABLE : 0;
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
     if (!packet) return false;
-    if (enet_peer_send(peer, CHANNEL, packet) < 0) {
-        enet_packet_destroy(packet);
-        return false;
-    }
-    return true;
+    // The transport checks its one size limit on sends as well: a large send raises it for itself.
+    _host->maximumPacketSize = std::max(incoming_limit(), bytes.size());
+    const bool sent = enet_peer_send(peer, CHANNEL, packet) >= 0;
+    _host->maximumPacketSize = incoming_limit();
+    if (!sent) enet_packet_destroy(packet);
+    return sent;
 }
 
 void MultiplayerPeer::disconnect_peer(int id) {
@@ -183,7 +186,7 @@ uint64_t MultiplayerPeer::bytes_received() const { return _host ? _host->totalRe
 
 void MultiplayerPeer::poll() {
     if (!_host) return;
-    _host->maximumPacketSize = max_packet_bytes;
+    _host->maximumPacketSize = incoming_limit();
     ENetEvent ev;
     // A listener may close the peer; the loop then stops.
     while (_host && enet_host_service(_host, &ev, 0) > 0) {
@@ -256,6 +259,7 @@ void MultiplayerPeer::handle_disconnect(ENetPeer* peer) {
         int id = id_of(peer);
         peer->data = nullptr;
         if (_links.erase(id) == 0) return;  // a refused peer
+        _budgets.erase(id);
         for (auto& [other, link] : _links)
             send_raw(link, MessageKind::System, Variant::array({int(PEER_LEFT), id}), Transfer::Reliable);
         peer_disconnected.emit(id);
@@ -275,34 +279,84 @@ void MultiplayerPeer::handle_disconnect(ENetPeer* peer) {
 void MultiplayerPeer::handle_packet(ENetPeer* peer, const uint8_t* data, size_t size) {
     int from = id_of(peer);
     if (from <= 0) return;
-    if (size < 2 || size > max_packet_bytes) {
-        log_warning("net: dropped a packet of a bad size from peer " + std::to_string(from));
-        return;
-    }
+    if (_is_host && !take_budget(from)) return;
+    // Only the host's packets may be large; the calls layer says which messages may be.
+    const size_t limit = incoming_limit();
+    if (size < 2 || size > limit) return count_drop(from, "a packet of a bad size");
     uint8_t kind = data[0];
-    if (kind > uint8_t(MessageKind::Sync)) {
-        log_warning("net: dropped a packet of an unknown kind from peer " + std::to_string(from));
-        return;
-    }
+    if (kind > uint8_t(MessageKind::Sync)) return count_drop(from, "a packet of an unknown kind");
     Variant payload;
     std::string error;
-    if (!wire::decode(data + 1, size - 1, payload, error)) {
-        log_warning("net: dropped a packet from peer " + std::to_string(from) + ": " + error);
-        return;
-    }
+    if (!wire::decode(data + 1, size - 1, payload, error, limit)) return count_drop(from, "a packet: " + error);
     if (MessageKind(kind) == MessageKind::System) {
-        if (_is_host) {
-            log_warning("net: dropped a system packet sent by client " + std::to_string(from));
-            return;
-        }
+        if (_is_host) return count_drop(from, "a system packet sent by a client");
         handle_system(payload);
         return;
     }
-    if (_status != Status::Connected) {
-        log_warning("net: dropped a packet that came before the session was joined");
-        return;
-    }
+    if (_status != Status::Connected) return count_drop(from, "a packet that came before the session was joined");
+    _packet_bytes = size;
     if (on_message) on_message(from, MessageKind(kind), payload);
+    _packet_bytes = 0;
+}
+
+size_t MultiplayerPeer::incoming_limit() const {
+    if (_is_host) return max_client_packet_bytes > 0 ? std::min(max_client_packet_bytes, max_packet_bytes) : max_packet_bytes;
+    return std::max(max_packet_bytes, large_packet_bytes);
+}
+
+void MultiplayerPeer::set_client_budget(double rate, double burst) {
+    _budget_rate = std::max(0.0, rate);
+    _budget_burst = std::max(1.0, burst);
+}
+
+uint64_t MultiplayerPeer::dropped(int id) const {
+    auto it = _budgets.find(id);
+    return it == _budgets.end() ? 0 : it->second.dropped;
+}
+
+// Logs the first dropped packet of a peer; the later ones are only counted.
+void MultiplayerPeer::count_drop(int id, const std::string& why) {
+    Budget& b = _budgets[id];
+    ++b.dropped;
+    ++_dropped_total;
+    if (b.warned) return;
+    b.warned = true;
+    log_warning("net: dropped " + why + " of peer " + std::to_string(id) + "; its later faulty packets are only counted");
+}
+
+bool MultiplayerPeer::take_budget(int id) {
+    if (_budget_rate <= 0.0) return true;
+    const double now = clock ? clock() : seconds_now();
+    auto [it, fresh] = _budgets.try_emplace(id);
+    Budget& b = it->second;
+    if (fresh || b.last == 0.0) {
+        b.tokens = _budget_burst;
+        b.last = b.window_start = now;
+    }
+    b.tokens = std::min(_budget_burst, b.tokens + (now - b.last) * _budget_rate);
+    b.last = now;
+    if (now - b.window_start >= 1.0) {
+        const bool flooding = b.window_count >= _budget_rate * FLOOD_FACTOR * (now - b.window_start);
+        b.flood_seconds = flooding ? b.flood_seconds + 1 : 0;
+        b.window_start = now;
+        b.window_count = 0;
+    }
+    ++b.window_count;
+    if (b.flood_seconds >= FLOOD_SECONDS) {
+        log_warning("net: peer " + std::to_string(id) + " sent far over its budget for " +
+                    std::to_string(FLOOD_SECONDS) + " s: disconnected");
+        ++b.dropped;
+        ++_dropped_total;
+        disconnect_peer(id);
+        return false;
+    }
+    if (b.tokens >= 1.0) {
+        b.tokens -= 1.0;
+        return true;
+    }
+    ++b.dropped;
+    ++_dropped_total;
+    return false;
 }
 
 void MultiplayerPeer::handle_system(const Variant& msg) {

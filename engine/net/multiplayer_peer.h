@@ -6,6 +6,10 @@
 // has not finished within HANDSHAKE_SECONDS, and lets one address hold at most
 // HALF_OPEN_PER_ADDRESS such peers (the oldest goes first), so a flood of connects that never
 // finish cannot keep real players out.
+// A host may give every client a budget of messages (a rate and a burst above it): packets past
+// it are dropped and counted, and a client that keeps sending FLOOD_FACTOR times its rate for
+// FLOOD_SECONDS running is disconnected with one log line. A host may also cap the size of the
+// clients' packets below the size of its own.
 // Every packet carries a one-byte kind and a MessagePack value (engine/net/wire.h); the peer
 // handles its own system messages and hands every other packet, decoded and checked, to
 // `on_message`. Bad packets are dropped and logged.
@@ -59,8 +63,9 @@ public:
     // Host: peers whose handshake is under way (not yet players).
     int joining_count() const { return int(_joining_since.size()); }
 
-    // Sends one message to one peer. A client can only send to the host (id 1).
-    bool send(int peer_id, MessageKind kind, const Variant& payload, Transfer transfer);
+    // Sends one message to one peer. A client can only send to the host (id 1). `large` lets it be
+    // up to large_packet_bytes.
+    bool send(int peer_id, MessageKind kind, const Variant& payload, Transfer transfer, bool large = false);
     // Host only: ends a client's link.
     void disconnect_peer(int id);
 
@@ -73,6 +78,24 @@ public:
 
     // Packets larger than this are dropped unread.
     size_t max_packet_bytes = wire::MAX_MESSAGE_BYTES;
+    // Host: the largest packet a client may send; 0: max_packet_bytes.
+    size_t max_client_packet_bytes = 0;
+    // The largest packet of the few messages allowed past max_packet_bytes (engine/net/multiplayer.h),
+    // which travel from the host only; 0: none.
+    size_t large_packet_bytes = 0;
+    // The size of the packet being delivered now (inside on_message).
+    size_t packet_bytes() const { return _packet_bytes; }
+
+    // --- host: the clients' message budget ---
+    static constexpr double FLOOD_FACTOR = 2.0;
+    static constexpr int FLOOD_SECONDS = 3;
+    // Messages a second and the burst above them; rate 0: no budget.
+    void set_client_budget(double rate, double burst);
+    // Packets of a client dropped (over its budget, too large, malformed), and of all clients.
+    uint64_t dropped(int id) const;
+    uint64_t dropped_total() const { return _dropped_total; }
+    // Seconds on a monotonic clock; tests replace it.
+    std::function<double()> clock;
 
     // Services the link: sends what is queued and delivers what arrived. Call once a frame.
     void poll();
@@ -99,7 +122,13 @@ private:
     void handle_system(const Variant& msg);
     void add_known(int id);
     void remove_known(int id);
-    bool send_raw(ENetPeer* peer, MessageKind kind, const Variant& payload, Transfer transfer);
+    bool send_raw(ENetPeer* peer, MessageKind kind, const Variant& payload, Transfer transfer, bool large = false);
+    // Host: takes one message from the client's budget; false when it is spent (counted) or the
+    // client was disconnected for flooding.
+    bool take_budget(int id);
+    // The largest packet this side accepts: a host's from its clients, a client's from its host.
+    size_t incoming_limit() const;
+    void count_drop(int id, const std::string& why);
     void reset();
     // Host: ends the handshakes that took too long, and the oldest of one address beyond its share.
     void drop_stalled_joins();
@@ -115,6 +144,18 @@ private:
     std::vector<int> _known;          // client: ids of the session's other peers
     uint32_t _timeout_limit = 0, _timeout_min = 0, _timeout_max = 0;
     std::map<ENetPeer*, double> _joining_since;  // host: peers in their handshake, by first sight
+    struct Budget {
+        double tokens = 0.0, last = 0.0;
+        double window_start = 0.0;  // the second being counted
+        int window_count = 0;       // messages in it
+        int flood_seconds = 0;      // seconds running at FLOOD_FACTOR times the rate or more
+        uint64_t dropped = 0;
+        bool warned = false;        // its first dropped packet was logged
+    };
+    double _budget_rate = 0.0, _budget_burst = 0.0;
+    std::map<int, Budget> _budgets;  // host: per client
+    uint64_t _dropped_total = 0;
+    size_t _packet_bytes = 0;
 };
 
 }  // namespace eng

@@ -66,6 +66,7 @@ MultiplayerSpawner::~MultiplayerSpawner() {
 }
 
 void MultiplayerSpawner::set_multiplayer(Multiplayer* multiplayer) {
+    _last_peers.clear();
     if (Multiplayer* old = _mp.get()) {
         old->remove_spawner(this);
         old->peer().peer_connected.disconnect_owner(this);
@@ -167,9 +168,13 @@ const MultiplayerSpawner::Entry* MultiplayerSpawner::entry_of(const Node* node) 
 }
 
 void MultiplayerSpawner::refresh_visibility(int64_t id, Entry& e) {
+    if (_mp && _mp->is_host()) refresh_visibility(id, e, _mp->peer().peer_ids());
+}
+
+void MultiplayerSpawner::refresh_visibility(int64_t id, Entry& e, const std::vector<int>& peers) {
     if (!_mp || !_mp->is_host()) return;
     auto& peer = _mp->peer();
-    for (int p : peer.peer_ids()) {
+    for (int p : peers) {
         bool want = visible(e, p), has = e.present_on.count(p) != 0;
         if (want && !has) {
             peer.send(p, MessageKind::Spawn, Variant::array({spawner_name(), id, e.data}), Transfer::Reliable);
@@ -181,30 +186,42 @@ void MultiplayerSpawner::refresh_visibility(int64_t id, Entry& e) {
     }
 }
 
-void MultiplayerSpawner::sync(int64_t id, Entry& e) {
+void MultiplayerSpawner::sync(int64_t id, Entry& e, std::map<int, Variant>& batches) {
     Node* node = e.node.get();
     auto* synchroniser = node ? node->find_child_of_type<MultiplayerSynchronizer>(false) : nullptr;
     if (!synchroniser) return;
     e.since_sync = 0;
     if (e.present_on.empty()) return;
-    Variant msg = Variant::array({spawner_name(), id, synchroniser->collect()});
-    for (int p : e.present_on) _mp->peer().send(p, MessageKind::Sync, msg, Transfer::UnreliableOrdered);
+    const Variant values = synchroniser->collect();
+    const std::string key = std::to_string(id);
+    for (int p : e.present_on) {
+        Variant& batch = batches[p];
+        if (batch.is_null()) batch = Variant::object();
+        batch[key] = values;
+    }
 }
 
 void MultiplayerSpawner::update(double dt) {
     bool host = _mp && _mp->is_host();
     std::vector<int64_t> gone;
+    std::map<int, Variant> batches;  // peer -> node id -> values
+    // Visibility changes are applied when they are made; only a change of the peers is owed here.
+    std::vector<int> peers = host ? _mp->peer().peer_ids() : std::vector<int>();
+    const bool peers_changed = peers != _last_peers;
+    _last_peers = peers;
     for (auto& [id, e] : _entries) {
         if (!e.node) {
             gone.push_back(id);
             continue;
         }
         if (!host) continue;
-        refresh_visibility(id, e);
+        if (peers_changed) refresh_visibility(id, e, peers);
         e.since_sync += dt;
         auto* synchroniser = e.node->find_child_of_type<MultiplayerSynchronizer>(false);
-        if (synchroniser && e.since_sync + 1e-9 >= synchroniser->interval) sync(id, e);
+        if (synchroniser && e.since_sync + 1e-9 >= synchroniser->interval) sync(id, e, batches);
     }
+    for (auto& [p, batch] : batches)
+        _mp->peer().send(p, MessageKind::Sync, Variant::array({spawner_name(), 0, batch}), Transfer::UnreliableOrdered);
     // A node freed by other means is despawned everywhere.
     for (int64_t id : gone) {
         if (host)
@@ -239,6 +256,12 @@ void MultiplayerSpawner::on_peer_disconnected(int peer) {
 
 void MultiplayerSpawner::receive(MessageKind kind, const Variant& payload) {
     auto bad = [&](const char* why) { log_warning(std::string("net: dropped a replication message: ") + why); };
+    // Id 0 is the batch of values of every node due: [spawner, 0, {id: values}].
+    if (kind == MessageKind::Sync && payload.size() == 3 && payload[1].is_number_integer() &&
+        payload[1].get<int64_t>() == 0) {
+        if (!payload[2].is_object()) return bad("malformed sync");
+        return receive_sync(payload[2]);
+    }
     if (payload.size() < 2 || !payload[1].is_number_integer() || payload[1].get<int64_t>() <= 0)
         return bad("bad node id");
     int64_t id = payload[1].get<int64_t>();
@@ -262,6 +285,19 @@ void MultiplayerSpawner::receive(MessageKind kind, const Variant& payload) {
         }
         default: return bad("unexpected kind");
     }
+}
+
+// Values of unknown nodes or of the wrong kind are skipped; the other nodes still take theirs.
+void MultiplayerSpawner::receive_sync(const Variant& values_by_id) {
+    int refused = 0;
+    for (auto it = values_by_id.begin(); it != values_by_id.end(); ++it) {
+        const std::string& key = it.key();
+        const bool digits = !key.empty() && key.size() <= 18 && key.find_first_not_of("0123456789") == std::string::npos;
+        Node* node = digits ? node_for_id(std::stoll(key)) : nullptr;
+        auto* synchroniser = node ? node->find_child_of_type<MultiplayerSynchronizer>(false) : nullptr;
+        if (!synchroniser || !it.value().is_object() || !synchroniser->apply(it.value())) ++refused;
+    }
+    if (refused > 0) log_warning("net: skipped the values of " + std::to_string(refused) + " node(s) in a sync");
 }
 
 void MultiplayerSpawner::receive_spawn(const Variant& payload) {

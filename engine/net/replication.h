@@ -8,7 +8,9 @@
 //
 // MultiplayerSynchronizer: a child of a spawned node listing properties (name, kind, getter,
 // setter). Every 0.1 s the host's spawner sends the values to the peers that see the node,
-// unreliable and ordered; a client's synchroniser applies only listed names of the right kind.
+// unreliable and ordered, in one message per peer for all the nodes due (a session of n players
+// sends n messages per interval, not n x n); a client's synchroniser applies only listed names
+// of the right kind.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -107,12 +109,16 @@ private:
     const Entry* entry_of(const Node* node) const;
     bool visible(const Entry& e, int peer) const;
     void refresh_visibility(int64_t id, Entry& e);
-    void sync(int64_t id, Entry& e);
+    void refresh_visibility(int64_t id, Entry& e, const std::vector<int>& peers);
+    // Adds the node's values to the batch of every peer holding a copy.
+    void sync(int64_t id, Entry& e, std::map<int, Variant>& batches);
+    void receive_sync(const Variant& values_by_id);
     void remove_local(int64_t id);
     void receive_spawn(const Variant& payload);
     void on_peer_disconnected(int peer);
 
     Ref<Multiplayer> _mp;
+    std::vector<int> _last_peers;  // host: the peers of the last update
     Factory _factory;
     Ref<Node> _parent;
     std::map<int64_t, Entry> _entries;

@@ -139,12 +139,12 @@ bool is_clean(const Variant& value, std::string& error, int depth) {
     }
 }
 
-bool decode(const uint8_t* data, size_t size, Variant& out, std::string& error) {
+bool decode(const uint8_t* data, size_t size, Variant& out, std::string& error, size_t max_bytes) {
     if (size == 0) {
         error = "empty message";
         return false;
     }
-    if (size > MAX_MESSAGE_BYTES) {
+    if (size > max_bytes) {
         error = "message too large";
         return false;
     }

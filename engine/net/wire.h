@@ -18,8 +18,9 @@ constexpr int MAX_DEPTH = 32;
 
 Bytes encode(const Variant& value);
 
-// False (and `error` set) when the bytes are not one acceptable value.
-bool decode(const uint8_t* data, size_t size, Variant& out, std::string& error);
+// False (and `error` set) when the bytes are not one acceptable value of at most `max_bytes`.
+bool decode(const uint8_t* data, size_t size, Variant& out, std::string& error,
+            size_t max_bytes = MAX_MESSAGE_BYTES);
 
 // True when every number in the value is finite, every string valid UTF-8 and the nesting
 // is at most MAX_DEPTH deep.

@@ -61,6 +61,16 @@ struct UpwardHooks {
     std::function<void()> reload_planet_scene;  // rebuild the planet scene for the current planet
     std::function<eng::Node3D*()> scene_player;  // the planet scene's player, or null
 
+    // --- a shared world's ships (ship/ghost_ship_hooks.cpp); unset: no parked ship to report and
+    // no ghost ships shown ---
+    // The planet scene's parked ship: its position and yaw, whether it shows in the scene and
+    // whether the cabin's engines run; false when there is no planet scene or no parked ship.
+    std::function<bool(eng::Vec3& pos, float& yaw, bool& visible, bool& flame)> own_ship_record;
+    // A parked ship node built like the local one, for another player's ship.
+    std::function<std::unique_ptr<eng::Node3D>()> make_ghost_ship;
+    // Scales a ghost's engine flame as its flame flag says.
+    std::function<void(eng::Node3D* ghost, bool flame)> set_ghost_flame;
+
     // --- the ship and the interface; unset: boarding on arrival, no dedicated root, no scaling ---
     std::function<bool()> ship_third_default;                         // ShipInterior.third_default
     std::function<std::unique_ptr<eng::Node>()> make_dedicated_root;  // the dedicated server's root

@@ -17,6 +17,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/creatures/creature.h"
+#include "game/networking/multiplayer_manager.h"
 #include "game/networking/update_manager.h"
 #include "game/networking/network_manager.h"
 #include "game/player/appearance_manager.h"
@@ -140,6 +141,10 @@ struct AccessKey {
     TV_REACH(NetworkManager, _sync_updates)
     TV_REACH_CALL(NetworkManager, _write_queue)
     TV_REACH_CALL(NetworkManager, _write_session)
+    TV_REACH(MultiplayerManager, _verify_calls)
+    TV_REACH(MultiplayerManager, _tp_requests)
+    TV_REACH_CALL(MultiplayerManager, _cli_ships)
+    TV_REACH_CALL(MultiplayerManager, _step_ghosts)
     // --- creatures ---
     TV_REACH(Creature, _body)
     TV_REACH(Creature, _eye)

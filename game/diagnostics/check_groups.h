@@ -1,6 +1,7 @@
 #pragma once
 // The self-check's groups, each run by the driver in its place of the fixed order.
 #include <string>
+#include <vector>
 
 #include "engine/core/object.h"
 #include "engine/core/task.h"
@@ -9,6 +10,7 @@ namespace tv {
 
 class Flight;
 class Hud;
+class MultiplayerManager;
 class SelfTest;
 class ShipInterior;
 class World;
@@ -61,6 +63,12 @@ eng::Task<void> run_chunk_group(SelfTest& t);
 eng::Task<void> run_galaxy_group(SelfTest& t);
 // A session hosted on the loopback address, its chat and avatar, then the shared ship.
 eng::Task<void> run_multiplayer_group(SelfTest& t);
+// Inside the multiplayer group (dedicated_checks.cpp): the slash commands with the made-up
+// player 7 "Bobette" in the roster, then the dedicated-server sub-group.
+void session_command_checks(SelfTest& t, MultiplayerManager& mm, const std::vector<std::string>& system_lines);
+eng::Task<void> dedicated_checks(SelfTest& t, MultiplayerManager& mm);
+// The claims group's check of a dedicated server's zone rule.
+void claims_server_check(SelfTest& t);
 // The web service client against the local service; SKIP when none answers.
 eng::Task<void> run_network_group(SelfTest& t);
 // The local service's address for the network group: TV_SERVICE_URL, else the default local one.

@@ -87,7 +87,7 @@ eng::Task<void> run_claims_group(SelfTest& t) {
     cm->reload_cache();
     t.check(cm->characters.size() == 1 && cm->active_id == -1 && eng::get_string(cm->claim(), "name") == "Base test",
             "parcelle : cache des personnages relu");
-    // The dedicated server's building rule comes with dedicated servers.
+    claims_server_check(t);
 
     cm->characters = eng::Variant::array();
     cm->active_id = 0;

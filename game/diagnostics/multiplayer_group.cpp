@@ -1,6 +1,7 @@
 // The multiplayer group: a real session hosted on the loopback address, its chat, the host's
-// avatar, the overlay chat, the refusal of an unverified player, then the shared ship: the ship state on its own
-// and the host's handling of boarding and levers. Every other peer is a roster entry made up
+// avatar, the commands, the overlay chat, the refusal of an unverified player, then the shared
+// ship (the ship state on its own and the host's handling of boarding and levers) and the
+// dedicated server. Every other peer is a roster entry made up
 // here; no message reaches anybody.
 #include <algorithm>
 #include <memory>
@@ -122,7 +123,10 @@ eng::Task<void> run_multiplayer_group(SelfTest& t) {
     co_await eng::next_frame();
     t.check(mm->_avatar(1) != nullptr, "multijoueur : avatar de l'hôte");
     mm->players[7] = "Bobette";
+    auto system_lines = std::make_shared<std::vector<std::string>>();
+    mm->system_message.connect(&t, [system_lines](std::string text, eng::Color) { system_lines->push_back(text); });
     t.check(mm->find_player("bob") == 7 && mm->find_player("zzz") == 0, "multijoueur : joueur trouvé par son début");
+    session_command_checks(t, *mm, *system_lines);
     mm->players.erase(7);
     Hud* hud = Hud::current();
     McChat* overlay = hud ? hud->mc_chat.get() : nullptr;
@@ -144,6 +148,7 @@ eng::Task<void> run_multiplayer_group(SelfTest& t) {
     SelfTest::print_line("--- vaisseau partagé (ShipState) ---");
     ship_state_checks(t);
     host_ship_checks(t, *mm, *ship);
+    co_await dedicated_checks(t, *mm);
 
     mm->leave();
     t.check(!mm->active && mm->players.empty(), "multijoueur : session quittée, liste vide");

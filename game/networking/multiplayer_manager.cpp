@@ -29,6 +29,7 @@ MultiplayerManager::MultiplayerManager() : eng::Node("MultiplayerManager") {
     _add_core_calls();
     _add_world_calls();
     _add_command_calls();
+    _add_ship_calls();
 }
 
 MultiplayerManager::~MultiplayerManager() {
@@ -73,7 +74,11 @@ void MultiplayerManager::start(const std::vector<std::string>& args) {
 std::unique_ptr<eng::Multiplayer> MultiplayerManager::make_peer(bool as_server, const std::string& address, int port,
                                                                 int max_clients) const {
     auto mp = std::make_unique<eng::Multiplayer>();
+    mp->peer().large_packet_bytes = BUILDING_LIST_BYTES;
+    mp->allow_large_call("_cli_buildings");
     if (as_server) {
+        mp->peer().set_client_budget(CLIENT_RATE, CLIENT_BURST);
+        mp->peer().max_client_packet_bytes = CLIENT_PACKET_BYTES;
         if (!mp->peer().create_host(port, max_clients, bind_address)) return nullptr;
     } else {
         mp->peer().set_default_timeout(CLIENT_TIMEOUT_LIMIT, CLIENT_TIMEOUT_MIN, CLIENT_TIMEOUT_MAX);
@@ -144,7 +149,7 @@ bool MultiplayerManager::host(const std::string& name, int port, const std::stri
                              {"max_players", max_players},
                              {"visibility", visibility},
                              {"lan_ip", lan_address(eng::App::local_addresses())},
-                             {"game_version", _game_version()}};
+                             {"game_version", game_version()}};
         const UpwardHooks& h = UpwardHooks::get();
         const int planet = h.planet_id ? h.planet_id() : 0;
         if (planet > 0) body["planet_id"] = planet;
@@ -217,7 +222,7 @@ void MultiplayerManager::_universe_call(const std::string& method, const std::st
     if (auto* nm = NetworkManager::get()) nm->universe_call(method, path, body, tag, front);
 }
 
-std::string MultiplayerManager::_game_version() const {
+std::string MultiplayerManager::game_version() const {
     const std::string v = TV_APP_VERSION;
     return v.empty() ? "0" : v;
 }
@@ -293,6 +298,13 @@ void MultiplayerManager::_reset_session() {
     _disconnect_in.clear();
     _complained.clear();
     _tp_requests.clear();
+    ships.clear();
+    _ghost_target.clear();
+    server_token.clear();
+    api_base.clear();
+    max_players = listen_port = 0;
+    _verify_queue.clear();
+    _verify_calls = 0;
     _welcome_wait = -1;
     if (_ship) _ship->reset();
 }
@@ -317,7 +329,7 @@ void MultiplayerManager::attach_world(eng::Node* world) {
     _mp_root = world->add_child(std::move(root));
     if (!active) return;
     if (is_host) {
-        _ready_peers.insert(1);
+        if (!dedicated) _ready_peers.insert(1);
         for (const auto& [pid, name] : players) _spawn_for(pid);
     } else {
         send(1, "_srv_ready");
@@ -335,12 +347,14 @@ void MultiplayerManager::process(double dt) {
 }
 
 void MultiplayerManager::_step_session(double dt) {
+    if (dedicated) return _ded_tick(dt);
     _send -= dt;
     if (_send <= 0.0) {
         _send = SEND_INTERVAL;
         _send_state();
     }
     if (is_host && !shared_world && _ship) _ship->host_step(dt);
+    if (!is_host && shared_world) _step_ghosts(dt);
     if (is_host) _heartbeat(dt);
 }
 

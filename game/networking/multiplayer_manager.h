@@ -17,7 +17,8 @@
 // Sources: multiplayer_manager.cpp (lifecycle, service calls, frame), multiplayer_protocol.cpp
 // (messages, verification, roster, chat), multiplayer_avatars.cpp (avatars), shared_world.cpp
 // (a dedicated server's buildings: its rules, placements and removals, and the clients' side),
-// session_commands.cpp (slash commands and teleports).
+// session_commands.cpp (slash commands and teleports), dedicated_server.cpp (dedicated hosting,
+// the server's own calls to the web service, its heartbeat and claims).
 #include <functional>
 #include <map>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "engine/core/signal.h"
 #include "engine/core/variant.h"
 #include "engine/math/math.h"
+#include "engine/net/http_request.h"
 #include "engine/net/multiplayer.h"
 #include "engine/net/replication.h"
 #include "game/core/session_service.h"
@@ -62,6 +64,11 @@ public:
     static constexpr int MAX_PLAYERS = 16;
     static constexpr int DEFAULT_MAX_PLAYERS = 4;
     // A client's link to its host: declared gone after 2.5 to 5 s without acknowledgement.
+    // What a host takes from each client: messages a second, the burst above them, and the
+    // largest packet. Only the host's whole building list may travel past the usual packet size.
+    static constexpr double CLIENT_RATE = 40.0, CLIENT_BURST = 80.0;
+    static constexpr size_t CLIENT_PACKET_BYTES = 4 * 1024;
+    static constexpr size_t BUILDING_LIST_BYTES = 1024 * 1024;
     static constexpr uint32_t CLIENT_TIMEOUT_LIMIT = 8, CLIENT_TIMEOUT_MIN = 2500, CLIENT_TIMEOUT_MAX = 5000;
     static inline const std::string SYSTEM = "Système";
 
@@ -156,6 +163,35 @@ public:
     bool request_build(const std::string& type, const eng::Vec3& pos, float rot);
     bool request_remove(const std::string& id);
 
+    // --- dedicated server (dedicated_server.cpp) ---
+    static constexpr double SERVER_HEARTBEAT = 30.0;
+    static constexpr double SHIP_BROADCAST = 0.2;
+    static constexpr double SERVER_CALL_TIMEOUT = 8.0;
+    static constexpr int MAX_VERIFY_CALLS = 8;  // verification calls in flight; later joiners wait
+    // Opens a dedicated session: no player of its own, a shared world of `planet`, the server's
+    // own `token` and service address (`api`, or the web service client's when empty).
+    bool host_dedicated(const std::string& name, int port, int max_players, int planet, const std::string& token,
+                        const std::string& api = "");
+    // Asks the service for the land claims of the shared world's planet.
+    void refresh_server_claims();
+    // One call of the server to the web service with its bearer; `cb` gets (status, reply
+    // object), status 0 when no reply came.
+    using ServerReply = std::function<void(int status, const eng::Variant& reply)>;
+    void _server_call(const std::string& path, const eng::Variant& body, ServerReply cb,
+                      eng::HttpMethod method = eng::HttpMethod::Post);
+    std::string game_version() const;
+
+    // --- ship records and ghost ships (ghost_ships.cpp) ---
+    static constexpr int MAX_GHOSTS = 128;  // records in one ghost-ship message
+    struct ShipRecord {
+        eng::Vec3 pos;
+        float yaw = 0.0f;
+        bool visible = true;
+        bool flame = false;
+    };
+    // The ghost-ship dictionary: peer id (decimal text) -> [position, yaw, visible, flame].
+    eng::Variant ships_variant() const;
+
     // --- slash commands (session_commands.cpp) ---
     static constexpr double TP_TIMEOUT = 60.0;
     // The last known position of a player; an infinite vector when unknown.
@@ -179,15 +215,29 @@ public:
     bool server_claims_loaded = false;
     std::map<std::string, int64_t> user_ids;
     std::map<int, std::string> looks;
+    std::map<int, ShipRecord> ships;  // server: the last ship record of every connected client
     // When set, replaces the web service's verification on this host (the probes' guest rule).
     std::function<eng::Variant(const std::string& token)> verifier;
     std::string bind_address = "*";
     // False for sessions that must stay unlisted: no session record, hence no heartbeat either.
     bool publish = true;
+    // Dedicated hosting: the server's token ("" when none), its service address, client limit
+    // and port as announced, the address given with --public-address= ("" when none), and
+    // whether it announces itself at all (heartbeat and claims; off for the probes).
+    std::string server_token;
+    std::string api_base;
+    int max_players = 0;
+    int listen_port = 0;
+    std::string public_address;
+    bool announce = true;
+    // The most verified players a host admits (greetings beyond it are ignored).
+    int roster_cap = MAX_PLAYERS;
 
     // Session signals of the menus (SessionService), of the chats (SessionChat: session_started,
     // session_ended, chat_received, system_message) and this:
     eng::Signal<> roster_changed;
+    // A dedicated server's heartbeat completed: status (0 when no reply came), verified players.
+    eng::Signal<int, int> server_heartbeat;
 
     void process(double dt) override;
 
@@ -211,7 +261,6 @@ private:
     bool _story_mode() const;
     void _universe_call(const std::string& method, const std::string& path, const eng::Variant& body,
                         const std::string& tag, bool front = false) const;
-    std::string _game_version() const;
 
     // shared world (shared_world.cpp)
     void _add_world_calls();
@@ -223,6 +272,19 @@ private:
     void _cli_build_refused(const std::string& type, const std::string& reason);
     void _srv_build(int sender, const eng::Variant& args);
     void _send_buildings(int pid);
+
+    // dedicated server (dedicated_server.cpp)
+    void _ded_tick(double dt);
+    void _ded_heartbeat();
+    void _verify_with_server(int pid, const std::string& token);
+    void _next_verification();
+
+    // ship records and ghost ships (ghost_ships.cpp)
+    void _add_ship_calls();
+    void _srv_ship(int sender, const eng::Variant& args);
+    void _send_ship_record();
+    void _cli_ships(const eng::Variant& d);
+    void _step_ghosts(double dt);
 
     // slash commands (session_commands.cpp)
     struct TpRequest {
@@ -266,10 +328,20 @@ private:
     std::map<int, double> _disconnect_in;    // host: rejected peers, seconds until their link closes
     double _clock = 0.0;                     // seconds this service has run
     std::map<int, TpRequest> _tp_requests;   // host: target peer -> its one pending request
+    struct GhostTarget {
+        eng::Vec3 pos;
+        float yaw = 0.0f;
+    };
+    std::map<int, GhostTarget> _ghost_target;  // client: where each ghost ship is heading
     int _solo_planet = -1;                   // client: the planet before the first shared world
     std::multiset<std::string> _build_requests;  // client: types sent to the server, unanswered
     int _welcome_wait = -1;                  // client: steps of 0.1 s left before the welcome ends
     double _welcome_step = 0.0;
+
+    double _ded_hb = 0.0;      // dedicated: seconds until the next heartbeat
+    double _ded_ship_t = 0.0;  // dedicated: seconds until the next ghost-ship broadcast
+    int _verify_calls = 0;     // dedicated: verification calls in flight
+    std::vector<std::pair<int, std::string>> _verify_queue;  // dedicated: joiners waiting for a call
 
     bool _joining = false;
     int _join_port = DEFAULT_PORT;

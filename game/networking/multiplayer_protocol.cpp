@@ -105,7 +105,7 @@ void MultiplayerManager::_on_connected_to_host() {
     const auto* nm = NetworkManager::get();
     // The token travels once, to the host that asked for it; it is neither kept nor shown here.
     const std::string token = nm && nm->is_logged_in() ? nm->token : "";
-    send(1, "_srv_hello", eng::Variant::array({token, _game_version()}));
+    send(1, "_srv_hello", eng::Variant::array({token, game_version()}));
 }
 
 void MultiplayerManager::_on_peer_disconnected(int pid) {
@@ -115,6 +115,7 @@ void MultiplayerManager::_on_peer_disconnected(int pid) {
     _verify_deadline.erase(pid);
     _disconnect_in.erase(pid);
     _complained.erase(pid);
+    ships.erase(pid);
     if (is_host && !shared_world && _ship) _ship->peer_left(pid);
     if (!is_host || !players.count(pid)) return;
     const std::string name = players[pid];
@@ -129,11 +130,13 @@ void MultiplayerManager::_on_peer_disconnected(int pid) {
 // --- verification (host) ---
 
 void MultiplayerManager::_srv_hello(int sender, const std::string& token) {
-    if (int(players.size()) >= MAX_PLAYERS || _pending.count(sender) || players.count(sender))
+    if (int(players.size()) >= roster_cap || _pending.count(sender) || players.count(sender))
         return drop(sender, "greeting ignored");
     _pending.insert(sender);
     if (verifier) {
         _finish_verify(sender, verifier(token));
+    } else if (dedicated) {
+        _verify_with_server(sender, token);
     } else if (session_id > 0) {
         _universe_call("POST", "sessions/" + std::to_string(session_id) + "/verify-player", {{"token", token}},
                        "uni_mp_verify|" + std::to_string(sender), true);
@@ -272,6 +275,7 @@ void MultiplayerManager::_send_state() {
          eng::Variant::array({eng::Variant::array({me.position.x, me.position.y, me.position.z}), me.yaw, speed,
                               me.is_scanning()}),
          eng::Transfer::UnreliableOrdered);
+    if (shared_world) _send_ship_record();
 }
 
 // --- chat ---

@@ -183,7 +183,9 @@ TEST_F(SessionTest, GarbageAndTruncatedPacketsChangeNothing) {
         return false;
     }, 0.4);
     EXPECT_EQ(runs, 0);
-    EXPECT_GE(warnings.size(), 10u);
+    // Logged, but once per layer: a peer cannot flood the log.
+    EXPECT_GE(warnings.size(), 1u);
+    EXPECT_LE(warnings.size(), 2u);
     EXPECT_EQ(host.peer().peer_ids().size(), 2u);
     EXPECT_EQ(honest->unique_id(), on_host.joined.front());
 

@@ -28,7 +28,7 @@ public:
     static inline const std::vector<std::string> HEARD = {
         "_cli_welcome", "_cli_reject", "_sync_roster", "_cli_chat",   "_cli_ship_state", "_cli_flash",
         "_cli_depart",  "_cli_arrive", "_srv_chat",    "_srv_state",  "_cli_world",      "_cli_buildings",
-        "_cli_build",   "_cli_remove", "_cli_build_refused", "_cli_sys", "_cli_tp"};
+        "_cli_build",   "_cli_remove", "_cli_build_refused", "_cli_sys", "_cli_tp", "_cli_ships"};
 
     ScriptedPeer() : spawner("Spawner") {
         for (const std::string& name : HEARD)
