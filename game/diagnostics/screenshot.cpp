@@ -2,6 +2,7 @@
 // with --tv-shot-panel= (recording three discoveries first), stages the cockpit, the flight, the
 // travel screen or a scanner pulse, then writes the game window as a PNG file and ends the program.
 #include "game/diagnostics/screenshot.h"
+#include "game/diagnostics/space_shot.h"
 
 #include <cstdio>
 #include <algorithm>
@@ -89,8 +90,7 @@ eng::Task<void> Screenshot::_run() {
         co_await eng::wait(plan.staging == "cockpit" ? 4.0 : 2.0, true);
         if (cabin && plan.staging == "flight") co_await eng::wait(8.0, true);
     } else if (plan.staging == "space") {
-        if (hud) hud->open_space_view(false);
-        co_await eng::wait(3.5, true);
+        co_await stage_space_shot(hud);
     } else {
         if (world)
             if (auto* p = world->player.get(); p && p->scanner) p->scanner->pulse();
