@@ -75,11 +75,14 @@ eng::Task<void> run_journey_screen_checks(SelfTest& t, World& world, Hud& hud) {
     auto* view = dynamic_cast<SpaceView*>(opened.get());
     PlayerController* player = world.player.get();
     t.check(view && (view->phase == Phase::ORBIT || view->phase == Phase::TRAVEL) && player && !player->visible(),
-            "écran de voyage : en orbite après le décollage, le joueur caché");
+            eng::format("écran de voyage : en orbite après le décollage, le joueur caché (phase %d, joueur %s)",
+                        view ? int(view->phase) : -1, player && player->visible() ? "visible" : "caché"));
     if (!view) co_return;
     t.check((visible(AccessKey::_land_btn(*view)) || view->phase == Phase::TRAVEL) &&
                 visible(AccessKey::_travel_btn(*view)) == view->can_travel(),
-            "écran de voyage : « Atterrir » offert, « Lancer le voyage » selon la règle");
+            eng::format("écran de voyage : « Atterrir » offert, « Lancer le voyage » selon la règle (%s, %s)",
+                        visible(AccessKey::_land_btn(*view)) ? "atterrir" : "-",
+                        visible(AccessKey::_travel_btn(*view)) ? "voyage" : "-"));
     view->start(AccessKey::_close_view(*view));
     co_await eng::wait(1.5, true);
     t.check(!opened.get() && player && player->visible(), "écran de voyage : fermé, le joueur de retour");

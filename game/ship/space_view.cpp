@@ -24,8 +24,6 @@ namespace tv {
 
 namespace {
 
-constexpr double TOUCH_DOWN_WAIT = 2.0;
-
 int to_planet(const UniverseManager& um) { return int(eng::get_int(um.journey, "to_planet_id")); }
 
 bool signed_in_online() {
@@ -92,20 +90,26 @@ void SpaceView::enter_tree() {
             set_galaxy_mode(true);
         return;
     }
-    start(_take_off());
+    if (Ship* ship = parked_ship(world.get())) _follow_ship(ship->take_off(), std::min(Ship::LIFT_TIME, TAKEOFF_WAIT));
+    else _end_takeoff();
 }
 
-eng::Task<void> SpaceView::_take_off() {
-    if (Ship* ship = parked_ship(world.get())) {
-        eng::Ref<eng::Tween> lift = ship->take_off();
-        _takeoff_t = 0.0;
-        while (lift.get() && lift->is_valid() && _takeoff_t < TAKEOFF_WAIT && is_inside_tree())
-            co_await eng::next_frame();
-        if (!is_inside_tree()) co_return;
-    }
+void SpaceView::_end_takeoff() {
     phase = _resting_phase();
     if (auto* um = UniverseManager::get()) um->refresh();
     _refresh();
+}
+
+void SpaceView::_follow_ship(eng::Tween* motion, double longest) {
+    _ship_motion = motion;
+    _motion_t = 0.0;
+    _motion_len = longest;
+}
+
+// Counted in the frame's own time, so that the phase changes in the frame the motion ends.
+bool SpaceView::_ship_moving(double dt) {
+    _motion_t += dt;
+    return _ship_motion.get() && _ship_motion->is_valid() && _motion_t < _motion_len;
 }
 
 void SpaceView::exit_tree() { eng::Control::exit_tree(); }
@@ -298,7 +302,14 @@ void SpaceView::_begin_landing() {
 void SpaceView::process(double dt) {
     _discarded.clear();
     _fade = std::min(1.0, _fade + 1.5 * dt);
-    _takeoff_t += dt;
+    if (phase == Phase::TAKEOFF && !nav_mode && !_ship_moving(dt)) _end_takeoff();
+    if (_touching_down) {
+        if (!_ship_moving(dt)) {
+            _show_player(true);
+            queue_free();
+        }
+        return;
+    }
     if (_refusal_t > 0.0) {
         _refusal_t -= dt;
         if (_refusal_t <= 0.0) {
@@ -362,10 +373,11 @@ eng::Task<void> SpaceView::_close_view() {
         queue_free();
         co_return;
     }
+    // The frames wait for the touch-down (process); without a parked ship there is none.
     if (Ship* ship = parked_ship(world.get())) {
-        eng::Ref<eng::Tween> down = ship->touch_down();
-        for (double t = 0.0; down.get() && down->is_valid() && t < TOUCH_DOWN_WAIT; t += 0.05)
-            co_await eng::wait(0.05);
+        _follow_ship(ship->touch_down(), Ship::DESCENT_TIME);
+        _touching_down = true;
+        co_return;
     }
     _show_player(true);
     queue_free();

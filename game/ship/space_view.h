@@ -26,6 +26,7 @@
 #include "engine/ui/control.h"
 
 namespace eng {
+class Tween;
 class Button;
 class Label;
 class ScrollContainer;
@@ -105,7 +106,9 @@ private:
     void _on_refused(const std::string& message);
     void _on_manifest(int planet);
     void _begin_landing();
-    eng::Task<void> _take_off();
+    void _end_takeoff();
+    void _follow_ship(eng::Tween* motion, double longest);
+    bool _ship_moving(double dt);
     void _show_player(bool on);
     Phase _resting_phase() const;
 
@@ -136,7 +139,9 @@ private:
     double _check_t = 0.0;
     double _land_t = -1.0;
     double _fade = 0.0;
-    double _takeoff_t = 0.0;
+    eng::Ref<eng::Tween> _ship_motion;  // the parked ship's lift or touch-down
+    double _motion_t = 0.0, _motion_len = 0.0;
+    bool _touching_down = false;
     std::vector<eng::Vec2> _stars;
     std::vector<std::unique_ptr<eng::Node>> _discarded;  // the list's last controls, freed next frame
 };

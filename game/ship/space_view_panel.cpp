@@ -74,11 +74,19 @@ void SpaceView::_build_panel() {
     _close_btn = add_button(*column, "Fermer la carte", [this] { _close(); });
 }
 
+// A button's own text is one line: a two-line entry carries its text in a label inside.
 eng::Button* SpaceView::_list_toggle(const std::string& text, bool pressed, std::function<void()> action) {
-    eng::Button* b = add_button(*_list, text, std::move(action));
+    const bool two_lines = text.find('\n') != std::string::npos;
+    eng::Button* b = add_button(*_list, two_lines ? "" : text, std::move(action));
     b->set_toggle_mode(true);
     b->set_pressed_no_signal(pressed);
     b->set_text_alignment(eng::HAlign::Left);
+    if (two_lines) {
+        auto* inside = static_cast<eng::Label*>(b->add_child(UIKit::label(text, 15, pressed ? UITheme::TURQ : UITheme::TEXT)));
+        inside->set_anchors_and_offsets_preset(eng::LayoutPreset::FullRect, 10);
+        inside->set_mouse_filter(eng::MouseFilter::Ignore);
+        b->set_custom_minimum_size({0.0f, inside->get_combined_minimum_size().y + 20.0f});
+    }
     return b;
 }
 

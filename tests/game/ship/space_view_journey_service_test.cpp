@@ -35,8 +35,9 @@ protected:
         ASSERT_TRUE(run_until([this] { return s.net().is_logged_in() && um->has_manifest(); }));
         ASSERT_EQ(um->planet_id, 1);
         // The planet scene of the signed-in planet, as after a landing.
+        tv::World* local = s.world;
         s.tree.change_scene(std::make_unique<tv::World>());
-        ASSERT_TRUE(run_until([] { return tv::World::current() && tv::Hud::current(); }));
+        ASSERT_TRUE(run_until([local] { return tv::World::current() && tv::World::current() != local && tv::Hud::current(); }));
     }
     // Frames of 50 ms of game time; the service's replies arrive between them.
     bool run_until(const std::function<bool()>& done, double seconds = 20.0) {
@@ -61,15 +62,18 @@ TEST_F(JourneyScreenService, OrbitAskTravelArriveLandAndRebuildOnTheDestination)
     auto* view = dynamic_cast<tv::SpaceView*>(opened.get());
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->phase, Phase::TAKEOFF);
-    ASSERT_TRUE(run_until([&] { return view->phase == Phase::ORBIT; }, 10.0));
+    ASSERT_TRUE(run_until([&] { return !opened.get() || view->phase == Phase::ORBIT; }, 10.0));
+    ASSERT_TRUE(opened.get());
     EXPECT_FALSE(origin->player->visible());
     EXPECT_TRUE(tv::AccessKey::_land_btn(*view)->visible());
     EXPECT_EQ(tv::AccessKey::_title(*view)->text(), "Orbite de " + um->planet_name());
 
+    tv::ShipInterior::third_default = true;
     tv::AccessKey::_select(*view, 2);
     ASSERT_TRUE(view->can_travel());
     tv::AccessKey::_travel(*view);
-    ASSERT_TRUE(run_until([&] { return view->phase == Phase::TRAVEL; }));
+    ASSERT_TRUE(run_until([&] { return !opened.get() || view->phase == Phase::TRAVEL; }));
+    ASSERT_TRUE(opened.get());
     EXPECT_TRUE(um->in_transit());
     EXPECT_EQ(eng::get_int(um->journey, "to_planet_id"), 2);
     const double minimal = um->remaining_seconds();
@@ -79,19 +83,20 @@ TEST_F(JourneyScreenService, OrbitAskTravelArriveLandAndRebuildOnTheDestination)
     nettest::call_service("POST", "_test/finish-journey", eng::Variant::object());
     const int asked = nettest::count_requests("GET me/journey");
     now += minimal;
-    ASSERT_TRUE(run_until([&] { return view->phase != Phase::TRAVEL; }));
+    ASSERT_TRUE(run_until([&] { return !opened.get() || view->phase != Phase::TRAVEL; }));
     ASSERT_TRUE(run_until([&] { return opened.get() == nullptr || view->phase == Phase::LANDING; }));
     EXPECT_EQ(um->planet_id, 2);
     EXPECT_TRUE(um->has_manifest());
     EXPECT_GE(nettest::count_requests("GET me/journey"), asked + 1);
 
-    // The landing saves and rebuilds the planet scene on planet 2; the player comes aboard.
+    // The landing saves and rebuilds the planet scene on planet 2; the player comes aboard (as in
+    // play, where boarding shows the ship from outside).
     ASSERT_TRUE(run_until([&] { return tv::World::current() && tv::World::current() != origin; }));
     EXPECT_FALSE(opened.get());
     EXPECT_EQ(um->displayed_planet, 2);
     EXPECT_TRUE(eng::fs::exists(eng::fs::user_path(s.sm->save_path)));
     ASSERT_TRUE(run_until([] { return dynamic_cast<tv::ShipInterior*>(tv::Interior::current) != nullptr; }, 10.0));
-    // With the outside view switched off the player stands in the cabin.
+    // Until the outside view takes over at boarding, the player stands in the cabin.
     auto* cabin = dynamic_cast<tv::ShipInterior*>(tv::Interior::current);
     EXPECT_EQ(cabin->world, tv::World::current());
 }

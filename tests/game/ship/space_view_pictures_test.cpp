@@ -86,7 +86,7 @@ TEST(TravelPictures, SystemMapGalaxyRouteAndWallScreen) {
     frames(3);
     tv::AccessKey::_gmap(*view)->ppl = 0.9;
     tv::AccessKey::_pick_system(*view, "s7");
-    frames(3);
+    frames(20);
     EXPECT_TRUE(tvtest::save_frame(*app, "travel", "galaxy_map_route"));
     nav->queue_free();
     frames(2);
@@ -94,7 +94,7 @@ TEST(TravelPictures, SystemMapGalaxyRouteAndWallScreen) {
     tv::ShipInterior* cabin = s.board();
     ASSERT_NE(cabin, nullptr);
     um->journey = Variant::object();
-    s.stand({-0.7f, 0.1f, 0.9f}, {-2.95f, 1.9f, -0.2f});
+    s.stand({-0.4f, 0.1f, 1.3f}, {-2.95f, 2.3f, -0.4f});
     frames(20);
     EXPECT_NE(cabin->wall_view.get(), nullptr);
     EXPECT_TRUE(tvtest::save_frame(*app, "travel", "cabin_wall_screen"));

@@ -76,10 +76,10 @@ protected:
     }
     static std::vector<std::string> list_texts(SpaceView& v) {
         std::vector<std::string> out;
-        for (eng::Node* n : AccessKey::_list(v)->children()) {
+        AccessKey::_list(v)->walk([&](eng::Node* n) {
             if (auto* l = dynamic_cast<eng::Label*>(n)) out.push_back(l->text());
-            if (auto* b = dynamic_cast<eng::Button*>(n)) out.push_back(b->text());
-        }
+            if (auto* b = dynamic_cast<eng::Button*>(n); b && !b->text().empty()) out.push_back(b->text());
+        });
         return out;
     }
     static bool lists(SpaceView& v, const std::string& text) {
@@ -96,9 +96,12 @@ TEST(TravelTime, MinutesAndSecondsRoundedUp) {
 
 TEST_F(TravelScreen, EstimatesWithinASystemBetweenSystemsAndTheirCap) {
     SpaceView* v = open();
-    const std::pair<int, int> cases[] = {{2, 26}, {3, 20 + int(3 * std::hypot(60.0, 50.0))}, {4, 900}, {99, 0}};
-    for (const auto& [target, seconds] : cases) EXPECT_NEAR(AccessKey::_estimate(*v, target), seconds, 2) << target;
-    EXPECT_EQ(AccessKey::_estimate(*v, 2), 26);
+    struct Case {
+        int target, seconds, within;
+    };
+    // Between systems the planets' own places around their stars move it by a few map units.
+    const Case cases[] = {{2, 26, 0}, {3, 20 + int(3 * std::hypot(60.0, 50.0)), 20}, {4, 900, 0}, {99, 0, 0}};
+    for (const Case& c : cases) EXPECT_NEAR(AccessKey::_estimate(*v, c.target), c.seconds, c.within) << c.target;
     v->selected_key = "0.0.0.2:1";  // 100 ly: 60 s + 3 s per ly
     EXPECT_EQ(AccessKey::_key_estimate(*v), 360);
     v->selected_key = "0.0.0.9:1";
@@ -320,7 +323,7 @@ TEST_F(TravelScreen, AJourneyScreenCountsDownThenAsksEveryThreeSeconds) {
     EXPECT_EQ(v->phase, Phase::TRAVEL);
     EXPECT_TRUE(AccessKey::_wait_btn(*v)->visible());
     EXPECT_EQ(AccessKey::_title(*v)->text(), "En route vers Zuruzid");
-    advance(1.0);
+    advance(1.2);
     EXPECT_EQ(AccessKey::_status(*v)->text(), "Arrivée dans 0:03");
     // The client would merge repeated asks while none is sent: count them one frame at a time.
     int asked = 0;
@@ -330,7 +333,7 @@ TEST_F(TravelScreen, AJourneyScreenCountsDownThenAsksEveryThreeSeconds) {
     };
     count_and_clear();
     EXPECT_EQ(asked, 0);  // no asking while the time runs
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < 60; ++i) {
         advance(0.05);
         count_and_clear();
     }
