@@ -72,6 +72,12 @@ eng::Task<void> wall_screen_checks(SelfTest& t, ShipInterior& cabin) {
 eng::Task<void> run_journey_screen_checks(SelfTest& t, World& world, Hud& hud) {
     eng::Ref<eng::Node> opened = hud.open_space_view(false);
     co_await eng::wait(1.9, true);
+    // Slow frames: a frame that ends the lift-off may come after the 1.9 s.
+    auto lifting = [&] {
+        auto* v = dynamic_cast<SpaceView*>(opened.get());
+        return v && v->phase == Phase::TAKEOFF;
+    };
+    for (int i = 0; i < 30 && lifting(); ++i) co_await eng::wait(0.1, true);
     auto* view = dynamic_cast<SpaceView*>(opened.get());
     PlayerController* player = world.player.get();
     t.check(view && (view->phase == Phase::ORBIT || view->phase == Phase::TRAVEL) && player && !player->visible(),
@@ -85,6 +91,7 @@ eng::Task<void> run_journey_screen_checks(SelfTest& t, World& world, Hud& hud) {
                         visible(AccessKey::_travel_btn(*view)) ? "voyage" : "-"));
     view->start(AccessKey::_close_view(*view));
     co_await eng::wait(1.5, true);
+    for (int i = 0; i < 30 && opened.get(); ++i) co_await eng::wait(0.1, true);  // slow frames
     t.check(!opened.get() && player && player->visible(), "écran de voyage : fermé, le joueur de retour");
 }
 

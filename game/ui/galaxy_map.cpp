@@ -97,6 +97,7 @@ GalaxyMap::~GalaxyMap() = default;
 void GalaxyMap::enter_tree() {
     eng::Control::enter_tree();
     if (!_backdrop) _backdrop = std::make_shared<eng::ImageTexture>(backdrop_image());
+    if (!_dot) _dot = std::make_shared<eng::ImageTexture>(dot_image());
     if (children().empty()) _build_buttons();
 }
 

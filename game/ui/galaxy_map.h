@@ -30,6 +30,7 @@ public:
     static constexpr int ARMS = 4;
     static constexpr double PITCH = 0.55;
     static constexpr int BACKDROP_PX = 160;
+    static constexpr int DOT_PX = 16;
     static constexpr double MIN_PPL = 0.04, MAX_PPL = 12.0;
     static constexpr double FETCH_MIN_PPL = 0.12;  // zoomed out farther, no sector is asked for
     static constexpr double FETCH_INTERVAL = 0.8;
@@ -44,6 +45,7 @@ public:
     static std::string next_hop(const eng::Vec3& from, const eng::Vec3& to, const eng::Variant& systems, double max_ly);
     // The 160 x 160 RGBA picture of the galaxy disc.
     static eng::Image backdrop_image();
+    static eng::Image dot_image();
     static eng::Color class_color(const std::string& star_class);
     // A galaxy system record whose coordinates are numbers but not finite ones is left out.
     static bool usable_record(const eng::Variant& record);
@@ -87,7 +89,7 @@ private:
     void _draw_entries(const std::vector<Entry>& entries);
     void _draw_markers();
 
-    std::shared_ptr<eng::ImageTexture> _backdrop;
+    std::shared_ptr<eng::ImageTexture> _backdrop, _dot;
     bool _dragging = false;
     float _moved = 0.0f;
     double _check_t = 0.0;

@@ -53,6 +53,19 @@ eng::Image GalaxyMap::backdrop_image() {
     return image;
 }
 
+// A soft white disc: each cached system is one quad of it, tinted, instead of a polygon.
+eng::Image GalaxyMap::dot_image() {
+    const int n = DOT_PX;
+    eng::Image image(n, n);
+    const double c = (n - 1) * 0.5;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const double r = std::hypot(i - c, j - c) / (n * 0.5);
+            image.set_pixel(i, j, {255, 255, 255, byte(std::clamp((1.0 - r) * 4.0, 0.0, 1.0))});
+        }
+    return image;
+}
+
 void GalaxyMap::draw() {
     const eng::Vec2 s = size();
     draw_rect({{0.0f, 0.0f}, s}, alpha(UITheme::BG, 0.96f));
@@ -93,7 +106,7 @@ void GalaxyMap::_draw_entries(const std::vector<Entry>& entries) {
             draw_circle(p, 3.5f, UITheme::TURQ);
             draw_string(font, p + eng::Vec2(8.0f, 4.0f), e.name, eng::HAlign::Left, -1.0f, 13, UITheme::TEXT);
         } else {
-            draw_circle(p, dot, class_color(e.star_class));
+            draw_texture_rect(_dot, {p - eng::Vec2(dot), eng::Vec2(2.0f * dot)}, false, class_color(e.star_class));
             if (ppl > 1.6)
                 draw_string(font, p + eng::Vec2(6.0f, 4.0f), e.name, eng::HAlign::Left, -1.0f, 11,
                             alpha(UITheme::MUTED, 0.9f));

@@ -11,7 +11,6 @@
 #include "game/ship/space_view.h"
 #include "game/ui/galaxy_map.h"
 #include "game/universe/universe_manager.h"
-#include "game/world/day_night.h"
 #include "tests/game/ship/cabin_fixture.h"
 #include "tests/support/headless_app.h"
 
@@ -53,10 +52,7 @@ TEST(TravelPictures, SystemMapGalaxyRouteAndWallScreen) {
     auto app = tvtest::open_headless_app();
     if (!app) GTEST_SKIP() << "no GL context";
     tvtest::CabinScene s;
-    if (auto* dn = s.world->day_night.get()) {
-        dn->time = 0.22;
-        dn->apply(true);
-    }
+    s.set_day_time(0.22);
     auto* um = s.tree.root()->add_new_child<tv::UniverseManager>();
     um->universe = pictured_universe();
     um->planet_id = 1;
