@@ -35,6 +35,8 @@
 #include "game/ship/ship.h"
 #include "game/ship/ship_interior.h"
 #include "game/ship/ship_third.h"
+#include "game/ship/space_view.h"
+#include "game/ui/galaxy_map.h"
 #include "game/ui/panels/codex_panel.h"
 #include "game/universe/galaxy_cache.h"
 #include "game/universe/universe_manager.h"
@@ -177,6 +179,37 @@ struct AccessKey {
     TV_REACH(ShipThird, _landing)
     TV_REACH(ShipThird, _mouse)
     TV_REACH_CALL(ShipThird, _hover_step)
+    TV_REACH_CALL(ShipInterior, _wall_start)
+    TV_REACH_CALL(ShipInterior, _wall_ray)
+    TV_REACH_CALL(ShipInterior, _wall_tick)
+    TV_REACH_CALL(ShipInterior, _wall_button)
+    TV_REACH(SpaceView, _gmap)
+    TV_REACH(SpaceView, _title)
+    TV_REACH(SpaceView, _mode_btn)
+    TV_REACH(SpaceView, _info)
+    TV_REACH(SpaceView, _list)
+    TV_REACH(SpaceView, _status)
+    TV_REACH(SpaceView, _travel_btn)
+    TV_REACH(SpaceView, _wait_btn)
+    TV_REACH(SpaceView, _land_btn)
+    TV_REACH(SpaceView, _close_btn)
+    TV_REACH(SpaceView, _gsys)
+    TV_REACH(SpaceView, _hop_key)
+    TV_REACH(SpaceView, _requested)
+    TV_REACH(SpaceView, _hint)
+    TV_REACH(SpaceView, _hint_color)
+    TV_REACH_CALL(SpaceView, _refresh)
+    TV_REACH_CALL(SpaceView, _select)
+    TV_REACH_CALL(SpaceView, _select_key)
+    TV_REACH_CALL(SpaceView, _pick_system)
+    TV_REACH_CALL(SpaceView, _travel)
+    TV_REACH_CALL(SpaceView, _close_view)
+    TV_REACH_CALL(SpaceView, _can_redirect_phase)
+    TV_REACH_CALL(SpaceView, _estimate)
+    TV_REACH_CALL(SpaceView, _key_estimate)
+    TV_REACH_CALL(SpaceView, _map_point)
+    TV_REACH_CALL(GalaxyMap, _entries)
+    TV_REACH_CALL(GalaxyMap, _sector_step)
 };
 
 }  // namespace tv

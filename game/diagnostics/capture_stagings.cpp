@@ -1,4 +1,5 @@
 #include "game/diagnostics/capture_stagings.h"
+#include "game/diagnostics/space_shot.h"
 
 #include "engine/core/object.h"
 #include "game/interior/fps_body.h"
@@ -55,10 +56,7 @@ eng::Task<void> stage_flight(Hud* hud) {
     co_await eng::wait(1.0, ALWAYS);
 }
 
-eng::Task<void> stage_space(Hud* hud) {
-    if (hud) hud->open_space_view(false);
-    co_await eng::wait(3.5, ALWAYS);
-}
+eng::Task<void> stage_space(Hud* hud) { co_await stage_space_shot(hud); }
 
 eng::Task<void> stage_pulse(World* world) {
     if (PlayerController* player = world ? world->player.get() : nullptr; player && player->scanner)

@@ -33,6 +33,12 @@ void _window_check(SelfTest& t, ShipInterior& cabin, const std::string& phase_na
 eng::Task<void> entered(eng::Ref<ShipInterior> cabin);
 // Waits (up to 6 s of frames) until no room is current: a way out has finished.
 eng::Task<void> left_interior();
+// The journey screen from the HUD: its orbit after the lift-off, its buttons, its closing.
+eng::Task<void> run_journey_screen_checks(SelfTest& t, World& world, Hud& hud);
+// The cabin's navigation terminal: opening, nothing when aiming at nothing, the orbit view.
+eng::Task<void> run_nav_terminal_checks(SelfTest& t, ShipInterior& cabin);
+// The galaxy map's density and next step, a navigation screen during a journey, the wall screen.
+eng::Task<void> run_travel_screen_checks(SelfTest& t, World& world, ShipInterior& cabin);
 // The ways out of the ship that close the interface group.
 eng::Task<void> run_ship_exit_checks(SelfTest& t);
 // Boards through the HUD and waits out the entry's fades; null when refused.

@@ -87,7 +87,8 @@ eng::Task<void> run_cockpit_group(SelfTest& t, World& world) {
     t.check(prompt(*cabin).empty() && !walker->nearest_usable(), "cabine : viser le vide ne désigne rien");
     stand(*cabin, {1.7f, 0.1f, 0}, {-2.3f, 1.2f, 0});
     t.check(prompt(*cabin).empty(), "cabine : une commande à 4 m est hors de portée (2,5 m)");
-    // The travel screen from the terminal is checked here once it is part of the game.
+    co_await run_nav_terminal_checks(t, *cabin);
+    if (!alive.get()) co_return;
 
     cabin->aim_at("console");
     t.check(prompt(*cabin) == "Initialiser les moteurs", "console : « Initialiser les moteurs » au sol");
@@ -120,6 +121,7 @@ eng::Task<void> run_cockpit_group(SelfTest& t, World& world) {
     // Space flight follows the lift-off once it is part of the game; without it the lift-off ends
     // on the ground and the player leaves through the airlock.
     while (alive.get() && cabin->phase == "lifting") co_await eng::wait(0.1, true);
+    if (alive.get()) co_await run_travel_screen_checks(t, world, *cabin);
     if (um) um->journey = journey;
     if (!alive.get()) co_return;
     cabin->leave_controls();

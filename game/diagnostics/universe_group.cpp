@@ -1,6 +1,6 @@
 // The universe group, offline on the local world: empty service replies, a planet manifest shaping
 // the terrain and placing its points, a scan tied to its point and planet, the parked ship and its
-// boarding prompt, the pause menu's entries, and last the ship's cabin through the pause menu,
+// boarding prompt, the travel screen opened from the HUD, the pause menu's entries, and last the ship's cabin through the pause menu,
 // where the cockpit group takes over.
 #include <algorithm>
 #include <string>
@@ -155,7 +155,7 @@ eng::Task<void> run_universe_group(SelfTest& t) {
     manifest_terrain(t);
     co_await manifest_points(t, *world, *um);
     co_await parked_ship(t, *world);
-    // The travel screen's orbit view comes here once the travel screen is part of the game.
+    co_await run_journey_screen_checks(t, *world, *hud);
     co_await pause_menu(t, *hud);
     co_await aboard_through_the_pause_menu(t, *world, *hud);
 }

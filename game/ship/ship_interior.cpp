@@ -11,6 +11,7 @@
 #include "game/ship/flight.h"
 #include "game/ship/live_window.h"
 #include "game/ship/ship_third.h"
+#include "game/ui/hud/hud.h"
 
 namespace tv {
 
@@ -118,7 +119,7 @@ void ShipInterior::open_nav() {
         info("Seul l'hôte choisit la destination.");
         return;
     }
-    // The travel screen opens here once it is part of the game.
+    if (Hud* hud = Hud::current()) nav = hud->open_space_view(true);
 }
 
 // --- the levers ---
@@ -235,6 +236,8 @@ Usable* ShipInterior::_usable(const std::string& id) {
 
 void ShipInterior::process(double) {
     _ramp_update();
+    _wall_start();
+    _wall_tick();
     _update_levers();
     _update_highlight();
     if (_lifting) _shake();

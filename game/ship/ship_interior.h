@@ -23,6 +23,9 @@
 namespace eng {
 class AudioStreamPlayer;
 class AudioStream;
+class ColorRect;
+class GuiView;
+class SubViewport;
 class Tween;
 }
 
@@ -47,6 +50,9 @@ public:
     static constexpr float FELL_BELOW = -1.5f;  // or fell off it
     static constexpr float SHAKE = 0.015f;      // the walker's view offset during the lift-off
     static constexpr float TONE_DB = -16.0f;
+    static inline const eng::Vec2 WALL_SIZE{2.6f, 1.46f};
+    static inline const eng::IVec2 WALL_PX{1280, 720};
+    static inline const eng::Vec3 WALL_POS{-2.95f, 1.95f, 0.0f};
     static inline const eng::Vec3 LIGHT_RED{1.0f, 0.25f, 0.2f}, LIGHT_AMBER{1.0f, 0.7f, 0.2f},
         LIGHT_GREEN{0.2f, 0.9f, 0.6f}, LIGHT_OFF{0.35f, 0.3f, 0.4f};
     // Boarding shows the ship from outside (its third-person view) unless switched off.
@@ -70,6 +76,12 @@ public:
     bool ramp_open = false;
     bool hold_for_test = false;
     eng::Ref<eng::MeshInstance3D> nav_screen;
+    // The wall screen: its off-screen view, its panel, the navigation screen in it, the pixel
+    // under the view ray ((-1, -1) for none).
+    eng::Ref<eng::SubViewport> wall_vp;
+    eng::Ref<eng::MeshInstance3D> wall_mesh;
+    eng::Ref<eng::Node> wall_view;
+    eng::Vec2 wall_hover{-1.0f, -1.0f};
 
     // --- what the base class asks of a room ---
     void build() override;
@@ -86,6 +98,12 @@ public:
     void open_nav();
     // Points the walker at a control from 1.2 m behind it.
     void aim_at(const std::string& id);
+    // --- the wall screen ---
+    // The pixel of the wall screen under the walker's view ray; (-1, -1) for none.
+    eng::Vec2 wall_point() const;
+    // Distance along the ray to the wall screen, -1 on a miss.
+    float wall_hit(const eng::Vec3& origin, const eng::Vec3& dir) const;
+    void wall_click();
     // Where a crew member stands beside the host; zero for the host and alone.
     static eng::Vec3 crew_offset(int peer);
     bool _mp() const;
@@ -117,6 +135,7 @@ public:
     static std::vector<int16_t> _tone(double freq, double dur);
 
     void process(double dt) override;
+    void unhandled_input(eng::InputEvent& ev) override;
 
 protected:
     eng::Task<void> enter() override;
@@ -127,12 +146,24 @@ private:
         std::string id;
         eng::Ref<eng::MeshInstance3D> led;
     };
+    struct WallHit {
+        eng::Vec2 pixel{-1.0f, -1.0f};
+        float distance = -1.0f;
+    };
 
     void _build_cabin();
     void _build_windows();
     void _build_airlock();
     void _build_controls();
     void _build_tones();
+    void _build_wall();
+    void _attach_wall_view(eng::SubViewport& view);
+    // The wall screen's navigation screen, made once a walker exists.
+    void _wall_start();
+    WallHit _wall_ray(const eng::Vec3& origin, const eng::Vec3& dir) const;
+    // Pushes the pointer's motion into the wall screen and moves its cursor.
+    void _wall_tick();
+    void _wall_button(int b, bool pressed);
     eng::MeshInstance3D* _button(const std::string& id, const std::string& label, const eng::Vec3& aim, float aim_r,
                                  bool large, std::function<void()> action);
     void _press(const std::string& id, std::function<void()> action);
@@ -165,6 +196,9 @@ private:
     float _ramp_angle = 0.0f;  // radians about the hinge's x, 0 up
     eng::Ref<eng::AudioStreamPlayer> _sound;
     std::map<std::string, std::shared_ptr<eng::AudioStream>> _tones;
+    eng::Ref<eng::GuiView> _wall_gui;
+    eng::Ref<eng::ColorRect> _wall_cursor;
+    bool _wall_down = false;
 };
 
 }  // namespace tv

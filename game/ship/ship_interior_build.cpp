@@ -4,6 +4,7 @@
 #include "engine/audio/audio_stream_player.h"
 #include "engine/audio/tone.h"
 #include "engine/render/primitives.h"
+#include "engine/scene/sub_viewport.h"
 #include "game/core/game_manager.h"
 #include "game/interior/fps_body.h"
 #include "game/ship/live_window.h"
@@ -43,6 +44,7 @@ void ShipInterior::build() {
     _build_airlock();
     _build_controls();
     _build_tones();
+    _build_wall();
 }
 
 void ShipInterior::_build_cabin() {
@@ -222,6 +224,25 @@ void ShipInterior::_build_tones() {
     _tones["low"] = eng::fading_tone_stream(330.0, 0.18);
     _tones["high"] = eng::fading_tone_stream(660.0, 0.22);
     _tones["hum"] = eng::fading_tone_stream(90.0, 1.2);
+}
+
+// The wall screen's off-screen view (no 3D of its own) on its panel, framed, and its surface control.
+void ShipInterior::_build_wall() {
+    auto view = std::make_unique<eng::SubViewport>("WallScreen");
+    view->size = WALL_PX;
+    view->update_mode = eng::SubViewport::UpdateMode::Always;
+    wall_vp = static_cast<eng::SubViewport*>(add_child(std::move(view)));
+    _attach_wall_view(*wall_vp.get());
+    auto screen = std::make_shared<eng::StandardMaterial>();
+    screen->unshaded = true;
+    screen->albedo_texture = wall_vp->get_texture();
+    screen->uv_scale = {1.0f, -1.0f};  // the view's first row is at the bottom
+    screen->uv_offset = {0.0f, 1.0f};
+    wall_mesh = pane(*this, WALL_SIZE, WALL_POS, eng::PI * 0.5f, screen);
+    box({0.04f, 1.56f, 2.7f}, {-2.99f, 1.95f, 0}, glow_mat({0.2f, 0.7f, 0.8f}, 1.4f), false);
+    Usable& wall = add_usable({-2.3f, 0, 0}, "Écran de navigation (F / clic = choisir)", [this] { wall_click(); },
+                              1.8f, WALL_POS, 0.0f, "wall");
+    wall.hit = [this](const Vec3& origin, const Vec3& dir) { return wall_hit(origin, dir); };
 }
 
 std::vector<int16_t> ShipInterior::_tone(double freq, double dur) { return eng::fading_tone(freq, dur); }

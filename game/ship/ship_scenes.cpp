@@ -6,6 +6,7 @@
 #include "game/core/upward_hooks.h"
 #include "game/ship/ship.h"
 #include "game/ship/ship_interior.h"
+#include "game/ship/space_view.h"
 #include "game/world/packaged_scenes.h"
 #include "game/world/world.h"
 
@@ -36,6 +37,13 @@ void link_ship_hooks() {
         if (auto* cabin = dynamic_cast<ShipInterior*>(room)) cabin->leave_controls();
         if (leave_room) co_await leave_room(room);
     };
+    h.make_space_view = [](World& world, bool nav) -> std::unique_ptr<eng::Node> {
+        auto view = std::make_unique<SpaceView>();
+        view->world = &world;
+        view->nav_mode = nav;
+        return view;
+    };
+    h.is_space_view = [](eng::Node* node) { return dynamic_cast<SpaceView*>(node) != nullptr; };
     Ambience::in_ship_cabin = [] { return dynamic_cast<ShipInterior*>(Interior::current) != nullptr; };
 }
 

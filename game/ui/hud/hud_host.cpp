@@ -71,7 +71,7 @@ void Hud::_fit_panel() {
     _panel->set_custom_minimum_size(panel_size_for(viewport, touch_device()));
 }
 
-bool Hud::panel_open() const { return (_modal && _modal->visible()) || pause_active; }
+bool Hud::panel_open() const { return (_modal && _modal->visible()) || pause_active || _at_controls(); }
 
 void Hud::_toggle(const std::string& name, bool force_open) {
     if (story_mode() && (name == "network" || name == "players")) return;

@@ -7,6 +7,7 @@
 #include "game/ship/ship_interior.h"
 #include "game/ship/ship_scenes.h"
 #include "game/ui/hud/room_hooks.h"
+#include "game/world/day_night.h"
 #include "tests/game/ui/hud_fixture.h"
 
 namespace tvtest {
@@ -27,6 +28,13 @@ public:
     ~CabinScene() { tv::ShipInterior::third_default = true; }
 
     tv::Ship& ship() { return *dynamic_cast<tv::Ship*>(world->ship.get()); }
+    // The planet's day time (0.25 is noon), applied at once.
+    void set_day_time(double time) {
+        if (auto* dn = world->day_night.get()) {
+            dn->time = time;
+            dn->apply(true);
+        }
+    }
     // Boards through the HUD and waits out the entry's fades.
     tv::ShipInterior* board() {
         auto* cabin = dynamic_cast<tv::ShipInterior*>(hud().board_ship());

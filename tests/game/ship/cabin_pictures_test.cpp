@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "game/ship/live_window.h"
-#include "game/world/day_night.h"
 #include "tests/game/ship/cabin_fixture.h"
 #include "tests/support/headless_app.h"
 
@@ -14,10 +13,7 @@ TEST(CabinPictures, StandingTopOfTheLiftAndTheRampDown) {
     auto app = tvtest::open_headless_app();
     if (!app) GTEST_SKIP() << "no GL context";
     tvtest::CabinScene s;
-    if (auto* dn = s.world->day_night.get()) {
-        dn->time = 0.22;
-        dn->apply(true);
-    }
+    s.set_day_time(0.22);
     tv::ShipInterior* cabin = s.board();
     ASSERT_NE(cabin, nullptr);
     auto shoot = [&](const char* name, int frames) {
