@@ -15,9 +15,11 @@
 #include "engine/core/text.h"
 #include "engine/render/image.h"
 #include "game/core/game_manager.h"
+#include "game/diagnostics/shot_flight.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/player/player_controller.h"
 #include "game/scanner/scanner.h"
+#include "game/ship/ship_interior.h"
 #include "game/ui/hud/hud.h"
 #include "game/core/upward_hooks.h"
 #include "game/world/world.h"
@@ -87,7 +89,8 @@ eng::Task<void> Screenshot::_run() {
         eng::Node* cabin = hud ? hud->board_ship() : nullptr;
         if (cabin && UpwardHooks::get().stand_on_enter) UpwardHooks::get().stand_on_enter(cabin);
         co_await eng::wait(plan.staging == "cockpit" ? 4.0 : 2.0, true);
-        if (cabin && plan.staging == "flight") co_await eng::wait(8.0, true);
+        if (auto* ship_cabin = dynamic_cast<ShipInterior*>(cabin); ship_cabin && plan.staging == "flight")
+            co_await stage_flight_shot(ship_cabin);
     } else if (plan.staging == "space") {
         if (hud) hud->open_space_view(false);
         co_await eng::wait(3.5, true);

@@ -12,7 +12,9 @@
 #include "engine/core/scene_tree.h"
 #include "engine/input/input.h"
 #include "engine/scene/camera_3d.h"
+#include "engine/scene/label_3d.h"
 #include "engine/scene/mesh_instance_3d.h"
+#include "engine/ui/control.h"
 #include "game/core/world_host.h"
 #include "game/interior/fps_body.h"
 #include "game/interior/interior.h"
@@ -152,6 +154,9 @@ void Flight::enter_tree() {
 
 void Flight::exit_tree() {
     if (current == this) current = nullptr;
+    for (eng::Node* in_cabin : {static_cast<eng::Node*>(hud.get()), static_cast<eng::Node*>(radar.get()),
+                                static_cast<eng::Node*>(dash_text.get())})
+        if (in_cabin) in_cabin->queue_free();
     if (!Interior::headless_display()) eng::Input::get().set_mouse_mode(eng::Input::MouseMode::Visible);
     _give_back_light_masks();
     eng::Node3D::exit_tree();

@@ -29,7 +29,11 @@ void hand_to_hud(eng::Node* body) {
 
 }  // namespace
 
-ShipInterior::ShipInterior() : Interior("ShipInterior") {}
+ShipInterior::ShipInterior() : Interior("ShipInterior") {
+    held_controls.cabin = this;
+    held_controls.flight = [this] { return flight.get(); };
+    held_controls.beep = [this](bool high) { _play(high ? "high" : "low"); };
+}
 
 ShipInterior::~ShipInterior() = default;
 
@@ -58,7 +62,11 @@ bool ShipInterior::_mp() const {
     return h.shared_ship && h.shared_ship();
 }
 
-eng::Vec3 ShipInterior::crew_offset(int) { return eng::Vec3(0.0f); }
+eng::Vec3 ShipInterior::crew_offset(int peer) {
+    if (peer <= 1) return eng::Vec3(0.0f);
+    static const eng::Vec3 places[3] = {{-0.7f, 0.0f, 0.0f}, {0.7f, 0.0f, 0.0f}, {0.0f, 0.0f, -0.9f}};
+    return places[peer % 3];
+}
 
 void ShipInterior::stand_in_cockpit() {
     FpsBody* walker = body.get();
@@ -168,19 +176,6 @@ void ShipInterior::_lever_thrust() {
     }
 }
 
-// Taking hold of the thrust handle or the wheel; what a held control does comes with the held
-// controls.
-void ShipInterior::_grab(const std::string& id) {
-    Flight* f = flight.get();
-    if (id == "wheel" && !(f && f->in_space())) {
-        info(f ? "Le volant est inerte dans l'atmosphère : il ne répond que dans l'espace."
-               : "Le volant est inerte au sol : il ne tourne qu'en vol spatial.");
-        return;
-    }
-    if (id == "thrust" && !_flight_needed()) return;
-    grab_id = id;
-}
-
 void ShipInterior::_lever_land() {
     if (!flight.get()) {
         info("Atterrir : vous êtes au sol.");
@@ -228,9 +223,10 @@ Usable* ShipInterior::_usable(const std::string& id) {
 
 // --- every frame ---
 
-void ShipInterior::process(double) {
+void ShipInterior::process(double dt) {
     _ramp_update();
     _update_levers();
+    held_controls._grab_tick(dt);
     _update_highlight();
     if (_lifting) _shake();
 }

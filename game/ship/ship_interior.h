@@ -19,6 +19,7 @@
 #include "engine/core/task.h"
 #include "engine/render/material.h"
 #include "game/interior/interior.h"
+#include "game/ship/held_controls.h"
 
 namespace eng {
 class AudioStreamPlayer;
@@ -67,7 +68,7 @@ public:
     double engine_time = 1.4, cycle_time = 1.8, failsafe_time = 6.0;
     bool stand_on_enter = false;
     bool ramp_open = false;
-    bool hold_for_test = false;
+    HeldControls held_controls;  // the thrust handle and the wheel while one is held
     eng::Ref<eng::MeshInstance3D> nav_screen;
 
     // --- what the base class asks of a room ---
@@ -76,6 +77,10 @@ public:
     std::string door_label() const override { return "Sortir du vaisseau"; }
     std::function<void()> door_action() override;
     void _before_reveal() override;
+    void grab_motion(const eng::Vec2& rel) override { held_controls.grab_motion(rel); }
+    void grab_wheel(int dir) override { held_controls.grab_wheel(dir); }
+    std::string grab_prompt() const override { return held_controls.grab_prompt(); }
+    void grab_release() override { held_controls.grab_release(); }
 
     // --- standing and the controls ---
     void stand_in_cockpit();
@@ -103,6 +108,8 @@ public:
     eng::Task<void> init_engines();
     eng::Task<bool> takeoff();
     void release_flight();
+    // Sets the flight up as this cabin's (world, cockpit, glass, the way back) and adds it.
+    Flight* _start_flight(std::unique_ptr<Flight> f);
     eng::Task<void> landed();
     eng::Task<void> airlock_exit();
     bool ramp_wanted() const;
@@ -141,7 +148,6 @@ private:
     void _shake();
     // The running flight when the ship flies (not in its guided descent); else null, refused aloud.
     Flight* _flight_needed();
-    void _grab(const std::string& id);
     bool _is_current() const { return current == this; }
     void _play(const std::string& tone);
     void _failsafe();

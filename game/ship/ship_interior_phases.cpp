@@ -58,14 +58,26 @@ eng::Task<bool> ShipInterior::takeoff() {
     }
     if (LiveWindow* w = window.get()) w->stop_lift();
     if (FpsBody* walker = body.get(); walker && walker->camera) walker->camera->h_offset = 0.0f;
-    // Space flight begins: under the planet scene, with this cabin as its cockpit; the walker
-    // keeps its camera and watches through the windows.
-    auto f = std::make_unique<Flight>();
+    _start_flight(std::make_unique<Flight>());
+    co_return true;
+}
+
+// Space flight begins under the planet scene, with this cabin as its cockpit: the walker keeps
+// its camera and watches through the windows, the display is drawn on the front glass, and a
+// touchdown without a destination comes back here.
+Flight* ShipInterior::_start_flight(std::unique_ptr<Flight> f) {
     f->world = world;
     f->cockpit = this;
+    if (LiveWindow* w = window.get()) {
+        f->glass_view = w->viewport;
+        f->glass_cam = w->cam;
+    }
+    f->cockpit_landed = [self = eng::Ref<ShipInterior>(this)] {
+        if (ShipInterior* s = self.get()) s->start(s->landed());
+    };
     flight = static_cast<Flight*>(world->add_child(std::move(f)));
     phase = "flight";
-    co_return true;
+    return flight.get();
 }
 
 void ShipInterior::release_flight() {
