@@ -107,6 +107,7 @@ void anomaly_checks(SelfTest& t, Flight& f, UniverseManager& um) {
 }  // namespace
 
 double unix_time_now() {
+    if (UniverseManager* um = UniverseManager::get(); um && um->unix_now) return um->unix_now();
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 

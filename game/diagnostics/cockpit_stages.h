@@ -33,7 +33,7 @@ template <class Walker, class Cabin>
 constexpr bool flown_standing = !requires(Walker w) { w.seated; } && !requires(Cabin c) { c.sit(); } &&
                                 !requires(Cabin c) { c.stand_up(); } && !requires(Cabin c) { c.seat_interact(); };
 
-// The system's unix time, as the web service's journey times are written.
+// The universe's clock (the system's unix time unless a test set another), as journeys are timed.
 double unix_time_now();
 
 // Takes the flight the lift-off started, then a push on the thrust with the wheel held; false
