@@ -1,23 +1,27 @@
 // The cockpit group's last stage: landing from an orbit of the departure planet, the heading and
 // the arrival rules of a journey, the flight physics, anomalies placed and scanned, a landing
 // refused before the journey's time, the guided descent to touchdown, then the controls left, the
-// cockpit again; the group then leaves through the airlock.
+// cockpit again and the airlock, back exactly where the player boarded.
 #include <chrono>
 #include <cmath>
 #include <string>
 
 #include "engine/core/format.h"
 #include "engine/scene/camera_3d.h"
+#include "game/diagnostics/access_key.h"
 #include "game/diagnostics/check_groups.h"
 #include "game/diagnostics/cockpit_stages.h"
 #include "game/diagnostics/self_test.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/interior/fps_body.h"
+#include "game/player/camera_rig.h"
+#include "game/player/player_controller.h"
 #include "game/ship/flight.h"
 #include "game/ship/live_window.h"
 #include "game/ship/ship_interior.h"
 #include "game/ui/hud/hud.h"
 #include "game/universe/universe_manager.h"
+#include "game/world/world.h"
 
 namespace tv {
 
@@ -169,6 +173,26 @@ eng::Task<void> run_cockpit_arrival_checks(CockpitRun& run) {
     eng::Ref<LiveWindow> front = cabin->window;
     t.check(front.get() && front->viewport && front->viewport->size.x >= 512, "verrière : encore là avant de sortir");
 
+
+    // The airlock's cycle lasts a second, less than one frame of the cabin on a software renderer:
+    // it is looked at as it begins.
+    cabin->aim_at("door");
+    walker->interact_fps();
+    t.check(Interior::current == cabin && AccessKey::_cycling(*cabin) && !walker->enabled && walker->position().z > 4.2f,
+            eng::format("sas : le cycle tourne, le joueur dans le sas (z %.1f)", walker->position().z));
+    co_await eng::wait(3.0, true);
+    co_await left_interior();
+    // Exactly where they boarded, standing on the ground that the boarding point is lifted above.
+    PlayerController* player = run.world.player.get();
+    const eng::Vec3 out = player ? player->global_position() : eng::Vec3(0.0f);
+    t.check(!Interior::current && player && player->visible() && out.x == run.boarding.x && out.z == run.boarding.z &&
+                std::abs(out.y - run.boarding.y) < 0.5f,
+            eng::format("sas : dehors, au point d'embarquement exact (%.2f, %.2f)", out.x - run.boarding.x,
+                        out.z - run.boarding.z));
+    co_await eng::next_frame();
+    t.check(!front.get(), "sas : les vues de la cabine sont libérées");
+    CameraRig* rig = run.world.camera_rig.get();
+    t.check(rig && rig->camera && rig->camera->current() && hud && !hud->fps.get(), "dehors : la caméra du monde, plus de marcheur");
     if (DiscoveryManager* dm = DiscoveryManager::get()) dm->reset();
 }
 

@@ -53,7 +53,7 @@ eng::Task<void> run_cockpit_held_checks(CockpitRun& run);
 // The window in cruise, the chase view and hull damage.
 eng::Task<void> run_cockpit_hull_checks(CockpitRun& run);
 // Landing in orbit, heading and arrival rules, the flight physics, anomalies, the guided descent
-// to touchdown, then back to the cockpit.
+// to touchdown, then back to the cockpit and out through the airlock.
 eng::Task<void> run_cockpit_arrival_checks(CockpitRun& run);
 
 }  // namespace tv
