@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/fs.h"
 #include "engine/scene/camera_3d.h"
@@ -15,6 +16,7 @@
 #include "game/ship/flight.h"
 #include "game/ship/live_window.h"
 #include "tests/game/ship/cabin_fixture.h"
+#include "tests/support/headless_app.h"
 
 namespace {
 
@@ -31,20 +33,26 @@ float degrees_between(const eng::Vec3& a, const eng::Vec3& b) {
 }
 
 // Boards, starts the engines and takes off from the console; the flight runs 60 m up.
+ShipInterior* take_off(tvtest::CabinScene& s) {
+    ShipInterior* cabin = s.board();
+    if (!cabin) return nullptr;
+    cabin->engine_time = 0.05;
+    cabin->aim_at("console");
+    s.walker().interact_fps();
+    s.advance(0.2);
+    s.walker().interact_fps();
+    s.advance(ShipInterior::TAKEOFF_TIME + 0.2);
+    return cabin;
+}
+
 struct Flying : ::testing::Test {
     tvtest::CabinScene s;
     ShipInterior* cabin = nullptr;
     Flight* f = nullptr;
 
     void SetUp() override {
-        cabin = s.board();
+        cabin = take_off(s);
         ASSERT_NE(cabin, nullptr);
-        cabin->engine_time = 0.05;
-        cabin->aim_at("console");
-        s.walker().interact_fps();
-        s.advance(0.2);
-        s.walker().interact_fps();
-        s.advance(ShipInterior::TAKEOFF_TIME + 0.2);
         f = cabin->flight.get();
         ASSERT_NE(f, nullptr);
     }
@@ -234,6 +242,29 @@ TEST_F(Flying, TheShipFliesItsChosenModelNineMetresLongWithAFlameAtItsTail) {
     ASSERT_GT(f->speed(), 100.0f);
     EXPECT_NEAR(f->flame->power,
                 0.15f + 0.6f * std::clamp(f->speed() / Flight::MAX_SPEED, 0.0f, 1.0f) + 0.75f * f->speed_fx, 0.02f);
+}
+
+// Pictures for the eye (test-output/ship/): the cockpit in flight through the front window, high
+// in the atmosphere and in orbit, with the display on the glass.
+TEST(CockpitFlightPictures, HighAtmosphereAndOrbit) {
+    auto app = tvtest::open_headless_app();
+    if (!app) GTEST_SKIP() << "no GL context";
+    tvtest::CabinScene s;
+    ShipInterior* cabin = take_off(s);
+    ASSERT_NE(cabin, nullptr);
+    Flight* f = cabin->flight.get();
+    ASSERT_NE(f, nullptr);
+    cabin->stand_in_cockpit();
+    const eng::Vec3 sun = eng::safe_normalize(tv::Cosmos::SUN_DIR);
+    const eng::Vec3 side = eng::safe_normalize(glm::cross(sun, eng::Vec3(0, 1, 0)));
+    for (const auto& [name, radii] : {std::pair{"cockpit_flight_1_6_radii", 1.6f}, std::pair{"cockpit_flight_orbit", 5.0f}}) {
+        f->ship->set_position(f->origin_pos + side * radii * Flight::R_ORIGIN);
+        f->ship->set_basis(eng::basis_looking_at(eng::safe_normalize(-side * 1.3f + sun), {0, 1, 0}));
+        f->velocity = eng::Vec3(0.0f);
+        f->course = f->nose();
+        for (int i = 0; i < 12; ++i) app->step_frame(s.tree, 1.0 / 30.0);
+        EXPECT_TRUE(tvtest::save_frame(*app, "ship", name));
+    }
 }
 
 }  // namespace
