@@ -128,7 +128,7 @@ eng::Task<void> run_cockpit_group(SelfTest& t, World& world) {
         if (run.alive()) co_await run_cockpit_cabin_checks(run);
         if (run.alive()) co_await run_cosmos_checks(t, *alive.get(), *run.flight.get());
         if (run.alive()) co_await run_cockpit_held_checks(run);
-        // The shared ship's wheel is checked here once crews are part of the game.
+        run_shared_wheel_checks(t);
         if (run.alive()) co_await run_cockpit_hull_checks(run);
         if (run.alive()) co_await run_cockpit_arrival_checks(run);
     }
