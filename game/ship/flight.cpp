@@ -188,7 +188,11 @@ void Flight::process(double dt) {
     message_time = std::max(0.0, message_time - dt);
     damage_cooldown = std::max(0.0, damage_cooldown - dt);
     Interior::update_mouse(world_host());
-    if (replica || landing) return;
+    if (replica) {
+        _replica_step(dt);
+        return;
+    }
+    if (landing) return;
     if (descent) {
         const eng::GameplayInput play = eng::Input::get().gameplay();
         _descent_step(dt, play.is_action_pressed("move_forward") || btn_thrust,

@@ -46,6 +46,7 @@ namespace tv {
 class Cosmos;
 class EngineFlame;
 class Interior;
+class SharedShip;
 class PilotLever;
 class PlayerInput;
 
@@ -386,6 +387,15 @@ private:
     void _turn_to(const eng::Mat3& want, float t);
     eng::Task<void> _touchdown();
     void _back_on_ground();
+    // --- shared ship (flight_replica.cpp) ---
+    // The host of a shared ship whose passengers have not all reported ready to land.
+    bool _waits_for_crew() const;
+    // On the host of a shared ship: the crew aboard land with it.
+    void _land_crew();
+    void _replica_step(double dt);
+    void _replica_readiness(double dt, SharedShip& shared);
+    bool _replica_placed = false;
+    bool _ready_sent = false;
     void _ask_for_anomalies();
     bool _anomaly_undiscovered(int i) const;
     void _link_universe();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ namespace tv {
 
 class Flight;
 class LiveWindow;
+class SharedShip;
+class ShipGhost;
+class ShipState;
+struct CrewPosition;
 
 class ShipInterior : public Interior {
 public:
@@ -94,6 +99,16 @@ public:
     static eng::Vec3 crew_offset(int peer);
     bool _mp() const;
 
+    // --- the shared ship (ship_interior_mp.cpp) ---
+    // The departure call: cancels a running countdown, else asks for the engines and the countdown.
+    void _mp_console();
+    // Every frame in a shared ship: this player's place to the host, the crewmates' ghosts, the
+    // engines, and on a crew member's cabin the host ship's lift-off, flight and landing.
+    void _mp_reflect(double delta);
+    // A crew position from the shared state, kept inside the cabin; none when not finite.
+    static std::optional<eng::Vec3> crew_place(const CrewPosition& at);
+    const std::map<int, eng::Ref<ShipGhost>>& ghosts() const { return _ghosts; }
+
     // --- levers ---
     void _lever_brake();
     void _lever_cruise();
@@ -119,6 +134,7 @@ public:
     static std::vector<int16_t> _tone(double freq, double dur);
 
     void process(double dt) override;
+    void exit_tree() override;
 
 protected:
     eng::Task<void> enter() override;
@@ -151,6 +167,17 @@ private:
     bool _is_current() const { return current == this; }
     void _play(const std::string& tone);
     void _failsafe();
+    SharedShip* _shared() const;
+    // On entry: aboard the shared ship, standing aside from the others, following its departure.
+    void _join_crew(SharedShip& ss);
+    std::string _mp_console_prompt() const;
+    // In a shared ship sends the lever with its value from the shared state and returns true.
+    bool _shared_lever(const std::string& id, double course_step = 0.0);
+    std::string _wheel_label(const Flight* f) const;
+    bool _wheel_held_by_anyone() const;
+    bool _crewmate_aft() const;
+    void _follow_host(int dest);
+    void _update_ghosts(const ShipState& s);
 
     std::map<std::string, eng::Ref<eng::MeshInstance3D>> _leds;
     std::map<std::string, eng::Ref<eng::MeshInstance3D>> _buttons;
@@ -165,6 +192,8 @@ private:
     float _ramp_angle = 0.0f;  // radians about the hinge's x, 0 up
     eng::Ref<eng::AudioStreamPlayer> _sound;
     std::map<std::string, std::shared_ptr<eng::AudioStream>> _tones;
+    std::map<int, eng::Ref<ShipGhost>> _ghosts;  // by peer id, never the local one
+    double _crew_send_t = 0.0;
 };
 
 }  // namespace tv

@@ -9,6 +9,7 @@
 #include "game/interior/fps_body.h"
 #include "game/ship/flight.h"
 #include "game/ship/live_window.h"
+#include "game/ship/shared_ship.h"
 #include "game/ship/ship_interior.h"
 #include "game/world/world.h"
 
@@ -129,8 +130,9 @@ void ShipInterior::_failsafe() {
 
 bool ShipInterior::ramp_wanted() const {
     if (phase != "ground" || _starting) return false;
+    if (const SharedShip* ss = _shared(); ss && ss->ship_state.phase != "ground") return false;
     const FpsBody* walker = body.get();
-    return walker && walker->position().z > AFT_OF;
+    return (walker && walker->position().z > AFT_OF) || _crewmate_aft();
 }
 
 void ShipInterior::_set_ramp(bool open, bool instant) {
