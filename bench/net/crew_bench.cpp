@@ -5,6 +5,7 @@
 // second, with the share of the ship state in what it receives.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -59,8 +60,13 @@ void BM_FourAboardInFlight(benchmark::State& state) {
 
         std::vector<std::unique_ptr<Crew>> crew;
         for (int i = 0; i < CREW; ++i) crew.push_back(std::make_unique<Crew>());
+        // Frames follow the wall clock, so that every send counted per second is a real rate even
+        // on a loaded machine.
+        auto last = std::chrono::steady_clock::now();
         auto frame = [&] {
-            tree.advance(1.0 / 60.0);
+            const auto now = std::chrono::steady_clock::now();
+            tree.advance(std::min(std::chrono::duration<double>(now - last).count(), 0.1));
+            last = now;
             for (auto& c : crew) c->mp.poll();
             std::this_thread::sleep_for(std::chrono::microseconds(16667));
         };
