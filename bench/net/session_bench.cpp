@@ -23,26 +23,9 @@ using namespace eng;
 
 namespace {
 
-// One client as a scripted peer: it greets, reports ready, and keeps copies of the avatars it
-// is shown, each with a synchroniser that takes the five replicated fields.
-struct Client {
-    Multiplayer mp;
-    MultiplayerSpawner spawner{"Spawner"};
-    std::atomic<bool> welcomed{false};
-    Client() {
-        mp.register_call("_cli_welcome", CallAccess::AnyPeer, [this](const Variant&) { welcomed = true; });
-        for (const char* name : {"_sync_roster", "_cli_chat", "_cli_ship_state"})
-            mp.register_call(name, CallAccess::AnyPeer, [](const Variant&) {});
-        spawner.set_factory([](const Variant&) {
-            auto node = std::make_unique<Node>("Copy");
-            auto* sync = node->add_new_child<MultiplayerSynchronizer>();
-            for (const char* field : {"sync_pos", "sync_yaw", "sync_speed", "sync_scan", "sync_look"})
-                sync->add_property(field, MultiplayerSynchronizer::Kind::Any, {}, [](const Variant&) {});
-            return node;
-        });
-        spawner.set_multiplayer(&mp);
-    }
-    ~Client() { spawner.set_multiplayer(nullptr); }
+// One client: it greets, reports ready, and keeps copies of the avatars it is shown.
+struct Client : netbench::AvatarClient {
+    Client() : AvatarClient({"_sync_roster", "_cli_chat", "_cli_ship_state"}) {}
 };
 
 void BM_HostingAFullSession(benchmark::State& state) {

@@ -25,10 +25,12 @@ eng::Task<void> run_resource_spawn_group(SelfTest& t);
 // the cabin through the pause menu.
 eng::Task<void> run_universe_group(SelfTest& t);
 // Inside the cabin the universe group boarded: standing, aiming, the console, the engines, the
-// lift-off and the front window; it leaves through the airlock.
+// lift-off, then the flight from the cockpit through to the landing; it leaves through the airlock.
 eng::Task<void> run_cockpit_group(SelfTest& t, World& world);
 // The two checks of the cabin's front window in a phase of the flight.
 void _window_check(SelfTest& t, ShipInterior& cabin, const std::string& phase_name);
+// The shared wheel of a crewed ship on a ship state of its own (one pilot, only the pilot turns it).
+void run_shared_wheel_checks(SelfTest& t);
 // Waits (up to 6 s of frames) until the cabin has finished entering.
 eng::Task<void> entered(eng::Ref<ShipInterior> cabin);
 // Waits (up to 6 s of frames) until no room is current: a way out has finished.
@@ -96,7 +98,8 @@ eng::Task<void> run_touch_group(SelfTest& t);
 eng::Task<void> run_interface_group(SelfTest& t);
 
 // The flight model one step at a time on the cockpit group's flight: assistance and inertia,
-// reverse thrust, cruise and its cut, re-entry, the floating origin and the distance units.
+// reverse thrust, cruise and its cut, re-entry, the journey's minimum time, the floating origin and
+// the distance units.
 eng::Task<void> run_flight_physics_checks(SelfTest& t, Flight& f);
 
 }  // namespace tv

@@ -1,16 +1,19 @@
 // The cockpit group, on the cabin that the universe group boarded through the pause menu: standing
 // at the console, aiming at controls and at nothing, the reach of 2.5 m, the console's rules,
-// the refused take-off, the engine start, the lift-off and the front window in each phase. It
-// leaves through the airlock, so the groups after it find the player outside.
+// the refused take-off, the engine start and the lift-off; then, on the flight it starts, the
+// stages of cockpit_stages.h. It leaves through the airlock, so the groups after it find the
+// player outside.
 #include <string>
 
 #include "engine/core/format.h"
 #include "engine/core/scene_tree.h"
 #include "engine/core/text.h"
 #include "game/diagnostics/check_groups.h"
+#include "game/diagnostics/cockpit_stages.h"
 #include "game/diagnostics/self_test.h"
 #include "game/interior/fps_body.h"
 #include "game/player/player_controller.h"
+#include "game/ship/flight.h"
 #include "game/ship/live_window.h"
 #include "game/ship/ship_interior.h"
 #include "game/ui/hud/hud.h"
@@ -20,11 +23,6 @@
 namespace tv {
 
 namespace {
-
-template <class T>
-constexpr bool has_seated = requires(T t) { t.seated; };
-template <class T>
-constexpr bool has_sit = requires(T t) { t.sit(); } || requires(T t) { t.stand_up(); };
 
 void stand(ShipInterior& cabin, const eng::Vec3& local, const eng::Vec3& look) {
     FpsBody* walker = cabin.body.get();
@@ -68,9 +66,11 @@ eng::Task<void> run_cockpit_group(SelfTest& t, World& world) {
     eng::Ref<ShipInterior> alive = cabin;
     co_await entered(alive);
     if (!alive.get()) co_return;
+    CockpitRun run{t, world, alive};
+    run.boarding = cabin->exterior_pos;
     Hud* hud = Hud::current();
     const eng::Vec3 local = walker->position();
-    t.check(walker->enabled && !has_seated<FpsBody> && !has_sit<ShipInterior> && local.z < -1.0f,
+    t.check(walker->enabled && flown_standing<FpsBody, ShipInterior> && local.z < -1.0f,
             eng::format("cabine : debout au poste de pilotage (z %.1f)", local.z));
     cabin->leave_controls();
     PlayerController* player = world.player.get();
@@ -93,8 +93,12 @@ eng::Task<void> run_cockpit_group(SelfTest& t, World& world) {
     cabin->aim_at("console");
     t.check(prompt(*cabin) == "Initialiser les moteurs", "console : « Initialiser les moteurs » au sol");
     UniverseManager* um = UniverseManager::get();
-    const eng::Variant journey = um ? um->journey : eng::Variant::object();
-    if (um) um->journey = eng::Variant::object();
+    if (um) {
+        run.journey = um->journey;
+        run.planet_id = um->planet_id;
+        run.manifest = um->manifest;
+        um->journey = eng::Variant::object();
+    }
     t.check(walker->camera->current() && hud && hud->fps.get() == walker && walker->enabled && !cabin->flight.get(),
             "console : au sol, sans vol");
     const bool took_off = co_await cabin->takeoff();
@@ -118,12 +122,23 @@ eng::Task<void> run_cockpit_group(SelfTest& t, World& world) {
             eng::format("décollage : le vaisseau s'élève (%.0f m)", front ? front->lift : 0.0f));
     if (!alive.get()) co_return;
     _window_check(t, *cabin, "décollage");
-    // Space flight follows the lift-off once it is part of the game; without it the lift-off ends
-    // on the ground and the player leaves through the airlock.
-    while (alive.get() && cabin->phase == "lifting") co_await eng::wait(0.1, true);
-    if (alive.get()) co_await run_travel_screen_checks(t, world, *cabin);
-    if (um) um->journey = journey;
-    if (!alive.get()) co_return;
+    if (co_await run_cockpit_takeoff_checks(run)) {
+        co_await run_cockpit_console_checks(run);
+        if (run.alive()) co_await run_travel_screen_checks(t, world, *cabin);
+        if (run.alive()) co_await run_cockpit_cabin_checks(run);
+        if (run.alive()) co_await run_cosmos_checks(t, *alive.get(), *run.flight.get());
+        if (run.alive()) co_await run_cockpit_held_checks(run);
+        run_shared_wheel_checks(t);
+        if (run.alive()) co_await run_cockpit_hull_checks(run);
+        if (run.alive()) co_await run_cockpit_arrival_checks(run);
+    }
+    if (um) {
+        um->journey = run.journey;
+        um->planet_id = run.planet_id;
+        um->manifest = run.manifest;
+    }
+    // Whatever stopped the stages, the player leaves through the airlock.
+    if (!alive.get() || !Interior::current) co_return;
     cabin->leave_controls();
     cabin->aim_at("door");
     walker->interact_fps();

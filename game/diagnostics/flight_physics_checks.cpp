@@ -5,8 +5,10 @@
 #include "engine/core/format.h"
 #include "engine/scene/mesh_instance_3d.h"
 #include "game/diagnostics/check_groups.h"
+#include "game/diagnostics/cockpit_stages.h"
 #include "game/diagnostics/self_test.h"
 #include "game/ship/flight.h"
+#include "game/universe/universe_manager.h"
 
 namespace tv {
 
@@ -61,6 +63,25 @@ eng::Task<void> run_flight_physics_checks(SelfTest& t, Flight& f) {
     steps(f, 80, true, false, false);
     t.check(f.heat > 0.5f && f.speed() < 200.0f,
             eng::format("rentrée atmosphérique : vitesse limitée (%.0f m/s)", f.speed()));
+
+    // The service's minimum journey time holds even after a fast cruise to the destination.
+    if (UniverseManager* um = UniverseManager::get()) {
+        const eng::Variant journey = um->journey;
+        const int planet = um->planet_id;
+        f.velocity = eng::Vec3(0.0f);
+        f.to_id = 999;
+        f.target_pos = f.origin_pos + eng::Vec3(300000.0f, 0.0f, 0.0f);
+        f.ship->set_position(f.target_pos + eng::Vec3(0.0f, 0.0f, 2.0f * Flight::R_TARGET));
+        um->journey = {{"in_transit", true}, {"local_arrival", unix_time_now() + 120.0}, {"to_planet_id", 999},
+                       {"duration_seconds", 300}};
+        um->planet_id = 998;
+        steps(f, 1, false, false, true);
+        t.check(f.arrival() == "wait" && !f.can_land(),
+                eng::format("durée minimale du voyage : attente en orbite (« %s »)", f.arrival().c_str()));
+        um->journey = journey;
+        um->planet_id = planet;
+        f.to_id = 0;
+    }
 
     place(f, 3.0f);
     f.velocity = eng::Vec3(0.0f);

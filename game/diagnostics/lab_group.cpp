@@ -20,6 +20,7 @@
 #include "game/inventory/inventory_manager.h"
 #include "game/player/player_controller.h"
 #include "game/quests/quest_manager.h"
+#include "game/ship/ship_interior.h"
 #include "game/ui/hud/hud.h"
 #include "game/ui/panels/inventory_panel.h"
 #include "game/world/world.h"
@@ -114,6 +115,35 @@ void check_daily_craft(SelfTest& t, QuestManager& qm, InventoryManager& inv, con
     qm.daily_ids = kept_daily;
 }
 
+// From inside the laboratory, "Retour au vaisseau" leaves the room cleanly and boards the cabin;
+// leaving the cabin puts the player back where the laboratory was entered.
+eng::Task<void> lab_to_cabin_and_out(SelfTest& t, Hud& hud, const std::string& lab_id, const eng::Vec3& out) {
+    eng::SceneTree* tree = t.tree();
+    PlayerController& player = *hud.world.get()->player.get();
+    eng::Ref<eng::Node> lab = hud.enter_lab(lab_id);
+    co_await eng::wait(0.9);
+    for (int i = 0; i < 600 && (Interior::current != lab.get() || Interior::current->busy); ++i)
+        co_await eng::next_frame();
+    hud.open_pause_menu();
+    t.check(Interior::current == lab.get() && hud._pause_ship && hud._pause_ship->visible(),
+            "laboratoire : « Retour au vaisseau » offert depuis le laboratoire");
+    hud._pause_to_ship();
+    co_await eng::wait(1.6);
+    for (int i = 0; i < 600 && !(dynamic_cast<ShipInterior*>(Interior::current) && !Interior::current->busy); ++i)
+        co_await eng::next_frame();
+    auto* cabin = dynamic_cast<ShipInterior*>(Interior::current);
+    t.check(cabin && !lab.get() && !tree->paused(), "laboratoire : « Retour au vaisseau » mène à la cabine");
+    if (!cabin) {
+        hud.resume_game();
+        co_return;
+    }
+    cabin->leave();
+    co_await eng::wait(0.9);
+    for (int i = 0; i < 600 && Interior::current; ++i) co_await eng::next_frame();
+    t.check(Interior::current == nullptr && player.visible() && glm::length(player.global_position() - out) < 1.0f,
+            "laboratoire : sortie de la cabine à l'endroit de l'entrée");
+}
+
 }  // namespace
 
 eng::Task<void> run_lab_group(SelfTest& t) {
@@ -178,7 +208,11 @@ eng::Task<void> run_lab_group(SelfTest& t) {
                    Spot{{2.9f, 0.1f, -2.0f}, "Rangement du laboratoire"},
                    Spot{room->door_pos + eng::Vec3(0.0f, 0.1f, -0.5f), "Sortir du laboratoire"}}) {
         body.set_global_position(room->global_position() + s.at);
-        t.check(body.prompt_fps() == s.prompt, eng::format("laboratoire : invite « %s »", s.prompt));
+        body.velocity = eng::Vec3(0.0f);
+        // The body settles on the floor in a physics frame; reading the prompt before it may see the old spot.
+        co_await eng::physics_frame();
+        const std::string prompt = body.prompt_fps();
+        t.check(prompt == s.prompt, eng::format("laboratoire : invite « %s » (%s)", s.prompt, prompt));
     }
     body.set_global_position(room->global_position() + room->spawn);
 
@@ -286,6 +320,7 @@ eng::Task<void> run_lab_group(SelfTest& t) {
     t.check(Interior::current == nullptr && player.visible() && glm::length(player.global_position() - out) < 1.0f &&
                 hud->fps.get() == nullptr,
             "laboratoire : sortie à l'endroit de l'entrée");
+    co_await lab_to_cabin_and_out(t, *hud, lab_id, out);
     player.set_global_position(start);
     player.velocity = eng::Vec3(0.0f);
 }

@@ -12,7 +12,9 @@
 #include "engine/core/scene_tree.h"
 #include "engine/input/input.h"
 #include "engine/scene/camera_3d.h"
+#include "engine/scene/label_3d.h"
 #include "engine/scene/mesh_instance_3d.h"
+#include "engine/ui/control.h"
 #include "game/core/world_host.h"
 #include "game/interior/fps_body.h"
 #include "game/interior/interior.h"
@@ -152,6 +154,9 @@ void Flight::enter_tree() {
 
 void Flight::exit_tree() {
     if (current == this) current = nullptr;
+    for (eng::Node* in_cabin : {static_cast<eng::Node*>(hud.get()), static_cast<eng::Node*>(radar.get()),
+                                static_cast<eng::Node*>(dash_text.get())})
+        if (in_cabin) in_cabin->queue_free();
     if (!Interior::headless_display()) eng::Input::get().set_mouse_mode(eng::Input::MouseMode::Visible);
     _give_back_light_masks();
     eng::Node3D::exit_tree();
@@ -183,7 +188,11 @@ void Flight::process(double dt) {
     message_time = std::max(0.0, message_time - dt);
     damage_cooldown = std::max(0.0, damage_cooldown - dt);
     Interior::update_mouse(world_host());
-    if (replica || landing) return;
+    if (replica) {
+        _replica_step(dt);
+        return;
+    }
+    if (landing) return;
     if (descent) {
         const eng::GameplayInput play = eng::Input::get().gameplay();
         _descent_step(dt, play.is_action_pressed("move_forward") || btn_thrust,

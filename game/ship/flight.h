@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/rng.h"
 #include "engine/core/task.h"
 #include "engine/core/variant.h"
 #include "engine/scene/node3d.h"
@@ -43,7 +44,9 @@ class MeshInstance3D;
 namespace tv {
 
 class Cosmos;
+class EngineFlame;
 class Interior;
+class SharedShip;
 class PilotLever;
 class PlayerInput;
 
@@ -118,6 +121,9 @@ public:
     static constexpr double SAY_TIME = 5.0;
     static constexpr float SUN_DISTANCE = 600000.0f;
     static constexpr int HUD_LAYER = 5;
+    static constexpr float FLIGHT_MODEL_LENGTH = 9.0f;
+    static constexpr float SHAKE = 0.18f;
+    static constexpr float TOUCH_COLUMN = 136.0f;  // the touch buttons' column, from this far left of the right edge  // the camera's image offset at full re-entry heat
     static inline const eng::Vec3 COCKPIT_CAM{0.0f, 0.4f, -1.2f};
     static inline const eng::Vec3 CHASE_CAM{0.0f, 4.5f, 16.0f};
 
@@ -141,7 +147,8 @@ public:
     // --- scene ---
     PlayerInput* input = nullptr;
     eng::Node3D* ship = nullptr;
-    eng::Node3D* model = nullptr;
+    eng::Node3D* model = nullptr;   // shown in the chase view only
+    EngineFlame* flame = nullptr;    // at the model's tail; none on the simple hull
     eng::Camera3D* cam = nullptr;
     Cosmos* cosmos = nullptr;
     std::map<int, eng::Ref<eng::MeshInstance3D>> planet_nodes;
@@ -215,15 +222,17 @@ public:
     std::function<void()> cockpit_landed;
     // The cabin's front window: the interface of its off-screen view (the node the window draws over
     // its picture) and its camera. Null: the display is drawn over the screen.
-    eng::Node* glass_view = nullptr;
-    eng::Camera3D* glass_cam = nullptr;
+    eng::Ref<eng::Node> glass_view;
+    eng::Ref<eng::Camera3D> glass_cam;
 
     // --- the display (flight_display.cpp) ---
-    eng::Control* hud = nullptr;         // the display control, on the screen layer or in the window's view
+    // The display control, on the screen layer or in the window's view, and the cabin's radar and
+    // dashboard text: in the cabin's tree, they are freed with the flight.
+    eng::Ref<eng::Control> hud;
     eng::Control* touch_pad = nullptr;   // the six touch buttons
     std::vector<eng::Button*> touch_buttons;
-    eng::Node3D* radar = nullptr;        // in the cabin, on the console, while hosted
-    eng::Label3D* dash_text = nullptr;
+    eng::Ref<eng::Node3D> radar;  // on the console, while hosted
+    eng::Ref<eng::Label3D> dash_text;
     std::map<std::string, eng::Ref<eng::MeshInstance3D>> blips;
 
     // --- the flight message ---
@@ -367,6 +376,7 @@ private:
     void _add_planet_sphere(int id, float radius, const eng::Vec3& at, eng::Vec3& atm_out);
     void _build_asteroids();
     void _build_ship();
+    void _build_simple_hull(eng::Node3D& hull);
     void _take_light_masks();
     void _give_back_light_masks();
     void _make_streaks();
@@ -377,6 +387,15 @@ private:
     void _turn_to(const eng::Mat3& want, float t);
     eng::Task<void> _touchdown();
     void _back_on_ground();
+    // --- shared ship (flight_replica.cpp) ---
+    // The host of a shared ship whose passengers have not all reported ready to land.
+    bool _waits_for_crew() const;
+    // On the host of a shared ship: the crew aboard land with it.
+    void _land_crew();
+    void _replica_step(double dt);
+    void _replica_readiness(double dt, SharedShip& shared);
+    bool _replica_placed = false;
+    bool _ready_sent = false;
     void _ask_for_anomalies();
     bool _anomaly_undiscovered(int i) const;
     void _link_universe();
@@ -390,6 +409,7 @@ private:
     void _marker(eng::CanvasItem& c, const std::shared_ptr<eng::Font>& font, const eng::Vec3& p,
                  const std::string& label, const eng::Color& colour, bool arrow = true, float k = 1.0f);
     bool _hosted = false;
+    eng::Rng _shake_rng{0x5eed};
 
     std::vector<std::pair<eng::Ref<eng::DirectionalLight3D>, unsigned>> _saved_masks;
 };

@@ -54,6 +54,7 @@ std::string Flight::arrival() const {
 }
 
 bool Flight::can_land() const {
+    if (_waits_for_crew()) return false;
     if (has_destination()) return arrival() == "ready";
     return is_orbiting(ship->position(), origin_pos, R_ORIGIN, speed());
 }
@@ -61,6 +62,7 @@ bool Flight::can_land() const {
 std::string Flight::land_label() const {
     if (can_land()) return eng::format("Atterrir sur %s", has_destination() ? to_name : from_name);
     if (descent || landing) return "Atterrissage en cours";
+    if (_waits_for_crew()) return "Atterrir : un passager attend la fin de son voyage";
     if (has_destination() && arrival() == "wait")
         return eng::format("Atterrir : arrivée validée dans %s", fmt_time(_journey_remaining()));
     return eng::format("Atterrir : entrez en orbite (< %d m/s)", int(ORBIT_SPEED));
@@ -173,6 +175,7 @@ eng::Task<void> Flight::_touchdown() {
     else co_await eng::wait(Interior::FADE_TIME);
     if (has_destination()) {
         // The universe saves and rebuilds the planet scene for the destination; the flight goes with it.
+        _land_crew();
         if (auto* um = UniverseManager::get()) um->land();
         co_return;
     }

@@ -104,7 +104,7 @@ eng::Rect2 Flight::panel_rect(const eng::Vec2& size, bool touch, int n) {
 // --- building and placing ---
 
 void Flight::_build_hud() {
-    _hosted = cockpit && glass_view;
+    _hosted = cockpit && glass_view.get();
     auto display = std::make_unique<FlightDisplay>(*this);
     hud = display.get();
     if (_hosted) {
@@ -130,7 +130,7 @@ void Flight::_build_touch_buttons() {
         btn->set_anchor(eng::SIDE_RIGHT, 1.0f, false);
         btn->set_anchor(eng::SIDE_TOP, 0.5f, false);
         btn->set_anchor(eng::SIDE_BOTTOM, 0.5f, false);
-        btn->set_offset(eng::SIDE_LEFT, -136.0f);
+        btn->set_offset(eng::SIDE_LEFT, -TOUCH_COLUMN);
         btn->set_offset(eng::SIDE_RIGHT, -16.0f);
         btn->set_offset(eng::SIDE_TOP, -190.0f + 76.0f * float(b.slot));
         btn->set_offset(eng::SIDE_BOTTOM, -190.0f + 76.0f * float(b.slot) + 64.0f);
@@ -154,13 +154,13 @@ void Flight::_build_touch_buttons() {
 }
 
 void Flight::set_screen_hud(bool on) {
-    auto* display = hud;
+    eng::Control* display = hud.get();
     if (!display) return;
-    eng::Node* want = (on || !_hosted) ? static_cast<eng::Node*>(_screen_layer()) : glass_view;
+    eng::Node* want = (on || !_hosted || !glass_view.get()) ? static_cast<eng::Node*>(_screen_layer()) : glass_view.get();
     if (want && display->parent() != want) display->reparent(want);
 }
 
-eng::Camera3D* Flight::_pcam() const { return _hosted && !third && glass_cam ? glass_cam : cam; }
+eng::Camera3D* Flight::_pcam() const { return _hosted && !third && glass_cam.get() ? glass_cam.get() : cam; }
 
 // --- drawing ---
 

@@ -43,8 +43,8 @@ void Flight::_build_radar() {
     radar = cockpit->add_new_child<eng::Node3D>("Radar");
     radar->set_position(RADAR_AT);
     auto glass = unshaded({0.2f, 0.8f, 1.0f, 0.12f});
-    add_mesh(*radar, "RadarShell", eng::sphere_mesh(RADAR_R, 2.0f * RADAR_R, 24, 12), glass);
-    add_mesh(*radar, "RadarDisc", eng::cylinder_mesh(RADAR_R, RADAR_R, 0.004f), glass)->set_position({0.0f, -RADAR_R, 0.0f});
+    add_mesh(*radar.get(), "RadarShell", eng::sphere_mesh(RADAR_R, 2.0f * RADAR_R, 24, 12), glass);
+    add_mesh(*radar.get(), "RadarDisc", eng::cylinder_mesh(RADAR_R, RADAR_R, 0.004f), glass)->set_position({0.0f, -RADAR_R, 0.0f});
     _blip_set("nose", ship->position() + nose(), {1, 1, 1, 1}, 0.012f, 1.0f);
     blips["nose"].get()->set_position({0.0f, 0.0f, -RADAR_R});
     dash_text = cockpit->add_new_child<eng::Label3D>("DashText");
@@ -62,7 +62,7 @@ void Flight::_blip_set(const std::string& key, const eng::Vec3& p, const eng::Co
     if (!radar) return;
     eng::MeshInstance3D* blip = blips[key].get();
     if (!blip) {
-        blip = add_mesh(*radar, "Blip", eng::sphere_mesh(radius, 2.0f * radius, 10, 5), unshaded(colour));
+        blip = add_mesh(*radar.get(), "Blip", eng::sphere_mesh(radius, 2.0f * radius, 10, 5), unshaded(colour));
         blips[key] = eng::Ref<eng::MeshInstance3D>(blip);
     }
     const eng::Vec3 v = glm::transpose(ship->basis()) * (p - ship->position());

@@ -12,7 +12,9 @@
 #include "game/interior/interior.h"
 #include "game/ship/cosmos.h"
 #include "game/ship/cosmos_programs.h"
+#include "game/ship/engine_flame.h"
 #include "game/ship/flight.h"
+#include "game/ship/ship.h"
 #include "game/universe/universe_manager.h"
 
 namespace tv {
@@ -146,27 +148,21 @@ void Flight::_build_asteroids() {
 }
 
 void Flight::_build_ship() {
-    auto ship_node = std::make_unique<eng::Node3D>("Ship");
-    ship = ship_node.get();
-    add_child(std::move(ship_node));
-    auto hull = std::make_unique<eng::Node3D>("Model");
-    auto metal = std::make_shared<eng::StandardMaterial>();
-    metal->albedo = {0.78f, 0.82f, 0.86f, 1.0f};
-    metal->metallic = 0.6f;
-    metal->roughness = 0.4f;
-    auto body_mesh = eng::capsule_mesh(1.2f, 7.0f, 16, 6);
-    body_mesh->surfaces()[0].material = metal;
-    auto* body = hull->add_new_child<eng::MeshInstance3D>("Hull", body_mesh);
-    body->set_rotation({eng::PI / 2.0f, 0.0f, 0.0f});  // the capsule lies along the ship's z axis
-    auto wing_mesh = eng::box_mesh({4.5f, 0.15f, 2.4f});
-    wing_mesh->surfaces()[0].material = metal;
-    for (float x : {-3.0f, 3.0f}) hull->add_new_child<eng::MeshInstance3D>("Wing", wing_mesh)->set_position({x, 0.0f, 1.2f});
-    auto exhaust = glow_sphere(0.7f, {0.37f, 0.85f, 0.89f});
-    exhaust->set_position({0.0f, 0.0f, 3.8f});
-    hull->add_child(std::move(exhaust));
-    on_space_layer(*hull);
-    model = hull.get();
-    ship->add_child(std::move(hull));
+    ship = add_new_child<eng::Node3D>("Ship");
+    auto holder = std::make_unique<eng::Node3D>("Model");
+    if (eng::Node3D* pivot = Ship::add_model(*holder, 0.0f, true)) {
+        // A model normalised to 6.5 m flies 9 m long, its +z nose turned to the flight's -z.
+        pivot->set_scale(pivot->scale() * (FLIGHT_MODEL_LENGTH / Ship::MODEL_SCALE));
+        pivot->set_rotation({0.0f, eng::PI, 0.0f});
+        auto exhaust = std::make_unique<EngineFlame>(5.0f, 0.7f, Cosmos::LAYER);
+        exhaust->set_position({0.0f, 0.0f, 4.4f});
+        exhaust->set_rotation({0.0f, eng::PI, 0.0f});  // blowing backwards
+        flame = static_cast<EngineFlame*>(holder->add_child(std::move(exhaust)));
+    } else {
+        _build_simple_hull(*holder);
+    }
+    on_space_layer(*holder);
+    model = static_cast<eng::Node3D*>(ship->add_child(std::move(holder)));
 
     auto camera = std::make_unique<eng::Camera3D>("FlightCamera");
     camera->far = 2000000.0f;
@@ -184,6 +180,23 @@ void Flight::_build_ship() {
     camera->environment = env;
     cam = camera.get();
     ship->add_child(std::move(camera));
+}
+
+void Flight::_build_simple_hull(eng::Node3D& hull) {
+    auto metal = std::make_shared<eng::StandardMaterial>();
+    metal->albedo = {0.78f, 0.82f, 0.86f, 1.0f};
+    metal->metallic = 0.6f;
+    metal->roughness = 0.4f;
+    auto body_mesh = eng::capsule_mesh(1.2f, 7.0f, 16, 6);
+    body_mesh->surfaces()[0].material = metal;
+    auto* body = hull.add_new_child<eng::MeshInstance3D>("Hull", body_mesh);
+    body->set_rotation({eng::PI / 2.0f, 0.0f, 0.0f});  // the capsule lies along the ship's z axis
+    auto wing_mesh = eng::box_mesh({4.5f, 0.15f, 2.4f});
+    wing_mesh->surfaces()[0].material = metal;
+    for (float x : {-3.0f, 3.0f}) hull.add_new_child<eng::MeshInstance3D>("Wing", wing_mesh)->set_position({x, 0.0f, 1.2f});
+    auto exhaust = glow_sphere(0.7f, {0.37f, 0.85f, 0.89f});
+    exhaust->set_position({0.0f, 0.0f, 3.8f});
+    hull.add_child(std::move(exhaust));
 }
 
 void Flight::_take_light_masks() {

@@ -13,6 +13,7 @@
 #include "engine/ui/canvas_item.h"
 #include "game/player/player_input.h"
 #include "game/ship/cosmos.h"
+#include "game/ship/engine_flame.h"
 #include "game/ship/flight.h"
 #include "game/ship/pilot_lever.h"
 
@@ -42,6 +43,11 @@ void Flight::enable_chase() {
         auto made = std::make_unique<PilotLever>();
         made->mode = "COSMOS";
         made->changed.connect(this, [this](float v) { throttle = v; });
+        if (touch_pad) {
+            // The touch buttons hold the right edge: the lever stands just left of their column.
+            made->set_offset(eng::SIDE_RIGHT, -TOUCH_COLUMN - 16.0f);
+            made->set_offset(eng::SIDE_LEFT, -TOUCH_COLUMN - 16.0f - PilotLever::WIDTH);
+        }
         lever = made.get();
         _screen_layer()->add_child(std::move(made));
     }
@@ -154,7 +160,12 @@ void Flight::_effects(double dt_in) {
             streaks->initial_velocity_min = 150.0f + 0.15f * speed();
             streaks->initial_velocity_max = 250.0f + 0.2f * speed();
         }
+        if (flame)
+            flame->set_power(0.15f + 0.6f * std::clamp(speed() / MAX_SPEED, 0.0f, 1.0f) + 0.75f * speed_fx);
     }
+    const float k = heat * std::clamp(speed() / 200.0f, 0.0f, 1.0f);
+    cam->h_offset = _shake_rng.randf_range(-1.0f, 1.0f) * SHAKE * k;
+    cam->v_offset = _shake_rng.randf_range(-1.0f, 1.0f) * SHAKE * k;
 }
 
 }  // namespace tv

@@ -1,9 +1,11 @@
 #pragma once
-// HeldControls: the cabin's thrust handle and steering wheel while one of them is held, flown
-// alone (without a shared ship). The cabin owns one and forwards its held-control operations to
-// it: taking hold (refused with a toast where the control is inert), the prompt, mouse motion
-// and wheel notches, letting go, and the per-frame update that eases the wheel back, lets go when
-// the flight stops being ready or leaves space, and turns the drawn wheel.
+// HeldControls: the cabin's thrust handle and steering wheel while one of them is held. The
+// cabin owns one and forwards its held-control operations to it: taking hold (refused with a
+// toast where the control is inert), the prompt, mouse motion and wheel notches, letting go, and
+// the per-frame update that eases the wheel back, lets go when the flight stops being ready or
+// leaves space, and turns the drawn wheel. In a shared ship the held values go to the host as
+// lever presses, at most every 0.1 s, the wheel must be granted by the host within 0.8 s, and
+// the drawn wheel shows whoever holds it.
 //
 // The held control's name is the cabin's grab_id ("" none, "thrust", "wheel").
 #include <functional>
@@ -17,6 +19,7 @@ namespace tv {
 
 class Flight;
 class Interior;
+class SharedShip;
 
 class HeldControls {
 public:
@@ -38,6 +41,10 @@ public:
     void _grab_tick(double delta);
     // A flight runs and is neither in its guided descent nor touching down.
     bool flight_ready() const;
+    // The shared ship when this player is in one, else null.
+    static SharedShip* shared();
+    // In a shared ship another player holds the wheel: says who and returns true.
+    static bool wheel_taken_by_other();
 
     float _grab_val = 0.0f;
     bool _grab_dirty = false;

@@ -47,7 +47,9 @@ bool touch_mode() {
 
 }  // namespace
 
-LiveWindow::LiveWindow() : eng::Node("LiveWindow") {}
+LiveWindow::LiveWindow() : eng::Node("LiveWindow") {
+    set_process_priority(1);  // after the flight has moved its camera this frame
+}
 
 void LiveWindow::setup(Interior& owner) {
     interior = &owner;
@@ -144,16 +146,37 @@ void LiveWindow::_flight_view() {
     cam->set_global_transform(f.cam->global_transform());
     cam->shadow_focus = f.cam->global_position();
     cam->fov = std::min(0.8f * f.cam->fov, 90.0f);
+    cam->h_offset = f.cam->h_offset;  // the re-entry shake
+    cam->v_offset = f.cam->v_offset;
+    _planet_tilt(sky, f.ship->position());
     _side_turn();
     cam->cull_mask = Cosmos::LAYER;
     const float day = sky.atm > 0.0f ? _daylight() : 1.0f;
     _set_sky(sky.up, sky.alt, sky.r, sky.atm, sky.col, day, Cosmos::SUN_DIR);
 }
 
+void LiveWindow::_planet_tilt(const SkyInfo& sky, const Vec3& ship_pos) {
+    const Vec3 c = sky.c - ship_pos;
+    const float d = glm::length(c), r = sky.r;
+    const float k = std::clamp((8.0f * r - d) / (5.0f * r), 0.0f, 1.0f);
+    if (k <= 0.0f || d < 1.0f) return;
+    eng::Transform3D t = cam->global_transform();
+    const Vec3 f = -eng::safe_normalize(t.basis[2]), u = c / d;
+    const float theta = std::acos(std::clamp(glm::dot(f, u), -1.0f, 1.0f));
+    const float rho = std::asin(std::clamp(r / d, 0.0f, 1.0f));
+    const float amount =
+        std::clamp(theta - rho - eng::deg_to_rad(LIMB_MARGIN_DEG), 0.0f, eng::deg_to_rad(MAX_TILT_DEG)) * k;
+    const Vec3 axis = glm::cross(f, u);
+    if (glm::length(axis) <= 0.001f || amount <= 0.0f) return;
+    t.basis = eng::basis_from_axis_angle(glm::normalize(axis), amount) * t.basis;
+    cam->set_global_transform(t);
+}
+
 void LiveWindow::_ground_view() {
     auto* world = static_cast<World*>(interior.get()->world);
     cam->cull_mask = 1;
     cam->fov = FOV;
+    cam->h_offset = cam->v_offset = 0.0f;
     Vec3 base = interior.get()->exterior_pos;
     float yaw = 0.0f;
     if (auto* ship = dynamic_cast<eng::Node3D*>(world->ship.get())) {

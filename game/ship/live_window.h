@@ -3,8 +3,9 @@
 // It owns an off-screen view with its own camera and window sky; every frame the camera stands on
 // the parked ship in the planet scene (rising with the take-off lift, shaking as it climbs) and
 // looks along the nose, turned by yaw_off for the side and rear panes. The cabin lays the view's
-// picture on its glass. In flight the camera rides the flight's camera instead and sees only
-// the space layer (the turn towards a nearby planet's limb comes with the arrival rules).
+// picture on its glass. In flight the camera rides the flight's camera instead (its placement,
+// field of view and image offsets), turns a little towards a nearby planet so that its limb
+// stays in the window, and sees only the space layer.
 #include <memory>
 
 #include "engine/core/object.h"
@@ -18,6 +19,7 @@
 namespace tv {
 
 class Interior;
+struct SkyInfo;
 
 class LiveWindow : public eng::Node {
 public:
@@ -28,6 +30,8 @@ public:
     static inline const eng::IVec2 DEFAULT_SIZE{1920, 666}, DEFAULT_SIZE_TOUCH{1280, 444};
     // The sun of the window sky on the ground: higher than the one of space.
     static inline const eng::Vec3 GROUND_SUN{-0.55f, 0.45f, 0.64f};
+    static constexpr float LIMB_MARGIN_DEG = 8.0f;  // the limb is brought this near the view's centre
+    static constexpr float MAX_TILT_DEG = 55.0f;
 
     LiveWindow();
 
@@ -69,6 +73,9 @@ private:
     void _ground_view();
     void _flight_view();
     void _side_turn();
+    // Turns the camera towards the nearer planet, fully within 3 radii of its centre, not at all
+    // from 8 radii on.
+    void _planet_tilt(const SkyInfo& sky, const eng::Vec3& ship_pos);
     // The sky's parameters from where the camera stands; the horizon sinks as the view rises.
     void _set_sky(const eng::Vec3& up, float altitude, float radius, float atm, const eng::Vec3& colour, float day,
                   const eng::Vec3& sun);

@@ -8,7 +8,10 @@
 #include "game/core/game_manager.h"
 #include "game/core/upward_hooks.h"
 #include "game/interior/fps_body.h"
+#include "game/networking/multiplayer_manager.h"
 #include "game/ship/flight.h"
+#include "game/ship/held_controls.h"
+#include "game/ship/shared_ship.h"
 #include "game/ship/live_window.h"
 #include "game/ship/ship_third.h"
 #include "game/ui/hud/hud.h"
@@ -31,7 +34,11 @@ void hand_to_hud(eng::Node* body) {
 
 }  // namespace
 
-ShipInterior::ShipInterior() : Interior("ShipInterior") {}
+ShipInterior::ShipInterior() : Interior("ShipInterior") {
+    held_controls.cabin = this;
+    held_controls.flight = [this] { return flight.get(); };
+    held_controls.beep = [this](bool high) { _play(high ? "high" : "low"); };
+}
 
 ShipInterior::~ShipInterior() = default;
 
@@ -43,7 +50,7 @@ eng::Task<void> ShipInterior::enter() {
     eng::Ref<ShipInterior> self = this;
     co_await Interior::enter();
     if (!self.get()) co_return;
-    // Sessions register the player aboard here and move crew members by crew_offset.
+    if (SharedShip* ss = _shared()) _join_crew(*ss);
     if (stand_on_enter) stand_in_cockpit();
     if (_is_current()) {
         if (auto* light = _airlock_light.get()) light->material_override = glow_mat(LIGHT_GREEN, 3.0f);
@@ -64,14 +71,18 @@ bool ShipInterior::_mp() const {
     return h.shared_ship && h.shared_ship();
 }
 
-eng::Vec3 ShipInterior::crew_offset(int) { return eng::Vec3(0.0f); }
+eng::Vec3 ShipInterior::crew_offset(int peer) {
+    if (peer <= 1) return eng::Vec3(0.0f);
+    static const eng::Vec3 places[3] = {{-0.7f, 0.0f, 0.0f}, {0.7f, 0.0f, 0.0f}, {0.0f, 0.0f, -0.9f}};
+    return places[peer % 3];
+}
 
 void ShipInterior::stand_in_cockpit() {
     FpsBody* walker = body.get();
     if (!walker) return;
     grab_release();
     walker->velocity = eng::Vec3(0.0f);
-    walker->set_position(STAND);
+    walker->set_position(STAND + (_mp() ? crew_offset(MultiplayerManager::get()->my_id()) : eng::Vec3(0.0f)));
     walker->yaw = 0.0f;
     walker->pitch = COCKPIT_TILT;
     if (walker->camera) walker->camera->set_position({0.0f, FpsBody::EYE, 0.0f});
@@ -96,6 +107,7 @@ void ShipInterior::leave_controls() {
 // --- the console ---
 
 std::string ShipInterior::console_prompt() const {
+    if (const std::string shared = _mp_console_prompt(); !shared.empty()) return shared;
     if (flight.get()) return "";  // the flight's own prompt comes with anomalies and arrivals
     if (_starting) return "Initialisation des moteurs…";
     if (phase == "ground") return engines ? "Décoller" : "Initialiser les moteurs";
@@ -104,6 +116,10 @@ std::string ShipInterior::console_prompt() const {
 
 void ShipInterior::console_interact() {
     if (busy) return;
+    if (_mp()) {
+        _mp_console();
+        return;
+    }
     if (flight.get()) return;  // the flight's own action comes with anomalies and arrivals
     if (phase != "ground" || _starting) return;
     if (engines) start([](eng::Ref<ShipInterior> self) -> eng::Task<void> {
@@ -131,32 +147,36 @@ Flight* ShipInterior::_flight_needed() {
     return nullptr;
 }
 
-// A shared ship sends each lever to the host instead; that comes with the shared ship.
 void ShipInterior::_lever_brake() {
+    if (_shared_lever("brake")) return;
     if (Flight* f = _flight_needed()) {
         f->lever_brake = !f->lever_brake;
         _play("low");
     }
 }
 void ShipInterior::_lever_cruise() {
+    if (_shared_lever("cruise")) return;
     if (Flight* f = _flight_needed()) {
         f->lever_cruise = !f->lever_cruise;
         _play("high");
     }
 }
 void ShipInterior::_lever_assist() {
+    if (_shared_lever("assist")) return;
     if (Flight* f = _flight_needed()) {
         f->assist = !f->assist;
         _play("low");
     }
 }
 void ShipInterior::_lever_course(float deg) {
+    if (_shared_lever("course", deg)) return;
     if (Flight* f = _flight_needed()) {
         f->course_off += deg;
         _play("high");
     }
 }
 void ShipInterior::_lever_dest() {
+    if (_shared_lever("dest")) return;
     if (Flight* f = _flight_needed()) {
         f->course_off = 0.0f;
         f->course = f->_dest_dir();
@@ -165,36 +185,32 @@ void ShipInterior::_lever_dest() {
     }
 }
 void ShipInterior::_lever_manual() {
+    if (_shared_lever("manual")) return;
     if (Flight* f = _flight_needed()) f->manual = !f->manual;
 }
 void ShipInterior::_lever_thrust() {
+    if (_shared_lever("thrust")) return;
     if (Flight* f = _flight_needed()) {
         f->thrust_pct = f->thrust_pct >= 0.99f ? 0.0f : f->thrust_pct + 0.25f;
         _play("high");
     }
 }
 
-// Taking hold of the thrust handle or the wheel; what a held control does comes with the held
-// controls.
-void ShipInterior::_grab(const std::string& id) {
-    Flight* f = flight.get();
-    if (id == "wheel" && !(f && f->in_space())) {
-        info(f ? "Le volant est inerte dans l'atmosphère : il ne répond que dans l'espace."
-               : "Le volant est inerte au sol : il ne tourne qu'en vol spatial.");
-        return;
-    }
-    if (id == "thrust" && !_flight_needed()) return;
-    grab_id = id;
-}
-
 void ShipInterior::_lever_land() {
-    if (!flight.get()) {
+    Flight* f = flight.get();
+    if (!f) {
         info("Atterrir : vous êtes au sol.");
         return;
     }
     const UpwardHooks& h = UpwardHooks::get();
-    if (_mp() && h.is_host && !h.is_host()) info("Seul l'hôte pose le vaisseau.");
-    // The landing itself, or why it waits, comes with the arrival rules.
+    if (_mp() && h.is_host && !h.is_host()) {
+        info("Seul l'hôte pose le vaisseau.");
+        return;
+    }
+    if (f->can_land())
+        f->land();
+    else
+        info(f->land_label());
 }
 
 void ShipInterior::_press(const std::string& id, std::function<void()> action) {
@@ -234,12 +250,14 @@ Usable* ShipInterior::_usable(const std::string& id) {
 
 // --- every frame ---
 
-void ShipInterior::process(double) {
+void ShipInterior::process(double dt) {
     _ramp_update();
     _wall_start();
     _wall_tick();
     _update_levers();
+    held_controls._grab_tick(dt);
     _update_highlight();
+    _mp_reflect(dt);
     if (_lifting) _shake();
 }
 
@@ -265,7 +283,7 @@ void ShipInterior::_update_levers() {
     lit("manual", f && f->manual);
     lit("console", engines);
     lit("land", false);
-    lit("wheel", grab_id == "wheel");
+    lit("wheel", _wheel_held_by_anyone());
     label("thrust", eng::format("Manette de poussée : %d %%", int(thrust * 100.0f)));
     label("brake", "Frein : " + on_off(f && f->lever_brake));
     label("cruise", "Croisière : " + on_off(f && f->lever_cruise));
@@ -276,7 +294,7 @@ void ShipInterior::_update_levers() {
     label("land", "Atterrir (en vol seulement)");
     const std::string prompt = console_prompt();
     label("console", prompt.empty() ? "Console de vol" : prompt);
-    label("wheel", f && f->in_space() ? "Volant : saisir" : "Volant (inerte : vol spatial seulement)");
+    label("wheel", _wheel_label(f));
     if (eng::MeshInstance3D* handle = _thrust_handle.get()) {
         eng::Vec3 p = handle->position();
         p.z += (-4.45f - 0.4f * thrust - p.z) * 0.3f;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "engine/core/task.h"
 #include "engine/render/material.h"
 #include "game/interior/interior.h"
+#include "game/ship/held_controls.h"
 
 namespace eng {
 class AudioStreamPlayer;
@@ -34,6 +36,10 @@ namespace tv {
 class Flight;
 class LiveWindow;
 class ShipThird;
+class SharedShip;
+class ShipGhost;
+class ShipState;
+struct CrewPosition;
 
 class ShipInterior : public Interior {
 public:
@@ -74,7 +80,7 @@ public:
     double engine_time = 1.4, cycle_time = 1.8, failsafe_time = 6.0;
     bool stand_on_enter = false;
     bool ramp_open = false;
-    bool hold_for_test = false;
+    HeldControls held_controls;  // the thrust handle and the wheel while one is held
     eng::Ref<eng::MeshInstance3D> nav_screen;
     // The wall screen: its off-screen view, its panel, the navigation screen in it, the pixel
     // under the view ray ((-1, -1) for none).
@@ -89,6 +95,10 @@ public:
     std::string door_label() const override { return "Sortir du vaisseau"; }
     std::function<void()> door_action() override;
     void _before_reveal() override;
+    void grab_motion(const eng::Vec2& rel) override { held_controls.grab_motion(rel); }
+    void grab_wheel(int dir) override { held_controls.grab_wheel(dir); }
+    std::string grab_prompt() const override { return held_controls.grab_prompt(); }
+    void grab_release() override { held_controls.grab_release(); }
 
     // --- standing and the controls ---
     void stand_in_cockpit();
@@ -108,6 +118,16 @@ public:
     static eng::Vec3 crew_offset(int peer);
     bool _mp() const;
 
+    // --- the shared ship (ship_interior_mp.cpp) ---
+    // The departure call: cancels a running countdown, else asks for the engines and the countdown.
+    void _mp_console();
+    // Every frame in a shared ship: this player's place to the host, the crewmates' ghosts, the
+    // engines, and on a crew member's cabin the host ship's lift-off, flight and landing.
+    void _mp_reflect(double delta);
+    // A crew position from the shared state, kept inside the cabin; none when not finite.
+    static std::optional<eng::Vec3> crew_place(const CrewPosition& at);
+    const std::map<int, eng::Ref<ShipGhost>>& ghosts() const { return _ghosts; }
+
     // --- levers ---
     void _lever_brake();
     void _lever_cruise();
@@ -126,6 +146,8 @@ public:
     bool takeoff_seamless(const eng::Mat3& b, const eng::Vec3& v, float alt, float thr);
     bool engines_starting() const { return _starting; }
     void release_flight();
+    // Sets the flight up as this cabin's (world, cockpit, glass, the way back) and adds it.
+    Flight* _start_flight(std::unique_ptr<Flight> f);
     eng::Task<void> landed();
     eng::Task<void> airlock_exit();
     bool ramp_wanted() const;
@@ -136,6 +158,7 @@ public:
 
     void process(double dt) override;
     void unhandled_input(eng::InputEvent& ev) override;
+    void exit_tree() override;
 
 protected:
     eng::Task<void> enter() override;
@@ -177,11 +200,20 @@ private:
     void _shake();
     // The running flight when the ship flies (not in its guided descent); else null, refused aloud.
     Flight* _flight_needed();
-    void _grab(const std::string& id);
     bool _is_current() const { return current == this; }
     void _play(const std::string& tone);
     void _failsafe();
-    Flight* _add_flight(std::unique_ptr<Flight> f);
+    SharedShip* _shared() const;
+    // On entry: aboard the shared ship, standing aside from the others, following its departure.
+    void _join_crew(SharedShip& ss);
+    std::string _mp_console_prompt() const;
+    // In a shared ship sends the lever with its value from the shared state and returns true.
+    bool _shared_lever(const std::string& id, double course_step = 0.0);
+    std::string _wheel_label(const Flight* f) const;
+    bool _wheel_held_by_anyone() const;
+    bool _crewmate_aft() const;
+    void _follow_host(int dest);
+    void _update_ghosts(const ShipState& s);
 
     std::map<std::string, eng::Ref<eng::MeshInstance3D>> _leds;
     std::map<std::string, eng::Ref<eng::MeshInstance3D>> _buttons;
@@ -199,6 +231,8 @@ private:
     eng::Ref<eng::GuiView> _wall_gui;
     eng::Ref<eng::ColorRect> _wall_cursor;
     bool _wall_down = false;
+    std::map<int, eng::Ref<ShipGhost>> _ghosts;  // by peer id, never the local one
+    double _crew_send_t = 0.0;
 };
 
 }  // namespace tv

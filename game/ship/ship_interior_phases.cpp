@@ -9,6 +9,7 @@
 #include "game/interior/fps_body.h"
 #include "game/ship/flight.h"
 #include "game/ship/live_window.h"
+#include "game/ship/shared_ship.h"
 #include "game/ship/ship_interior.h"
 #include "game/world/world.h"
 
@@ -58,31 +59,38 @@ eng::Task<bool> ShipInterior::takeoff() {
     }
     if (LiveWindow* w = window.get()) w->stop_lift();
     if (FpsBody* walker = body.get(); walker && walker->camera) walker->camera->h_offset = 0.0f;
-    // Space flight begins: under the planet scene, with this cabin as its cockpit; the walker
-    // keeps its camera and watches through the windows.
-    _add_flight(std::make_unique<Flight>());
-    phase = "flight";
+    _start_flight(std::make_unique<Flight>());
     co_return true;
 }
 
 bool ShipInterior::takeoff_seamless(const eng::Mat3& b, const eng::Vec3& v, float alt, float thr) {
     if (phase != "ground" || flight.get()) return false;
     engines = true;
-    phase = "flight";
     auto f = std::make_unique<Flight>();
     f->has_start = true;
     f->start_basis = b;
     f->start_vel = v;
     f->start_alt = alt;
     f->start_throttle = thr;
-    _add_flight(std::move(f));
+    _start_flight(std::move(f));
     return true;
 }
 
-Flight* ShipInterior::_add_flight(std::unique_ptr<Flight> f) {
+// Space flight begins under the planet scene, with this cabin as its cockpit: the walker keeps
+// its camera and watches through the windows, the display is drawn on the front glass, and a
+// touchdown without a destination comes back here.
+Flight* ShipInterior::_start_flight(std::unique_ptr<Flight> f) {
     f->world = world;
     f->cockpit = this;
+    if (LiveWindow* w = window.get()) {
+        f->glass_view = w->viewport;
+        f->glass_cam = w->cam;
+    }
+    f->cockpit_landed = [self = eng::Ref<ShipInterior>(this)] {
+        if (ShipInterior* s = self.get()) s->start(s->landed());
+    };
     flight = static_cast<Flight*>(world->add_child(std::move(f)));
+    phase = "flight";
     return flight.get();
 }
 
@@ -135,8 +143,9 @@ void ShipInterior::_failsafe() {
 
 bool ShipInterior::ramp_wanted() const {
     if (phase != "ground" || _starting) return false;
+    if (const SharedShip* ss = _shared(); ss && ss->ship_state.phase != "ground") return false;
     const FpsBody* walker = body.get();
-    return walker && walker->position().z > AFT_OF;
+    return (walker && walker->position().z > AFT_OF) || _crewmate_aft();
 }
 
 void ShipInterior::_set_ramp(bool open, bool instant) {

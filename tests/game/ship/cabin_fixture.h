@@ -14,14 +14,16 @@ namespace tvtest {
 
 class CabinScene : public HudScene {
 public:
-    CabinScene()
-        : HudScene(false, {"--tv-fresh", "--tv-no-net"}, [](PlanetScene& scene) {
+    // more_services runs with the start-up, before the planet scene is built.
+    explicit CabinScene(std::function<void()> more_services = {})
+        : HudScene(false, {"--tv-fresh", "--tv-no-net"}, [more_services](PlanetScene& scene) {
               tv::link_room_hooks();
               tv::register_ship_scenes();
               tv::link_ship_hooks();
               auto* am = scene.tree.root()->add_new_child<tv::AppearanceManager>();
               am->start({"--tv-fresh"});
               am->ship = tv::AppearanceManager::DEFAULT_SHIP;
+              if (more_services) more_services();
           }) {
         tv::ShipInterior::third_default = false;
     }

@@ -6,10 +6,12 @@
 
 #include "engine/render/image.h"
 #include "engine/scene/camera_3d.h"
+#include "engine/ui/button.h"
 #include "engine/ui/canvas_item.h"
 #include "engine/ui/control.h"
 #include "game/core/game_manager.h"
 #include "game/interior/interior.h"
+#include "game/ship/pilot_lever.h"
 #include "tests/game/ship/flight_fixture.h"
 #include "tests/support/headless_app.h"
 
@@ -132,6 +134,11 @@ TEST_F(FlightDisplayPictures, TouchLayoutPortrait) {
     f->cam->make_current();
     frames(3);
     EXPECT_TRUE(f->touch_pad->is_visible_in_tree());
+    // The pilot lever stands beside the buttons' column, never under a button.
+    ASSERT_NE(f->lever, nullptr);
+    const eng::Rect2 lever = f->lever->global_rect();
+    EXPECT_GE(lever.position.x, 0.0f);
+    for (const eng::Button* b : f->touch_buttons) EXPECT_FALSE(b->global_rect().intersects(lever)) << b->text();
     eng::Image picture = app->capture_frame();
     EXPECT_EQ(picture.width(), 540);
     EXPECT_EQ(picture.height(), 1170);

@@ -94,13 +94,13 @@ TEST(FlightDisplay, GlassOrScreenAndTheRadar) {
         fl.glass_view = glass;
     });
     ASSERT_TRUE(f->hosted());
-    ASSERT_NE(f->hud, nullptr);
+    ASSERT_NE(f->hud.get(), nullptr);
     EXPECT_EQ(f->hud->parent(), glass);
     ASSERT_NE(f->radar, nullptr);
     EXPECT_EQ(f->radar->parent(), cabin);
     EXPECT_FALSE(f->radar_blip("org").has_value());  // placed by the drawing
     f->hud->set_size({1280, 720});
-    f->_draw_hud(*f->hud);
+    f->_draw_hud(*f->hud.get());
     ASSERT_TRUE(f->radar_blip("org").has_value());
     ASSERT_TRUE(f->radar_blip("sun").has_value());
     EXPECT_FALSE(f->radar_blip("tgt").has_value());
@@ -121,7 +121,7 @@ TEST(FlightDisplay, WithoutWindowOnTheScreen) {
     tvtest::FlightFixture fx;
     Flight* f = fx.launch();
     EXPECT_FALSE(f->hosted());
-    ASSERT_NE(f->hud, nullptr);
+    ASSERT_NE(f->hud.get(), nullptr);
     EXPECT_EQ(f->hud->parent(), f->hud_layer);
     f->set_screen_hud(false);  // nowhere else to go
     EXPECT_EQ(f->hud->parent(), f->hud_layer);
