@@ -129,6 +129,7 @@ struct AccessKey {
     TV_REACH(GalaxyCache, _sectors)
     TV_REACH(UniverseManager, _manifests)
     TV_REACH(UniverseManager, _presence_t)
+    TV_REACH_CALL(UniverseManager, _now)
     // --- networking ---
     TV_REACH(UpdateManager, _latest)
     TV_REACH(UpdateManager, _overlay_dir)

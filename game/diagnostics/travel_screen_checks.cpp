@@ -156,7 +156,7 @@ eng::Task<void> run_travel_screen_checks(SelfTest& t, World& world, ShipInterior
     t.check(map && !map->visible(), "écran de voyage : la carte galactique se masque");
 
     const eng::Variant kept = um->journey;
-    um->journey = {{"in_transit", true}, {"local_arrival", um->_now() + 60.0}, {"duration_seconds", 120},
+    um->journey = {{"in_transit", true}, {"local_arrival", AccessKey::_now(*um) + 60.0}, {"duration_seconds", 120},
                    {"from_planet_id", 0}, {"to_planet_id", 0}};
     view->phase = Phase::TRAVEL;
     view->selected_key = "0.0.0.1:1";

@@ -72,7 +72,7 @@ TEST(TravelPictures, SystemMapGalaxyRouteAndWallScreen) {
     orbit->queue_free();
     frames(2);
 
-    const double now = um->_now();
+    const double now = tv::AccessKey::_now(*um);
     um->journey = {{"in_transit", true}, {"local_arrival", now + 75.0}, {"duration_seconds", 180},
                    {"from_planet_id", 1}, {"to_planet_id", 3}};
     eng::Ref<eng::Node> nav = s.hud().open_space_view(true);

@@ -317,7 +317,7 @@ TEST_F(TravelScreen, AJourneyScreenCountsDownThenAsksEveryThreeSeconds) {
     tree.advance(0.01);
     AccessKey::_select(*v, 2);
     AccessKey::_travel(*v);
-    nm->_queue.clear();
+    tv::AccessKey::_queue(*nm).clear();
     in_transit_to(2, 4);
     um->journey_updated.emit(um->journey);
     EXPECT_EQ(v->phase, Phase::TRAVEL);
@@ -329,7 +329,7 @@ TEST_F(TravelScreen, AJourneyScreenCountsDownThenAsksEveryThreeSeconds) {
     int asked = 0;
     auto count_and_clear = [&] {
         for (const std::string& p : paths()) asked += p == "GET me/journey" ? 1 : 0;
-        nm->_queue.clear();
+        tv::AccessKey::_queue(*nm).clear();
     };
     count_and_clear();
     EXPECT_EQ(asked, 0);  // no asking while the time runs

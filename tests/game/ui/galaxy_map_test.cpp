@@ -155,7 +155,7 @@ TEST_F(GalaxyMapView, SectorFetchesWaitForZoomSignInAndAskEachKeyOnce) {
     tv::AccessKey::_sector_step(*map, 1.0);
     EXPECT_EQ(paths().back(), "GET galaxy/sectors/0/0/0?radius=1");
     tv::AccessKey::_sector_step(*map, 0.5);  // within 0.8 s
-    nm->_queue.clear();
+    tv::AccessKey::_queue(*nm).clear();
     tv::AccessKey::_sector_step(*map, 1.0);  // the same key again
     EXPECT_EQ(sector_requests(), 0);
     map->center = {-250, 130};
@@ -165,7 +165,7 @@ TEST_F(GalaxyMapView, SectorFetchesWaitForZoomSignInAndAskEachKeyOnce) {
     map->center = {1e30f, -1e30f};
     tv::AccessKey::_sector_step(*map, 1.0);
     EXPECT_EQ(paths().back(), "GET galaxy/sectors/1000000/-1000000/0?radius=1");
-    nm->_queue.clear();
+    tv::AccessKey::_queue(*nm).clear();
     nm->status = tv::NetworkManager::OFFLINE;
     map->center = {900, 900};
     tv::AccessKey::_sector_step(*map, 1.0);
