@@ -3,6 +3,7 @@
 // the refused take-off, the engine start and the lift-off; then, on the flight it starts, the
 // stages of cockpit_stages.h. It leaves through the airlock, so the groups after it find the
 // player outside.
+#include <algorithm>
 #include <string>
 
 #include "engine/core/format.h"
@@ -113,13 +114,19 @@ eng::Task<void> run_cockpit_group(SelfTest& t, World& world) {
     t.check(alive.get() && cabin->engines && prompt(*cabin) == "Décoller",
             eng::format("console : moteurs prêts, « %s »", alive.get() ? prompt(*cabin) : std::string()));
     walker->interact_fps();
-    co_await eng::wait(0.6, true);
-    auto lifting = [&] { return alive.get() && cabin->window.get() && cabin->window->lift > 0.0f; };
-    for (int i = 0; i < 20 && alive.get() && cabin->phase == "lifting" && !lifting(); ++i)
-        co_await eng::wait(0.1, true);  // slow frames
-    LiveWindow* front = alive.get() ? cabin->window.get() : nullptr;
-    t.check(alive.get() && cabin->phase == "lifting" && front && front->lift > 0.0f,
-            eng::format("décollage : le vaisseau s'élève (%.0f m)", front ? front->lift : 0.0f));
+    // Looked at every frame: on slow frames the lift can end between two timed looks, and the
+    // window is back at 0 m once the flight takes over.
+    float rose = 0.0f;
+    bool lifted = false;
+    for (int i = 0; i < 600 && alive.get() && rose <= 0.0f; ++i) {
+        co_await eng::next_frame();
+        if (!alive.get()) break;
+        const bool lifting = cabin->phase == "lifting";
+        lifted = lifted || lifting;
+        if (lifting && cabin->window.get()) rose = std::max(rose, cabin->window->lift);
+        if (lifted && !lifting) break;
+    }
+    t.check(alive.get() && lifted && rose > 0.0f, eng::format("décollage : le vaisseau s'élève (%.2f m)", rose));
     if (!alive.get()) co_return;
     _window_check(t, *cabin, "décollage");
     if (co_await run_cockpit_takeoff_checks(run)) {

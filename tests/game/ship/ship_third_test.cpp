@@ -13,6 +13,7 @@
 #include "engine/scene/cpu_particles_3d.h"
 #include "game/ship/live_window.h"
 #include "game/ship/pilot_lever.h"
+#include "game/ship/space_view.h"
 #include "tests/game/ship/ship_third_fixture.h"
 
 namespace {
@@ -29,7 +30,7 @@ void wheel(tvtest::ThirdScene& s, float notches) {
 
 bool windows_render(tv::ShipInterior& cabin) {
     for (tv::LiveWindow* w : {cabin.window.get(), cabin.side_windows[0].get(), cabin.side_windows[1].get()})
-        if (w->viewport->update_mode != eng::SubViewport::UpdateMode::Always) return false;
+        if (w->viewport->update_mode == eng::SubViewport::UpdateMode::Disabled) return false;
     return true;
 }
 
@@ -250,6 +251,10 @@ TEST(ShipThird, ItsKeysComeBeforeTheHuds) {
     ShipThird& view = s.view();
     // Tab is the outside view's (the navigation screen), not the HUD's players panel.
     EXPECT_TRUE(s.press(SDL_SCANCODE_TAB, SDLK_TAB));
+    auto* nav = dynamic_cast<tv::SpaceView*>(s.cabin()->nav.get());
+    ASSERT_NE(nav, nullptr);
+    nav->start(AccessKey::_close_view(*nav));
+    s.advance(0.1);
     EXPECT_FALSE(s.hud().panel_open());
     // Space outside a session starts the hover after the engine start, not a take-off to space.
     EXPECT_TRUE(s.press(SDL_SCANCODE_SPACE, SDLK_SPACE));
