@@ -104,7 +104,7 @@ eng::Task<void> run_cosmos_checks(SelfTest& t, ShipInterior& cabin, Flight& f) {
     t.check(f.sun_node && wcam->is_position_in_frustum(f.sun_node->global_position()) && f.sun_node->children().size() >= 2,
             "verrière : le soleil et ses halos sont visibles");
     t.check(f.cosmos->belt_count > 0, eng::format("ceinture d'astéroïdes : %d rochers", f.cosmos->belt_count));
-    t.check(f.hosted() && f.hud && w && f.hud->parent() == w->viewport, "HUD de vol : dessiné sur la verrière");
+    t.check(f.hosted() && f.hud && w && f.hud->parent() == w->ui, "HUD de vol : dessiné sur la verrière");
 
     struct Hint {
         eng::Vec3 v;

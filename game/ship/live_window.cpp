@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/tween.h"
+#include "engine/ui/ui.h"
 #include "game/core/game_manager.h"
 #include "game/interior/interior.h"
 #include "game/ship/cosmos.h"
@@ -63,6 +64,10 @@ void LiveWindow::setup(Interior& owner) {
     view->update_mode = eng::SubViewport::UpdateMode::WhenVisible;
     view->world_source = owner.world;
     viewport = static_cast<eng::SubViewport*>(add_child(std::move(view)));
+    ui = viewport->add_new_child<eng::GuiView>("WindowInterface", eng::Vec2(viewport->size));
+    viewport->draw_ui = [overlay = ui](eng::SubViewport&, int width, int height) {
+        eng::ui::draw_view(*overlay, width, height);
+    };
 
     sky_mat = std::make_shared<eng::ShaderMaterial>(Cosmos::sky_code(WINDOW_SKY));
     _set_sky({0, 1, 0}, 0.0f, Flight::R_ORIGIN, 1.0f, {0.4f, 0.7f, 1.0f}, 1.0f, Cosmos::SUN_DIR);

@@ -15,6 +15,7 @@
 #include "engine/render/material.h"
 #include "engine/scene/camera_3d.h"
 #include "engine/scene/sub_viewport.h"
+#include "engine/ui/gui.h"
 
 namespace tv {
 
@@ -37,6 +38,7 @@ public:
 
     eng::Ref<Interior> interior;
     eng::SubViewport* viewport = nullptr;
+    eng::GuiView* ui = nullptr;  // the interface drawn over the picture (the flight display)
     eng::Camera3D* cam = nullptr;
     std::shared_ptr<eng::Environment> env;
     std::shared_ptr<eng::ShaderMaterial> sky_mat;

@@ -83,7 +83,7 @@ Flight* ShipInterior::_start_flight(std::unique_ptr<Flight> f) {
     f->world = world;
     f->cockpit = this;
     if (LiveWindow* w = window.get()) {
-        f->glass_view = w->viewport;
+        f->glass_view = w->ui;
         f->glass_cam = w->cam;
     }
     f->cockpit_landed = [self = eng::Ref<ShipInterior>(this)] {

@@ -70,7 +70,8 @@ TEST_F(Flying, TheDisplayIsOnTheFrontGlassAndATouchdownBringsTheCabinDown) {
     EXPECT_TRUE(f->hosted());
     EXPECT_EQ(f->glass_cam.get(), front.cam);
     ASSERT_NE(f->hud.get(), nullptr);
-    EXPECT_EQ(f->hud->parent(), front.viewport);
+    EXPECT_EQ(f->hud->parent(), front.ui);
+    EXPECT_EQ(front.ui->parent(), front.viewport);  // drawn into the window's picture
     EXPECT_EQ(f->_pcam(), front.cam);
     EXPECT_TRUE(s.walker().camera->current());
 
