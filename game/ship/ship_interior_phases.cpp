@@ -53,7 +53,8 @@ eng::Task<bool> ShipInterior::takeoff() {
     co_await eng::wait(TAKEOFF_TIME, ALWAYS);
     if (!self.get()) co_return false;
     _lifting = false;
-    if (!_is_current() || flight.get()) {
+    // A cabin on its way out (its exit's fade) would leave the flight behind it, flying on.
+    if (!_is_current() || busy || flight.get()) {
         phase = "ground";
         co_return false;
     }

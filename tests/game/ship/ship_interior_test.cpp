@@ -189,6 +189,22 @@ TEST(ShipCabin, AnEngineStartOrALiftThatLosesTheCabinStops) {
     }
 }
 
+TEST(ShipCabin, ALiftOffThatEndsWhileTheCabinIsLeavingStartsNoFlight) {
+    tvtest::CabinScene s;
+    ShipInterior* cabin = s.board();
+    ASSERT_NE(cabin, nullptr);
+    cabin->engines = true;
+    cabin->console_interact();
+    s.advance(ShipInterior::TAKEOFF_TIME - 0.1);
+    ASSERT_EQ(cabin->phase, "lifting");
+    // The exit's fade to black outlasts the lift-off: the cabin is still current, but leaving.
+    s.hud()._pause_exit_interior();
+    s.advance(1.0);
+    EXPECT_EQ(tv::Interior::current, nullptr);
+    EXPECT_EQ(tv::Flight::current, nullptr);
+    EXPECT_TRUE(s.player().visible());
+}
+
 TEST(ShipCabin, TheAirlockTakesOneSecondAndPutsThePlayerBackWhereTheyBoarded) {
     tvtest::CabinScene s;
     const eng::Vec3 boarded_at = s.player().global_position();
