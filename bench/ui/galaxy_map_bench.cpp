@@ -2,7 +2,8 @@
 // universe) on a 860 x 720 map, as the travel screen shows it at 1280 x 720: the list of entries
 // alone, the recording of what the map draws (entries, grid, markers, names), and a whole frame
 // of the map drawn by GL (recording and rendering, GL finished). Zoomed in on the player (the
-// travel screen's view, 1.2 px per ly: names shown) and zoomed out on the whole galaxy.
+// travel screen's view, 1.2 px per ly) and zoomed out on the whole galaxy; and the frame without
+// cached systems, which leaves the fill, the stretched backdrop and the markers.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
@@ -32,12 +33,12 @@ void use_temporary_user_dir() {
 }
 
 struct FullCacheMap {
-    explicit FullCacheMap(double ppl) {
+    explicit FullCacheMap(double ppl, int cached = CACHED) {
         use_temporary_user_dir();
         um = tree.root()->add_new_child<tv::UniverseManager>();
         eng::Rng rng(7);
         const char* classes[] = {"O", "B", "A", "F", "G", "K", "M"};
-        for (int i = 0; i < CACHED; ++i) {
+        for (int i = 0; i < cached; ++i) {
             const double r = 2900.0 * std::sqrt(rng.randf()), a = rng.randf() * 6.2831853;
             um->galaxy.systems[eng::format("s%d", i)] = {{"x", r * std::cos(a)}, {"y", r * std::sin(a)}, {"z", 0},
                                                           {"name", eng::format("Système %d", i)},
@@ -78,14 +79,14 @@ void record_bench(benchmark::State& state, double ppl) {
 void BM_GalaxyRecordZoomedIn(benchmark::State& state) { record_bench(state, 1.2); }
 void BM_GalaxyRecordWhole(benchmark::State& state) { record_bench(state, 0.11); }
 
-void frame_bench(benchmark::State& state, double ppl) {
+void frame_bench(benchmark::State& state, double ppl, int cached = CACHED) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     uitest::GlCanvas canvas(1280, 720);
     if (!canvas.ok()) {
         state.SkipWithError("no GL context");
         return;
     }
-    FullCacheMap s(ppl);
+    FullCacheMap s(ppl, cached);
     eng::ui::draw_canvas(s.tree, canvas.width(), canvas.height());
     glFinish();
     for (auto _ : state) {
@@ -97,11 +98,14 @@ void frame_bench(benchmark::State& state, double ppl) {
 }
 void BM_GalaxyFrameZoomedIn(benchmark::State& state) { frame_bench(state, 1.2); }
 void BM_GalaxyFrameWhole(benchmark::State& state) { frame_bench(state, 0.11); }
+// The same frames without any cached system: the fill, the backdrop and the markers alone.
+void BM_GalaxyFrameEmptyCache(benchmark::State& state) { frame_bench(state, 1.2, 0); }
 
 BENCHMARK(BM_GalaxyEntries)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GalaxyRecordZoomedIn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GalaxyRecordWhole)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GalaxyFrameZoomedIn)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GalaxyFrameWhole)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GalaxyFrameEmptyCache)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,11 +1,12 @@
 // The cabin's wall screen: its navigation screen made with the walker, the view ray's hits and
-// misses, the pointer while the walker is disabled, and a look-and-click that presses a button of
-// the screen through the injected pointer events.
+// misses, the pointer while the walker is disabled, a look-and-click that presses a button of the
+// screen through the injected pointer events; and the terminal's full screen beside it.
 #include <gtest/gtest.h>
 
 #include "engine/ui/button.h"
 #include "game/diagnostics/access_key.h"
 #include "game/ship/space_view.h"
+#include "game/ship/live_window.h"
 #include "tests/game/ship/cabin_fixture.h"
 
 namespace {
@@ -99,4 +100,26 @@ TEST_F(WallScreen, LookingAtAButtonAndInteractingPressesIt) {
     EXPECT_TRUE(tv::AccessKey::_gmap(*wall)->visible() == wall->galaxy_mode);
 }
 
+// The terminal's full screen, opened and closed, leaves the console's engine start and take-off working.
+TEST_F(WallScreen, TheTerminalsScreenLeavesTheTakeOffWorking) {
+    cabin->aim_at("nav");
+    s.walker().interact_fps();
+    s.advance(0.05);
+    auto* view = dynamic_cast<tv::SpaceView*>(cabin->nav.get());
+    ASSERT_NE(view, nullptr);
+    view->start(tv::AccessKey::_close_view(*view));
+    s.advance(0.05);
+    EXPECT_EQ(cabin->nav.get(), nullptr);
+    cabin->engine_time = 0.05;
+    cabin->aim_at("console");
+    s.walker().interact_fps();
+    s.advance(0.5);
+    EXPECT_TRUE(cabin->engines);
+    EXPECT_EQ(s.prompt(), "Décoller");
+    s.walker().interact_fps();
+    s.advance(0.6);
+    EXPECT_EQ(cabin->phase, "lifting");
+    EXPECT_GT(cabin->window.get()->lift, 0.0f);
+    EXPECT_FALSE(s.tree.paused());
+}
 }  // namespace
