@@ -1,6 +1,7 @@
 // The world capture (--tv-shot): the last child of the planet scene. It opens the panels asked for
 // with --tv-shot-panel= (recording three discoveries first), stages the cockpit, the flight, the
 // travel screen or a scanner pulse, then writes the game window as a PNG file and ends the program.
+#include "game/diagnostics/access_key.h"
 #include "game/diagnostics/screenshot.h"
 
 #include <cstdio>
@@ -75,8 +76,8 @@ eng::Task<void> Screenshot::_run() {
         if (auto* dm = DiscoveryManager::get())
             for (const char* code : {"FLO-0001", "MAT-0001", "MIN-0001"}) dm->register_code(code, SOURCE);
         if (hud) {
-            hud->_select_codex("FLO-0001");
-            hud->_toggle(panel, true);
+            hud->select_codex("FLO-0001");
+            AccessKey::_toggle(*hud, panel, true);
         }
         co_await eng::wait(1.5, true);
     }
