@@ -403,7 +403,7 @@ void Hud::_frame_refresh() {
     if (w)
         if (auto* dn = w->day_night.get())
             _time_label->set_text(std::string(dn->is_night() ? "☾ Nuit" : "☀ Jour") + " " + dn->clock_text());
-    if (auto* cm = w ? dynamic_cast<CreatureManager*>(w->creatures.get()) : nullptr) {
+    if (CreatureManager* cm = w ? w->creatures.get() : nullptr) {
         _hp_bar->set_value(cm->health);
         _hp_bar->set_visible(cm->health < CreatureManager::MAX_HEALTH - 0.5);
         _threat_label->set_visible(!cm->threats().empty());
