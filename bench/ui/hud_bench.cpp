@@ -9,6 +9,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/input/input.h"
 #include "engine/ui/gui.h"
+#include "game/diagnostics/access_key.h"
 #include "game/player/player_controller.h"
 #include "game/scanner/scanner.h"
 #include "game/services.h"
@@ -38,13 +39,13 @@ void BM_HudFrame(benchmark::State& state) {
     eng::Input::get().action_press("aim");
     for (int i = 0; i < 10; ++i) tree.advance(1.0 / 60.0);
     for (auto _ : state) {
-        hud->_frame_refresh();
+        tv::AccessKey::_frame_refresh(*hud);
         gui.layout();
         hud->walk([](eng::Node* n) {
             if (auto* c = dynamic_cast<eng::CanvasItem*>(n); c && c->is_visible_in_tree()) c->update_draw_list();
         });
     }
-    state.counters["scanner_shown"] = hud->_scan_panel->visible() ? 1 : 0;
+    state.counters["scanner_shown"] = tv::AccessKey::_scan_panel(*hud)->visible() ? 1 : 0;
     eng::Input::get().action_release("aim");
     tree.set_current_scene(nullptr);
 }

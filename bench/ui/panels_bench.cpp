@@ -25,8 +25,8 @@ namespace {
 const eng::Vec2 BODY{1084, 548};
 
 struct Host : tv::PanelHost {
-    void _render_panel() override {}
-    void _do_place(const tv::BuildingData&) override {}
+    void render_panel() override {}
+    void do_place(const tv::BuildingData&) override {}
 };
 
 // The exploration services with the packaged catalogues, and a web service codex of `extra`
@@ -110,8 +110,8 @@ BENCHMARK(BM_CodexBody)->Arg(20)->Arg(300)->Unit(benchmark::kMillisecond);
 
 void BM_CraftTab(benchmark::State& state) {
     Services s(0);
-    s.h._inv_tab = "craft";
-    s.h._inv_sel["craft"] = tv::InventoryPanel::entries("craft", false).front();
+    s.h.inv_tab = "craft";
+    s.h.inv_sel["craft"] = tv::InventoryPanel::entries("craft", false).front();
     for (auto _ : state) s.rebuild([&] { return tv::InventoryPanel::build(s.h); });
     state.counters["recipes"] = double(s.inv->recipes.size());
 }

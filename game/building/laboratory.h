@@ -1,6 +1,8 @@
 #pragma once
 // The root of the packaged laboratory scene: an exterior built from procedural shapes, with a
 // floating hologram ring; the on-foot player finds it through the group "building" and enters it.
+#include <string>
+
 #include "engine/scene/mesh_instance_3d.h"
 
 namespace tv {
@@ -11,6 +13,8 @@ public:
     static inline const eng::Vec3 DARK{0.08f, 0.12f, 0.18f};
     static inline const eng::Vec3 CYAN{0.18f, 0.83f, 0.88f};
     static inline const eng::Vec3 TURQUOISE{0.2f, 0.83f, 0.65f};
+    // The group of the laboratory buildings of the planet scene.
+    static inline const std::string GROUP = "laboratory";
 
     Laboratory() : eng::Node3D("Laboratory") {}
 

@@ -1,7 +1,9 @@
 #pragma once
-// What chunk streaming, scannable objects, the building placer and the walk-in interiors use of
-// the planet scene (its root implements this): the player's position and facing, ground height,
-// scannable records and spawns, buildings, creatures, and the hand-over of the view to a room.
+// What chunk streaming, scannable objects, the scanner, the player, creatures, the building placer
+// and the walk-in interiors use of the planet scene (its root implements this): the player's
+// position and facing, ground height and biomes, scannable records and spawns, buildings,
+// creatures, whether the interface or the placer holds the input, and the hand-over of the view to
+// a room.
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +18,7 @@ class Node3D;
 
 namespace tv {
 
+class BiomeData;
 class ScannableData;
 class ScannableObject;
 
@@ -34,12 +37,18 @@ public:
     // The creature manager's try_attach; false when the scene has no creature manager.
     virtual bool has_creatures() const { return false; }
     virtual void try_attach(ScannableObject&) {}
+    // The biome the terrain has at a point; null without a terrain or biomes.
+    virtual std::shared_ptr<const BiomeData> biome_at(float, float) const { return nullptr; }
+    // A HUD panel or the pause menu is open.
+    virtual bool interface_panel_open() const { return false; }
 
     // --- building placement ---
     // The player's horizontal facing (unit length); false without a player.
     virtual bool player_facing(eng::Vec3&) const { return false; }
     // The ground point under the mouse (none in touch mode, without camera or over the sky).
     virtual std::optional<eng::Vec3> mouse_ground_point() const { return std::nullopt; }
+    // The building placer is placing.
+    virtual bool is_placing() const { return false; }
 
     // --- walk-in interiors ---
     // The on-foot player body, or null.

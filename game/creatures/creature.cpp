@@ -7,11 +7,11 @@
 #include "engine/scene/light_3d.h"
 #include "engine/scene/mesh_instance_3d.h"
 #include "game/creatures/creature_body.h"
+#include "game/core/world_host.h"
 #include "game/creatures/creature_manager.h"
 #include "game/discovery/scannable_data.h"
 #include "game/scanner/scannable_object.h"
 #include "game/world/terrain.h"
-#include "game/world/world.h"
 
 namespace tv {
 
@@ -94,7 +94,7 @@ void Creature::_build_body() {
 
 void Creature::process(double dt) {
     if (!auto_ || !obj || !_pivot) return;
-    World* world = World::current();
+    WorldHost* world = world_host();
     Vec3 player;
     if (!world || !world->player_position(player)) return;
     if (glm::length(obj->global_position() - player) > ACTIVE_RANGE) {
@@ -102,7 +102,7 @@ void Creature::process(double dt) {
         return;
     }
     _pivot->show();
-    CreatureManager* cm = world->creatures.get();
+    CreatureManager* cm = manager.get();
     think(dt, player, cm && cm->is_night());
 }
 

@@ -62,7 +62,7 @@ void think(Creature* c, int steps, const eng::Vec3& pp, const std::function<bool
 eng::Task<void> run_creature_group(SelfTest& t) {
     SelfTest::print_line("--- créatures ---");
     auto* world = dynamic_cast<World*>(t.world.get());
-    auto* manager = world ? dynamic_cast<CreatureManager*>(world->creatures.get()) : nullptr;
+    CreatureManager* manager = world ? world->creatures.get() : nullptr;
     DayNight* dn = world ? world->day_night.get() : nullptr;
     PlayerController* player = world ? world->player.get() : nullptr;
     if (!manager || !dn || !player) {

@@ -46,7 +46,7 @@ bool shows_text(eng::Node* n, const std::string& text) {
     return count_labels(n, [&](const eng::Label& l) { return l.text() == text; }) > 0;
 }
 
-eng::Node* first_body(Hud& hud) { return hud._panel_body->child_count() > 0 ? hud._panel_body->child(0) : nullptr; }
+eng::Node* first_body(Hud& hud) { return AccessKey::_panel_body(hud)->child_count() > 0 ? AccessKey::_panel_body(hud)->child(0) : nullptr; }
 
 void forget(DiscoveryManager& dm, const std::string& code) {
     dm.discoveries.erase(code);
@@ -58,20 +58,20 @@ eng::Task<void> panels_open_and_close(SelfTest& t, Hud& hud) {
         {"codex", ""}, {"inventory", "items"}, {"inventory", "craft"}, {"inventory", "build"},
         {"quests", ""}, {"network", ""}, {"players", ""}};
     for (auto [name, tab] : PANELS) {
-        if (*tab) hud._inv_tab = tab;
-        hud._toggle(name, true);
+        if (*tab) hud.inv_tab = tab;
+        AccessKey::_toggle(hud, name, true);
         co_await eng::next_frame();
-        t.check(hud._modal->visible() && hud._panel_body->child_count() >= 1 && hud._open == name,
+        t.check(AccessKey::_modal(hud)->visible() && AccessKey::_panel_body(hud)->child_count() >= 1 && AccessKey::_open(hud) == name,
                 eng::format("panneau %s %s : ouvert", name, tab));
-        hud._close();
-        t.check(!hud._modal->visible(), eng::format("panneau %s : fermé", name));
+        AccessKey::_close(hud);
+        t.check(!AccessKey::_modal(hud)->visible(), eng::format("panneau %s : fermé", name));
     }
 }
 
 eng::Task<void> inventory_tabs(SelfTest& t, Hud& hud) {
     InventoryManager& inv = *InventoryManager::get();
-    hud._inv_tab = "items";
-    hud._toggle("inventory", true);
+    hud.inv_tab = "items";
+    AccessKey::_toggle(hud, "inventory", true);
     co_await eng::next_frame();
     eng::Ref<eng::Node> panel(first_body(hud));
     eng::Button* craft = SelfTest::_find_tab(panel.get(), "craft");
@@ -81,7 +81,7 @@ eng::Task<void> inventory_tabs(SelfTest& t, Hud& hud) {
         craft->pressed.emit();
         co_await eng::next_frame();
     }
-    t.check(craft && hud._inv_tab == "craft" && !panel.get() && hud._panel_body->child_count() == 1,
+    t.check(craft && hud.inv_tab == "craft" && !panel.get() && AccessKey::_panel_body(hud)->child_count() == 1,
             "inventaire : un onglet redessine le panneau entier");
     eng::Variant cats = eng::Variant::object();
     for (const auto& r : inv.recipes) cats[r->id] = InventoryPanel::recipe_category(*r);
@@ -94,11 +94,11 @@ eng::Task<void> inventory_tabs(SelfTest& t, Hud& hud) {
         tech->pressed.emit();
         co_await eng::next_frame();
     }
-    t.check(tech && hud._craft_cat == "technology" &&
+    t.check(tech && hud.craft_cat == "technology" &&
                 InventoryPanel::entries("craft", false, "technology") == std::vector<std::string>{"resonateur"},
             "fabrication : le filtre Technologie ne garde que le résonateur");
-    hud._set_craft_cat("");
-    hud._close();
+    hud.set_craft_cat("");
+    AccessKey::_close(hud);
     co_await eng::next_frame();
     t.check(!CameraRig::ui_owns_wheel(), "molette : rendue à la caméra une fois le panneau fermé");
 }
@@ -111,13 +111,13 @@ void codex_filters_and_parts(SelfTest& t, Hud& hud, const eng::Variant& entry) {
         return std::find(codes.begin(), codes.end(), CODE) != codes.end();
     };
     t.check(AccessKey::_icon_for(CODE, entry, false, eng::Vec2(10, 10))->silhouette, "Codex : silhouette d'une fiche inconnue");
-    hud._codex_cat = "";
-    hud._codex_only = "found";
+    hud.codex_cat = "";
+    hud.codex_only = "found";
     t.check(!has_code(), "Codex : le filtre « découvertes » écarte la fiche inconnue");
     dm.register_code(CODE, "test");
     t.check(!AccessKey::_icon_for(CODE, entry, true, eng::Vec2(10, 10))->silhouette && has_code(),
             "Codex : fiche découverte listée et en couleur");
-    hud._codex_query = "zzzz";
+    hud.codex_query = "zzzz";
     t.check(CodexPanel::codes_filtered(hud).empty(), "Codex : recherche sans résultat");
 
     auto page = AccessKey::_detail(hud, CODE);
@@ -174,17 +174,17 @@ void codex_filters_and_parts(SelfTest& t, Hud& hud, const eng::Variant& entry) {
     t.check(slim < 120.0f, eng::format("Codex : en-tête + recherche + onglets discrets (%d px)", int(slim)));
     t.check(!shows_text(header.get(), "Codex"), "Codex : l'en-tête ne répète pas le titre du panneau");
 
-    const std::string kept_sel = hud._codex_sel;
-    hud._codex_sel.clear();
+    const std::string kept_sel = hud.codex_sel;
+    hud.codex_sel.clear();
     auto body = CodexPanel::build(hud);
     auto* scroll = dynamic_cast<eng::ScrollContainer*>(body->find_child("CodexScroll"));
     t.check(!dynamic_cast<eng::ScrollContainer*>(body.get()) && scroll && body->child_count() >= 2 &&
                 !scroll->is_ancestor_of(body->child(0)) && !scroll->is_ancestor_of(body->child(1)),
             "Codex : seules les cartes défilent, en-tête et onglets restent en place");
-    hud._codex_sel = kept_sel;
+    hud.codex_sel = kept_sel;
 
-    t.check(hud._close_btn->text() == "✕" && hud._close_btn->get_combined_minimum_size().x <= 44 &&
-                hud._close_btn->tooltip_text.find("Fermer") != std::string::npos,
+    t.check(AccessKey::_close_btn(hud)->text() == "✕" && AccessKey::_close_btn(hud)->get_combined_minimum_size().x <= 44 &&
+                AccessKey::_close_btn(hud)->tooltip_text.find("Fermer") != std::string::npos,
             "panneau : bouton de fermeture ✕ discret avec son info-bulle");
     t.check(count_labels(page.get(), [](const eng::Label& l) { return l.text().rfind("01  ", 0) == 0; }) == 1 &&
                 count_labels(page.get(), [](const eng::Label& l) { return l.text().rfind("02  ", 0) == 0; }) >= 1 &&
@@ -277,16 +277,16 @@ eng::Task<void> quests_and_tracker(SelfTest& t, Hud& hud) {
     inv.add("quartz", 1);
     t.check(second && qm.is_done(second->id), "quêtes : collecte terminée");
 
-    hud._toggle("quests", true);
+    AccessKey::_toggle(hud, "quests", true);
     co_await eng::next_frame();
-    t.check(hud._tracker && hud._tracker->is_visible_in_tree(), "quêtes : le suivi de quête est affiché");
-    t.check(hud._tracker && hud.top_box && hud._tracker->position().x < 40 &&
-                hud._tracker->position().y >= hud.top_box->position().y + hud.top_box->get_combined_minimum_size().y,
+    t.check(AccessKey::_tracker(hud) && AccessKey::_tracker(hud)->is_visible_in_tree(), "quêtes : le suivi de quête est affiché");
+    t.check(AccessKey::_tracker(hud) && hud.top_box && AccessKey::_tracker(hud)->position().x < 40 &&
+                AccessKey::_tracker(hud)->position().y >= hud.top_box->position().y + hud.top_box->get_combined_minimum_size().y,
             "quêtes : le suivi se place sous l'encadré d'état");
-    t.check(hud._net_button && hud._net_button->get_theme_color("font_hover_color") == UITheme::TEXT &&
-                (!UIKit::touch() || hud._net_button->get_combined_minimum_size().y >= UIKit::TAP),
+    t.check(AccessKey::_net_button(hud) && AccessKey::_net_button(hud)->get_theme_color("font_hover_color") == UITheme::TEXT &&
+                (!UIKit::touch() || AccessKey::_net_button(hud)->get_combined_minimum_size().y >= UIKit::TAP),
             "réseau : bouton lisible au survol, assez haut au toucher");
-    hud._close();
+    AccessKey::_close(hud);
     qm.from_dict(eng::Variant::object());
     t.check(qm.done.empty() && qm.active_starter() && !qm.starters.empty() && qm.active_starter() == qm.starters.front() &&
                 qm.daily_ids.size() == 3,
@@ -318,13 +318,13 @@ eng::Task<void> run_interface_group(SelfTest& t) {
     t.check(dynamic_cast<eng::PanelContainer*>(UIKit::table_row("a", "b", true).get()) &&
                 UIKit::section_box("x").list->has_meta("box"),
             "kit : lignes de tableau et sections encadrées");
-    hud->_codex_query.clear();
-    hud->_codex_only.clear();
-    hud->_select_codex(CODE);
-    hud->_toggle("codex", true);
+    hud->codex_query.clear();
+    hud->codex_only.clear();
+    hud->select_codex(CODE);
+    AccessKey::_toggle(*hud, "codex", true);
     co_await eng::next_frame();
-    t.check(hud->_panel_body->child_count() >= 1, "Codex : la fiche s'ouvre dans le panneau");
-    hud->_close();
+    t.check(AccessKey::_panel_body(*hud)->child_count() >= 1, "Codex : la fiche s'ouvre dans le panneau");
+    AccessKey::_close(*hud);
     image_cache(t);
     craft_reason(t);
     co_await quests_and_tracker(t, *hud);

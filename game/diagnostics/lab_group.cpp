@@ -7,6 +7,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/core/task.h"
 #include "engine/math/variant_math.h"
+#include "game/building/laboratory.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/crafting/recipe_data.h"
@@ -31,7 +32,7 @@ namespace {
 
 eng::Node3D* first_laboratory(const World& world) {
     if (!world.tree()) return nullptr;
-    for (eng::Node* n : world.tree()->get_nodes_in_group(World::LABORATORY_GROUP))
+    for (eng::Node* n : world.tree()->get_nodes_in_group(Laboratory::GROUP))
         if (auto* n3 = dynamic_cast<eng::Node3D*>(n); n3 && !n3->is_queued_for_deletion()) return n3;
     return nullptr;
 }
@@ -73,21 +74,21 @@ eng::Task<void> check_bench_quantities(SelfTest& t, Hud& hud, InventoryManager& 
     t.check(!inv.craft(fibre, lab_id, 4).empty() && inv.items == bag && inv.storage_of(lab_id) == storage,
             "quantité : 4 fibres refusées, rien consommé");
 
-    hud._select_inv("fibre");
+    hud.select_inv("fibre");
     co_await eng::next_frame();
-    eng::Button* max_chip = SelfTest::_find_tab(hud._panel_body, "max");
+    eng::Button* max_chip = SelfTest::_find_tab(AccessKey::_panel_body(hud), "max");
     t.check(max_chip && max_chip->text() == "Max 3",
             "quantité : bouton « " + std::string(max_chip ? max_chip->text() : "absent") + " »");
     if (!max_chip) {
-        hud._close();
+        AccessKey::_close(hud);
         co_return;
     }
     max_chip->pressed.emit();
     co_await eng::next_frame();
-    eng::Button* craft_button = SelfTest::_find_text(hud._panel_body, "Fabriquer ×3");
+    eng::Button* craft_button = SelfTest::_find_text(AccessKey::_panel_body(hud), "Fabriquer ×3");
     t.check(hud.craft_qty(fibre) == 3 && craft_button, "quantité : 3 choisies, « Fabriquer ×3 »");
     if (!craft_button) {
-        hud._close();
+        AccessKey::_close(hud);
         co_return;
     }
     craft_button->pressed.emit();
@@ -98,7 +99,7 @@ eng::Task<void> check_bench_quantities(SelfTest& t, Hud& hud, InventoryManager& 
                         bag_text(left)));
     t.check(hud.craft_qty(fibre) == 1,
             eng::format("quantité : revenue à %d (le nouveau maximum)", int(hud.craft_qty(fibre))));
-    hud._close();
+    AccessKey::_close(hud);
 }
 
 // Crafting n at once moves a crafting quest on by n.
@@ -221,29 +222,29 @@ eng::Task<void> run_lab_group(SelfTest& t) {
     dm->discoveries = eng::Variant::object();
     dm->progress = eng::Variant::object();
     room->open_analysis();
-    t.check(hud->_open == "analysis" && hud->_panel_body && hud->_panel_body->child_count() > 0,
+    t.check(AccessKey::_open(*hud) == "analysis" && AccessKey::_panel_body(*hud) && AccessKey::_panel_body(*hud)->child_count() > 0,
             "laboratoire : terminal ouvert sans aucune découverte");
-    hud->_close();
+    AccessKey::_close(*hud);
     dm->discoveries = discoveries;
     dm->progress = progress;
     if (dm->discoveries.empty()) dm->register_code("FLO-0001");
     std::string code;
     for (auto it = dm->discoveries.begin(); it != dm->discoveries.end() && code.empty(); ++it) code = it.key();
     t.check(!code.empty(), "laboratoire : une découverte à analyser");
-    hud->_analysis_sel = code;
+    hud->analysis_sel = code;
     room->open_analysis();
     const std::string report = AnalysisReport::report(code);
-    t.check(hud->_open == "analysis" && report.find("Propriétés connues") != std::string::npos &&
+    t.check(AccessKey::_open(*hud) == "analysis" && report.find("Propriétés connues") != std::string::npos &&
                 report.find("Relations") != std::string::npos,
             eng::format("laboratoire : rapport d'analyse de %s", code));
-    hud->_close();
+    AccessKey::_close(*hud);
 
     // --- the bench ---
     room->open_bench();
-    t.check(hud->_open == "inventory" && hud->_bench_mode && hud->_inv_tab == "craft",
+    t.check(AccessKey::_open(*hud) == "inventory" && hud->bench_mode && hud->inv_tab == "craft",
             "laboratoire : l'établi ouvre la fabrication");
-    hud->_close();
-    t.check(!hud->_bench_mode, "laboratoire : fermé, l'établi n'est plus actif");
+    AccessKey::_close(*hud);
+    t.check(!hud->bench_mode, "laboratoire : fermé, l'établi n'est plus actif");
 
     const RecipeData* resonator = inv->recipe_by_id("resonateur");
     const RecipeData* fibre = inv->recipe_by_id("fibre");
@@ -260,7 +261,7 @@ eng::Task<void> run_lab_group(SelfTest& t) {
                     !inv->craft(*resonator).empty() && inv->count("resonateur") == 0,
                 "laboratoire : hors de l'établi, le rangement ne compte pas");
         room->open_bench();
-        t.check(hud->_bench_store == lab_id && hud->craft_store() == lab_id,
+        t.check(hud->bench_store == lab_id && hud->craft_store() == lab_id,
                 "laboratoire : l'établi compte le rangement de ce laboratoire");
         t.check(inv->total("quartz", lab_id) == 5 && InventoryPanel::craft_reason(*resonator, lab_id).empty(),
                 "laboratoire : sac et rangement font 5 quartz, le résonateur est possible");
@@ -274,19 +275,19 @@ eng::Task<void> run_lab_group(SelfTest& t) {
         }
         t.check(has_fibre && has_resonator && listed.size() == inv->recipes.size(),
                 eng::format("laboratoire : recettes de l'établi (%s)", names));
-        hud->_do_craft(*resonator);
+        hud->do_craft(*resonator);
         const Bag storage = inv->storage_of(lab_id);
         t.check(inv->count("resonateur") == 1 && inv->count("quartz") == 0 && inv->count("sel_noir") == 0 &&
                     in(storage, "quartz") == 2 && in(storage, "lampe") == 0,
                 eng::format("laboratoire : résonateur fabriqué, sac d'abord (sac : %s ; rangement : %s)",
                             bag_text(inv->items), bag_text(storage)));
-        hud->_do_craft(*fibre);
+        hud->do_craft(*fibre);
         t.check(inv->count("fibre") == 1 && inv->count("fougere") == 0 && in(inv->storage_of(lab_id), "fougere") == 0 &&
                     in(inv->storage_of(lab_id), "corail") == 0,
                 "laboratoire : fibre fabriquée avec le rangement");
         co_await check_bench_quantities(t, *hud, *inv, *fibre, lab_id);
         check_daily_craft(t, *qm, *inv, *fibre);
-        t.check(hud->_bench_store.empty() && hud->craft_store().empty() && !InventoryPanel::craft_reason(*resonator).empty(),
+        t.check(hud->bench_store.empty() && hud->craft_store().empty() && !InventoryPanel::craft_reason(*resonator).empty(),
                 "laboratoire : panneau fermé, l'établi oublie le rangement");
         qm->done = done;
         qm->progress = quest_progress;
@@ -301,9 +302,9 @@ eng::Task<void> run_lab_group(SelfTest& t) {
     t.check(!inv->storage_deposit(lab_id, "quartz", 9), "laboratoire : dépôt de 9 refusé");
     t.check(!inv->storage_withdraw(lab_id, "quartz", 9), "laboratoire : retrait de 9 refusé");
     room->open_storage();
-    t.check(hud->_open == "storage" && hud->_panel_body && hud->_panel_body->child_count() > 0,
+    t.check(AccessKey::_open(*hud) == "storage" && AccessKey::_panel_body(*hud) && AccessKey::_panel_body(*hud)->child_count() > 0,
             "laboratoire : panneau du rangement");
-    hud->_close();
+    AccessKey::_close(*hud);
     sm->save_game();
     inv->reset();
     sm->load_game();

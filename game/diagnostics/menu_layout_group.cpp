@@ -10,6 +10,7 @@
 #include "engine/core/task.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/scroll_container.h"
+#include "game/diagnostics/access_key.h"
 #include "game/diagnostics/check_groups.h"
 #include "game/diagnostics/self_test.h"
 #include "game/networking/network_manager.h"
@@ -74,11 +75,11 @@ eng::Task<void> run_menu_layout_group(SelfTest& t) {
             if (b && (b->size().x < 56 || b->size().y < 56)) small += (small.empty() ? "" : ", ") + b->text();
         t.check(small.empty(), eng::format("menu %dx%d : zones tactiles >= 56 px %s", s.x, s.y, small));
 
-        menu->_open_mp("host");
+        AccessKey::_open_mp(*menu, "host");
         co_await eng::next_frame();
         view->gui().layout(true);
-        auto* sheet = dynamic_cast<eng::Control*>(menu->_mp_panel->get_node("Sheet"));
-        const bool shown = menu->_mp_panel->is_visible_in_tree() && sheet;
+        auto* sheet = dynamic_cast<eng::Control*>(AccessKey::_mp_panel(*menu)->get_node("Sheet"));
+        const bool shown = AccessKey::_mp_panel(*menu)->is_visible_in_tree() && sheet;
         t.check(shown && inside(sheet->global_rect(), screen),
                 eng::format("menu %dx%d : feuille Multijoueur dans l'écran", s.x, s.y));
         const float width = shown ? sheet->global_rect().size.x : 0.0f;

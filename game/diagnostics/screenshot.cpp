@@ -3,6 +3,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/core/text.h"
 #include "game/core/game_manager.h"
+#include "game/diagnostics/access_key.h"
 #include "game/diagnostics/capture_file.h"
 #include "game/diagnostics/capture_stagings.h"
 #include "game/discovery/discovery_manager.h"
@@ -44,8 +45,8 @@ eng::Task<void> Screenshot::_run() {
         if (auto* dm = DiscoveryManager::get())
             for (const std::string& code : RECORDED) dm->register_code(code, SOURCE);
         if (Hud* hud = Hud::current()) {
-            hud->_select_codex("FLO-0001");
-            hud->_toggle(panel, true);
+            hud->select_codex("FLO-0001");
+            AccessKey::_toggle(*hud, panel, true);
         }
         co_await eng::wait(1.5, true);
     }

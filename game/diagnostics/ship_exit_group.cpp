@@ -72,7 +72,7 @@ eng::Task<void> run_ship_exit_checks(SelfTest& t) {
         co_await t._wait_flight();
         t.check(Flight::current && cabin->flight.get() == Flight::current, "sortie : le vaisseau a décollé");
         hud->open_pause_menu();
-        t.check(hud->_pause_exit && hud->_pause_exit->visible(), "sortie : « Sortir du vaisseau » au menu de pause");
+        t.check(AccessKey::_pause_exit(*hud) && AccessKey::_pause_exit(*hud)->visible(), "sortie : « Sortir du vaisseau » au menu de pause");
         hud->resume_game();
         cabin->leave_controls();
         co_await eng::next_frame();
@@ -80,7 +80,7 @@ eng::Task<void> run_ship_exit_checks(SelfTest& t) {
         t.check(!Flight::current && walker && hud->fps.get() == walker && walker->enabled,
                 "sortie : quitter les commandes rend le marcheur");
         cabin->aim_at("door");
-        hud->_interact();
+        hud->interact();
         co_await eng::wait(3.8, true);
         co_await left_interior();
         t.check(outside(*world) && !hud->fps.get() && eng::Input::get().mouse_mode() == eng::Input::MouseMode::Visible,
@@ -93,7 +93,7 @@ eng::Task<void> run_ship_exit_checks(SelfTest& t) {
         cabin->start(take_off(cabin));
         co_await t._wait_flight();
         hud->open_pause_menu();
-        hud->_pause_exit_interior();
+        AccessKey::_pause_exit_interior(*hud);
         co_await eng::wait(1.0, true);
         co_await left_interior();
     }

@@ -114,16 +114,16 @@ eng::Task<void> parked_ship(SelfTest& t, World& world) {
 eng::Task<void> pause_menu(SelfTest& t, Hud& hud) {
     eng::SceneTree* tree = t.tree();
     hud.open_pause_menu();
-    t.check(tree->paused() && hud._pause_menu->visible(), "pause : le jeu est en pause, le menu affiché");
-    t.check(hud._pause_ship && hud._pause_ship->visible() && !hud._pause_ship->disabled(),
+    t.check(tree->paused() && AccessKey::_pause_menu(hud)->visible(), "pause : le jeu est en pause, le menu affiché");
+    t.check(AccessKey::_pause_ship(hud) && AccessKey::_pause_ship(hud)->visible() && !AccessKey::_pause_ship(hud)->disabled(),
             "pause : « Retour au vaisseau » offert, hors ligne aussi");
-    hud._pause_open("codex");
-    t.check(!hud._pause_menu->visible() && hud._modal->visible(), "pause : le Codex s'ouvre à la place du menu");
-    hud._close();
-    t.check(hud._pause_menu->visible(), "pause : fermer le panneau rend le menu");
+    AccessKey::_pause_open(hud, "codex");
+    t.check(!AccessKey::_pause_menu(hud)->visible() && AccessKey::_modal(hud)->visible(), "pause : le Codex s'ouvre à la place du menu");
+    AccessKey::_close(hud);
+    t.check(AccessKey::_pause_menu(hud)->visible(), "pause : fermer le panneau rend le menu");
     hud.resume_game();
     co_await eng::next_frame();
-    t.check(!tree->paused() && !hud._pause_menu->visible(), "pause : reprise du jeu");
+    t.check(!tree->paused() && !AccessKey::_pause_menu(hud)->visible(), "pause : reprise du jeu");
 }
 
 // Without a parked ship to walk to, "Retour au vaisseau" boards the cabin all the same.
@@ -131,7 +131,7 @@ eng::Task<void> aboard_through_the_pause_menu(SelfTest& t, World& world, Hud& hu
     eng::Ref<eng::Node> ship = world.ship;
     world.ship = nullptr;
     hud.open_pause_menu();
-    hud._pause_to_ship();
+    AccessKey::_pause_to_ship(hud);
     co_await eng::wait(0.8, true);
     t.check(dynamic_cast<ShipInterior*>(Interior::current) && !t.tree()->paused(),
             "vaisseau : « Retour au vaisseau » mène à la cabine");

@@ -6,8 +6,8 @@
 #include "engine/core/input_event.h"
 #include "engine/scene/camera_3d.h"
 #include "engine/scene/physics_world_3d.h"
+#include "game/core/world_host.h"
 #include "game/player/player_input.h"
-#include "game/world/world.h"
 
 namespace tv {
 
@@ -37,8 +37,8 @@ std::optional<eng::Vec3> CameraRig::ground_point(const eng::Vec2& screen) const 
 }
 
 bool CameraRig::ui_owns_wheel() {
-    World* world = World::current();
-    return world && world->hud.get() && world->hud_panel_open && world->hud_panel_open();
+    WorldHost* world = world_host();
+    return world && world->interface_panel_open();
 }
 
 eng::Vec3 CameraRig::camera_offset() const {

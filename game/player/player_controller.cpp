@@ -6,7 +6,9 @@
 #include "engine/core/scene_tree.h"
 #include "engine/physics/shape.h"
 #include "engine/scene/physics_collision_shape_3d.h"
+#include "game/building/laboratory.h"
 #include "game/core/game_manager.h"
+#include "game/core/world_host.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/discovery/scannable_data.h"
 #include "game/inventory/inventory_manager.h"
@@ -17,7 +19,6 @@
 #include "game/player/player_visual.h"
 #include "game/scanner/scannable_object.h"
 #include "game/scanner/scanner.h"
-#include "game/world/world.h"
 
 namespace tv {
 
@@ -92,7 +93,7 @@ void PlayerController::physics_process(double dt) {
     else velocity.y -= GRAVITY * delta;
     move_and_slide(dt);
     if (position().y < FALL_LIMIT) {
-        if (World* world = World::current()) {
+        if (WorldHost* world = world_host()) {
             eng::Vec3 p = position();
             set_position({p.x, world->height_at(p.x, p.z) + FALL_RETURN_LIFT, p.z});
             velocity = eng::Vec3(0.0f);
@@ -139,7 +140,7 @@ std::string PlayerController::interaction_label(eng::Node* object) const {
         std::string item = inv ? inv->item_name(s->data->yield_item) : s->data->yield_item;
         return eng::format("Collecter %s (%d)", item, s->charges);
     }
-    if (object->is_in_group(World::LABORATORY_GROUP)) return "Entrer dans le laboratoire";
+    if (object->is_in_group(Laboratory::GROUP)) return "Entrer dans le laboratoire";
     if (object->is_in_group("ship")) return "Embarquer dans le vaisseau";
     return "";
 }
@@ -163,7 +164,7 @@ std::string PlayerController::interact() {
         if (!_door_in_reach()) notify("Rien à collecter ici.", "info");
         return "";
     }
-    if (target->is_in_group(World::LABORATORY_GROUP)) return "lab";
+    if (target->is_in_group(Laboratory::GROUP)) return "lab";
     if (target->is_in_group("ship")) return "ship";
     auto* object = dynamic_cast<ScannableObject*>(target);
     if (!object) return "";

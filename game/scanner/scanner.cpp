@@ -12,6 +12,7 @@
 #include "engine/render/primitives.h"
 #include "engine/scene/mesh_instance_3d.h"
 #include "game/core/game_manager.h"
+#include "game/core/world_host.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/discovery/scannable_data.h"
 #include "game/inventory/inventory_manager.h"
@@ -20,7 +21,6 @@
 #include "game/player/player_input.h"
 #include "game/player/player_state.h"
 #include "game/scanner/scannable_object.h"
-#include "game/world/world.h"
 
 namespace tv {
 
@@ -203,7 +203,7 @@ bool Scanner::pulse() {
             bool in_aim = aiming && angle_between(flat(aim_dir), d) < HALF_CONE - 1e-5f;
             pings.push_back({object, distance / WAVE_RADIUS * WAVE_TIME, in_aim ? AIMED_BONUS : 1.0});
         }
-    if (World* world = World::current()) {
+    if (WorldHost* world = world_host()) {
         auto biome = world->biome_at(origin.x, origin.z);
         auto* dm = DiscoveryManager::get();
         if (biome && dm && !dm->is_discovered(biome->code)) {
@@ -266,7 +266,7 @@ void Scanner::unhandled_input(eng::InputEvent& ev) {
         return;
     }
     if (ev.type != eng::InputEvent::Type::MouseButton || ev.button != 1 || !ev.pressed) return;
-    World* world = World::current();
+    WorldHost* world = world_host();
     if (world && world->is_placing()) return;
     pulse();
 }

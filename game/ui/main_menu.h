@@ -52,13 +52,33 @@ public:
         eng::Label* title = nullptr;
     };
 
+    // --- elements ---
+    eng::Button* btn_play = nullptr;
+    eng::Button* btn_mp = nullptr;
+    eng::Button* btn_custom = nullptr;
+    eng::Button* btn_codex = nullptr;
+    eng::Button* btn_settings = nullptr;
+    eng::Button* btn_story = nullptr;
+    eng::Button* btn_story_new = nullptr;
+    eng::Button* btn_update = nullptr;
+    eng::Button* btn_quit = nullptr;
+
+    // The planet scene; tests replace it.
+    std::function<std::unique_ptr<eng::Node>()> make_world;
+
+    void enter_tree() override;
+    void exit_tree() override;
+    void process(double dt) override;
+
+private:
+    friend struct AccessKey;
+
     // --- builders ---
     static std::unique_ptr<eng::Label> _label(const std::string& text, int size = 17, eng::Color color = UITheme::TEXT);
     std::unique_ptr<eng::Button> _button(const std::string& text, std::function<void()> action, float min_width = 320);
     std::unique_ptr<eng::Button> _card(const std::string& text, std::function<void()> action);
     Sheet _panel(const std::string& title);
     std::unique_ptr<eng::LineEdit> _field(const std::string& placeholder, const std::string& text = "");
-
     void _show_sheet(eng::Control* sheet);
     void _refresh();
     void _refresh_account();
@@ -94,16 +114,7 @@ public:
     void _mp_failed(const std::string& msg);
     void _mp_refresh();
 
-    // --- elements ---
-    eng::Button* btn_play = nullptr;
-    eng::Button* btn_mp = nullptr;
-    eng::Button* btn_custom = nullptr;
-    eng::Button* btn_codex = nullptr;
-    eng::Button* btn_settings = nullptr;
-    eng::Button* btn_story = nullptr;
-    eng::Button* btn_story_new = nullptr;
-    eng::Button* btn_update = nullptr;
-    eng::Button* btn_quit = nullptr;
+    // --- elements and state ---
     std::vector<eng::Control*> _mp_buttons;
     eng::Label* _play_hint = nullptr;
     eng::Label* _server = nullptr;
@@ -158,14 +169,6 @@ public:
     // Whether this menu runs the capture (it then sends nothing and writes no session).
     bool _capture = false;
 
-    // The planet scene; tests replace it.
-    std::function<std::unique_ptr<eng::Node>()> make_world;
-
-    void enter_tree() override;
-    void exit_tree() override;
-    void process(double dt) override;
-
-private:
     bool _is_current_scene() const;
     void _build();
     void _build_account_bar(eng::VBoxContainer* column);

@@ -72,7 +72,7 @@ void TouchControls::_build() {
     centre_on(act, c + eng::Vec2(-142, -38), BTN);
     act->button_down.connect(this, [this] {
         _vibrate();
-        if (Hud* h = hud.get()) h->_interact();
+        if (Hud* h = hud.get()) h->interact();
     });
     _build_btn = _add_button("Bâtir", {BTN, BTN}, false);
     centre_on(_build_btn, c + eng::Vec2(-38, -142), BTN);

@@ -15,6 +15,7 @@
 #include "game/audio/ambience.h"
 #include "game/building/building_placer.h"
 #include "game/building/building_setup.h"
+#include "game/building/laboratory.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/core/upward_hooks.h"
@@ -249,7 +250,7 @@ eng::Node* World::spawn_building(const eng::Variant& entry) {
         }
         node->set_meta("entry_id", eng::get_string(entry, "id", ""));
         // Every building shown with the laboratory scene is a laboratory for the player.
-        if (record->scene_path == InventoryManager::LAB_SCENE) node->add_to_group(LABORATORY_GROUP);
+        if (record->scene_path == InventoryManager::LAB_SCENE) node->add_to_group(Laboratory::GROUP);
         return node;
     });
 }
@@ -447,6 +448,7 @@ void World::_add_building_placer() {
     placer = p;
 }
 bool World::is_placing() const { return placer && placer->active; }
+bool World::interface_panel_open() const { return hud.get() && hud_panel_open && hud_panel_open(); }
 // The HUD on an interface layer of its own, the waypoint markers first so they are drawn under it.
 void World::_add_interface() {
     if (!packaged_scene_exists(HUD_SCENE)) return;

@@ -48,8 +48,6 @@ public:
     static inline const std::string SHIP_SCENE = "scenes/ship/ship";
     // Where the player stands to board, in the parked ship's frame: the foot of its ramp.
     static inline const eng::Vec3 BOARDING_POINT{0.0f, 0.0f, -6.4f};
-    // The group of the building nodes that are laboratories (added by spawn_building).
-    static inline const std::string LABORATORY_GROUP = "laboratory";
     // The packaged HUD scene and the canvas layer it is shown on.
     static inline const std::string HUD_SCENE = "scenes/ui/hud";
     static inline const std::string MARKERS_SCENE = "scenes/ui/waypoint_markers";
@@ -82,8 +80,7 @@ public:
     std::function<bool()> hud_panel_open;
 
     float height_at(float x, float z) const override;
-    // The biome the terrain has at a point; null without a terrain or biomes.
-    std::shared_ptr<const BiomeData> biome_at(float x, float z) const;
+    std::shared_ptr<const BiomeData> biome_at(float x, float z) const override;
     // The ground point under (x, z).
     eng::Vec3 ground(float x, float z) const;
     int spawn_manifest_points(const eng::Variant& manifest);
@@ -102,8 +99,8 @@ public:
     bool interface_holds_mouse() const override;
     bool has_creatures() const override;
     void try_attach(ScannableObject& object) override;
-    // The building placer is placing.
-    bool is_placing() const;
+    bool is_placing() const override;
+    bool interface_panel_open() const override;
 
     void enter_tree() override;
 

@@ -309,7 +309,7 @@ void Hud::_connect_signals() {
     if (auto* qm = QuestManager::get()) qm->quests_changed.connect(this, [this] { _refresh(); });
     if (auto* ci = CodexImages::get())
         ci->image_ready.connect(this, [this](std::string) {
-            if (_open == "codex") _render_panel();
+            if (_open == "codex") render_panel();
         });
     if (auto* dm = DiscoveryManager::get()) {
         dm->discovery_made.connect(this, [this](std::string code) { _on_discovery(code); });
@@ -346,7 +346,7 @@ void Hud::_refresh() {
     _net_button->set_text(eng::format("●  Vevazudevaru : %s%s", NAMES[s], _key_hint("  [N]")));
     set_font_color(_net_button, COLOURS[s].with_alpha(0.7f));
     _update_tracker();
-    if (!_open.empty()) _render_panel();
+    if (!_open.empty()) render_panel();
 }
 
 // ----- quest tracker -----
@@ -403,7 +403,7 @@ void Hud::_frame_refresh() {
     if (w)
         if (auto* dn = w->day_night.get())
             _time_label->set_text(std::string(dn->is_night() ? "☾ Nuit" : "☀ Jour") + " " + dn->clock_text());
-    if (auto* cm = w ? dynamic_cast<CreatureManager*>(w->creatures.get()) : nullptr) {
+    if (CreatureManager* cm = w ? w->creatures.get() : nullptr) {
         _hp_bar->set_value(cm->health);
         _hp_bar->set_visible(cm->health < CreatureManager::MAX_HEALTH - 0.5);
         _threat_label->set_visible(!cm->threats().empty());
@@ -501,8 +501,8 @@ void Hud::_kill_banner() {
 void Hud::_on_discovery(const std::string& code) {
     auto* dm = DiscoveryManager::get();
     eng::Variant e = dm ? dm->get_entry(code) : eng::Variant::object();
-    _codex_sel = code;
-    _reveal_code = code;
+    codex_sel = code;
+    reveal_code = code;
     std::string rarity = eng::get_string(e, "rarity"), category = eng::get_string(e, "category");
     std::string rarity_text = has_key(RARITY_NAMES, rarity) ? tv::rarity_name(rarity) : "";
     std::string category_text = has_key(CATEGORY_NAMES, category) ? category_name(category) : "";
@@ -537,7 +537,7 @@ void Hud::_on_banner() {
 void Hud::open_build() { _open_inv("build"); }
 
 void Hud::_open_inv(const std::string& tab) {
-    _inv_tab = tab;
+    inv_tab = tab;
     _toggle("inventory", true);
 }
 

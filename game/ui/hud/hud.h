@@ -56,6 +56,61 @@ public:
     eng::Ref<World> world;
     eng::Ref<PlayerController> player;
     eng::PanelContainer* top_box = nullptr;
+    // The chat panel (kept hidden: the chat's store and transport), the overlay chat (none in
+    // story mode) and the touch overlay (touch devices only).
+    eng::Ref<ChatPanel> chat;
+    eng::Ref<McChat> mc_chat;
+    eng::Ref<TouchControls> touch;
+
+    void open_build();
+    // The bodies of the panels the HUD builds itself (the panel table calls them).
+    void render_network();
+    void render_analysis();
+    void render_storage();
+    void render_players();
+
+    // ----- panel host -----
+    bool panel_open() const;
+    void render_panel() override;
+    // The panel's minimum size for a visible viewport size.
+    static eng::Vec2 panel_size_for(eng::Vec2 viewport, bool touch);
+
+    void do_place(const BuildingData& bd) override;
+
+    // ----- pause menu -----
+    bool pause_active = false;
+
+    void open_pause_menu();
+    void resume_game();
+
+    // ----- interaction hub -----
+    eng::Ref<eng::Node> fps;
+    bool ship_mode = false;
+    FirstPersonBody* fps_body() const;
+    void set_fps(eng::Node* o);
+    // The interact action: the first-person body's, else the laboratory door's or the ship's.
+    void interact();
+    eng::Node* board_ship();
+    eng::Node* enter_lab(const std::string& building_id);
+    void open_lab_bench(std::string bid = "");
+    void open_lab_analysis();
+    void open_lab_storage(const std::string& bid);
+    void return_to_cockpit();
+    eng::Node* open_space_view(bool nav = false);
+
+    // ----- players and network -----
+    // The configured address that prefills the sign-in form ("" when none is set).
+    static std::string prefill_email();
+
+    void enter_tree() override;
+    void exit_tree() override;
+    void process(double dt) override;
+    void unhandled_input(eng::InputEvent& ev) override;
+
+private:
+    friend struct AccessKey;
+
+    // ----- frame -----
     eng::Label* _biome_label = nullptr;
     eng::Label* _codex_label = nullptr;
     eng::Label* _time_label = nullptr;
@@ -78,19 +133,12 @@ public:
     eng::ProgressBar* _tracker_bar = nullptr;
     eng::Control* _reticle = nullptr;
     bool _reticle_on = false;
-    // The chat panel (kept hidden: the chat's store and transport), the overlay chat (none in
-    // story mode) and the touch overlay (touch devices only).
-    eng::Ref<ChatPanel> chat;
-    eng::Ref<McChat> mc_chat;
-    eng::Ref<TouchControls> touch;
-
     void _refresh();
     void _toast(const std::string& text, const std::string& kind);
     void _on_discovery(const std::string& code);
     void _on_banner();
     void _update_tracker();
     void _place_tracker();
-    void open_build();
     void _open_inv(const std::string& tab);
     void _manual_save();
     // The frame refresh (also run by process).
@@ -103,26 +151,17 @@ public:
     eng::Label* _panel_title = nullptr;
     eng::Button* _close_btn = nullptr;
     eng::MarginContainer* _panel_body = nullptr;
-
     std::string _open;
-
-    bool panel_open() const;
     void _toggle(const std::string& name, bool force_open = false);
     void _close_pressed();
     void _back();
     void _close();
     void _close_panel_only();
-    void _render_panel() override;
     void _clear_body();
     // A scroll area that takes the free space, scrolls vertically and gives the child the full width.
     std::unique_ptr<eng::ScrollContainer> _scroll(std::unique_ptr<eng::Control> child);
-    // The panel's minimum size for a visible viewport size.
-    static eng::Vec2 panel_size_for(eng::Vec2 viewport, bool touch);
-
-    void _do_place(const BuildingData& bd) override;
 
     // ----- pause menu -----
-    bool pause_active = false;
     eng::Control* _pause_menu = nullptr;
     eng::VBoxContainer* _pause_box = nullptr;
     eng::Button* _pause_base = nullptr;
@@ -132,9 +171,6 @@ public:
     eng::Button* _pause_invite = nullptr;
     eng::Label* _pause_invite_note = nullptr;
     eng::Button* _pause_leave = nullptr;
-
-    void open_pause_menu();
-    void resume_game();
     void _pause_open(const std::string& panel);
     void _pause_customize();
     void _pause_invite_pressed();
@@ -146,20 +182,6 @@ public:
     void _pause_quit();
 
     // ----- interaction hub -----
-    eng::Ref<eng::Node> fps;
-    bool ship_mode = false;
-    FirstPersonBody* fps_body() const;
-    void set_fps(eng::Node* o);
-    void _interact();
-    eng::Node* board_ship();
-    eng::Node* enter_lab(const std::string& building_id);
-    void open_lab_bench(std::string bid = "");
-    void open_lab_analysis();
-    void open_lab_storage(const std::string& bid);
-    void return_to_cockpit();
-    eng::Node* open_space_view(bool nav = false);
-    void _render_analysis();
-    void _render_storage();
     void _storage_move(const std::string& id, int64_t n, bool deposit);
     void _update_ship_mode();
     // The keys not taken by the interface; true when the event was used.
@@ -168,19 +190,10 @@ public:
     // ----- players and network -----
     eng::LineEdit* _email_field = nullptr;
     eng::LineEdit* _password_field = nullptr;
-    void _render_players();
-    void _render_network();
     void _do_login();
     void _sync_now();
-    // The configured address that prefills the sign-in form ("" when none is set).
-    static std::string prefill_email();
 
-    void enter_tree() override;
-    void exit_tree() override;
-    void process(double dt) override;
-    void unhandled_input(eng::InputEvent& ev) override;
-
-private:
+    // ----- building the frame -----
     std::unique_ptr<eng::Label> _label(const std::string& text, int size = 16, eng::Color color = eng::Color{});
     std::unique_ptr<eng::Button> _button(const std::string& text, std::function<void()> action);
     std::unique_ptr<eng::Button> _hud_button(const std::string& text, std::function<void()> action);

@@ -86,13 +86,13 @@ void Hud::_toggle(const std::string& name, bool force_open) {
         _email_touched = false;
     }
     _open = name;
-    _page_detail = false;
+    page_detail = false;
     _modal->show();
-    _render_panel();
+    render_panel();
 }
 
 void Hud::_close_pressed() {
-    if (touch_device() && _page_detail) {
+    if (touch_device() && page_detail) {
         _back();
         return;
     }
@@ -100,20 +100,20 @@ void Hud::_close_pressed() {
 }
 
 void Hud::_back() {
-    _page_detail = false;
-    _render_panel();
+    page_detail = false;
+    render_panel();
 }
 
 void Hud::_close() {
     _close_panel_only();
-    _page_detail = false;
+    page_detail = false;
     if (pause_active) _pause_menu->show();
 }
 
 void Hud::_close_panel_only() {
     _open = "";
-    _bench_mode = false;
-    _bench_store = "";
+    bench_mode = false;
+    bench_store = "";
     _typed_email.clear();
     _typed_password.clear();
     _email_touched = false;
@@ -134,10 +134,10 @@ eng::Control* Hud::_body_add(std::unique_ptr<eng::Control> body) {
     return static_cast<eng::Control*>(_panel_body->add_child(std::move(body)));
 }
 
-void Hud::_render_panel() {
+void Hud::render_panel() {
     _clear_body();
     bool list_detail = _open == "codex" || _open == "inventory" || _open == "quests";
-    _back_btn->set_visible(touch_device() && _page_detail && list_detail);
+    _back_btn->set_visible(touch_device() && page_detail && list_detail);
     PanelBody made = build_panel_body(_open, *this);
     if (!made.known) return;
     _panel_title->set_text(made.title);
@@ -152,7 +152,7 @@ std::unique_ptr<eng::ScrollContainer> Hud::_scroll(std::unique_ptr<eng::Control>
     return scroll;
 }
 
-void Hud::_do_place(const BuildingData& bd) {
+void Hud::do_place(const BuildingData& bd) {
     _close();
     if (BuildingPlacer* placer = _placer()) placer->start(bd);
 }

@@ -41,7 +41,7 @@ void Hud::set_fps(eng::Node* o) {
     if (TouchControls* overlay = touch.get()) overlay->set_build_visible(o == nullptr);
 }
 
-void Hud::_interact() {
+void Hud::interact() {
     if (FirstPersonBody* body = fps_body()) {
         body->interact_fps();
         return;
@@ -87,16 +87,16 @@ eng::Node* Hud::enter_lab(const std::string& building_id) {
 void Hud::open_lab_bench(std::string bid) {
     eng::Node* c = current_interior();
     if (bid.empty() && c && kind_of(c) == "lab" && UpwardHooks::get().lab_building_id) bid = UpwardHooks::get().lab_building_id(c);
-    _bench_store = bid;
-    _bench_mode = true;
-    _inv_tab = "craft";
+    bench_store = bid;
+    bench_mode = true;
+    inv_tab = "craft";
     _toggle("inventory", true);
 }
 
 void Hud::open_lab_analysis() { _toggle("analysis", true); }
 
 void Hud::open_lab_storage(const std::string& bid) {
-    _storage_id = bid;
+    storage_id = bid;
     _toggle("storage", true);
 }
 
@@ -126,7 +126,7 @@ eng::Node* Hud::open_space_view(bool nav) {
 
 // ----- analysis terminal -----
 
-void Hud::_render_analysis() {
+void Hud::render_analysis() {
     auto* dm = DiscoveryManager::get();
     if (!dm) return;
     std::vector<std::string> codes;
@@ -152,12 +152,12 @@ void Hud::_render_analysis() {
         if (dm->is_discovered(code)) {
             std::string name = eng::get_string(dm->get_entry(code), "name");
             auto b = _button(eng::format("%s  ·  %s", code, name), [this, code] {
-                _analysis_sel = code;
-                _render_panel();
+                analysis_sel = code;
+                render_panel();
             });
             b->set_text_alignment(eng::HAlign::Left);
             b->set_clip_text(true);
-            if (code == _analysis_sel) b->add_theme_color_override("font_color", UITheme::CYAN);
+            if (code == analysis_sel) b->add_theme_color_override("font_color", UITheme::CYAN);
             list->add_child(std::move(b));
         } else {
             list->add_child(UIKit::label(
@@ -170,10 +170,10 @@ void Hud::_render_analysis() {
 
     std::string report;
     const UpwardHooks& links = UpwardHooks::get();
-    if (!_analysis_sel.empty() && dm->is_discovered(_analysis_sel) && links.analysis_report)
-        report = links.analysis_report(_analysis_sel);
+    if (!analysis_sel.empty() && dm->is_discovered(analysis_sel) && links.analysis_report)
+        report = links.analysis_report(analysis_sel);
     if (report.empty())
-        report = done > 0 && _analysis_sel.empty()
+        report = done > 0 && analysis_sel.empty()
                      ? "[color=#7f95a8]Choisissez une fiche pour lancer l'analyse.[/color]"
                      : "[color=#7f95a8]Rapport d'analyse indisponible : aucune donnée.[/color]";
     auto text = std::make_unique<eng::RichTextLabel>(report, "Report");
@@ -186,7 +186,7 @@ void Hud::_render_analysis() {
 
 // ----- laboratory storage -----
 
-void Hud::_render_storage() {
+void Hud::render_storage() {
     auto* inv = InventoryManager::get();
     if (!inv) return;
     auto row = std::make_unique<eng::HBoxContainer>("Storage");
@@ -216,7 +216,7 @@ void Hud::_render_storage() {
         return col;
     };
     row->add_child(column("Inventaire (déposer)", inv->items, true));
-    row->add_child(column("Rangement (retirer)", inv->storage_of(_storage_id), false));
+    row->add_child(column("Rangement (retirer)", inv->storage_of(storage_id), false));
     _body_add(std::move(row));
 }
 
@@ -224,11 +224,11 @@ void Hud::_storage_move(const std::string& id, int64_t n, bool deposit) {
     auto* inv = InventoryManager::get();
     if (!inv) return;
     if (deposit)
-        inv->storage_deposit(_storage_id, id, n);
+        inv->storage_deposit(storage_id, id, n);
     else
-        inv->storage_withdraw(_storage_id, id, n);
+        inv->storage_withdraw(storage_id, id, n);
     if (auto* sm = SaveManager::get()) sm->request_save();
-    _render_panel();
+    render_panel();
 }
 
 // ----- ship mode -----
@@ -271,10 +271,10 @@ bool Hud::_route_input(eng::InputEvent& ev) {
     if (is("codex")) {
         _toggle("codex");
     } else if (is("inventory")) {
-        if (_open != "inventory") _inv_tab = "items";
+        if (_open != "inventory") inv_tab = "items";
         _toggle("inventory");
     } else if (is("build")) {
-        _inv_tab = "build";
+        inv_tab = "build";
         _toggle("inventory", true);
     } else if (is("quests")) {
         _toggle("quests");
@@ -283,7 +283,7 @@ bool Hud::_route_input(eng::InputEvent& ev) {
     } else if (is("players")) {
         _toggle("players");
     } else if (is("interact")) {
-        _interact();
+        interact();
     } else if (is("cancel")) {
         BuildingPlacer* placer = _placer();
         if (placer && placer->active) {

@@ -45,7 +45,7 @@ eng::Label* add_line(eng::VBoxContainer* list, const std::string& text, eng::Col
 
 // ----- players -----
 
-void Hud::_render_players() {
+void Hud::render_players() {
     const UpwardHooks& links = UpwardHooks::get();
     auto list = std::make_unique<eng::VBoxContainer>("Players");
     list->add_theme_constant_override("separation", 8);
@@ -91,7 +91,7 @@ std::string Hud::prefill_email() {
     return v.is_string() ? v.get<std::string>() : "";
 }
 
-void Hud::_render_network() {
+void Hud::render_network() {
     auto* nm = NetworkManager::get();
     if (!nm) return;
     auto list = std::make_unique<eng::VBoxContainer>("Network");

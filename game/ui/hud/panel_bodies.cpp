@@ -32,13 +32,13 @@ std::unique_ptr<eng::Control> own(Hud& hud) {
 const std::vector<PanelRow>& panel_rows() {
     static const std::vector<PanelRow> rows = {
         {"codex", fixed("Codex"), [](Hud& h) { return CodexPanel::build(h); }},
-        {"inventory", [](const Hud& h) { return std::string(h._bench_mode ? "Établi de recherche" : "Inventaire"); },
+        {"inventory", [](const Hud& h) { return std::string(h.bench_mode ? "Établi de recherche" : "Inventaire"); },
          [](Hud& h) { return InventoryPanel::build(h); }},
         {"quests", fixed("Quêtes"), [](Hud& h) { return QuestPanel::build(h); }},
-        {"network", fixed("Paramètres · Vevazudevaru"), own<&Hud::_render_network>},
-        {"analysis", fixed("Terminal d'analyse"), own<&Hud::_render_analysis>},
-        {"storage", fixed("Rangement du laboratoire"), own<&Hud::_render_storage>},
-        {"players", fixed("Joueurs de la session"), own<&Hud::_render_players>},
+        {"network", fixed("Paramètres · Vevazudevaru"), own<&Hud::render_network>},
+        {"analysis", fixed("Terminal d'analyse"), own<&Hud::render_analysis>},
+        {"storage", fixed("Rangement du laboratoire"), own<&Hud::render_storage>},
+        {"players", fixed("Joueurs de la session"), own<&Hud::render_players>},
     };
     return rows;
 }

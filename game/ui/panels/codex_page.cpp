@@ -76,10 +76,10 @@ std::unique_ptr<Control> CodexPanel::_breadcrumb(PanelHost& h, const std::string
     // Back to the list; with a category, the list of that category.
     auto back_to = [&h](const std::string& cat) {
         return [&h, cat] {
-            h._codex_sel.clear();
-            h._page_detail = false;
-            if (!cat.empty()) h._codex_cat = cat;
-            h._render_panel();
+            h.codex_sel.clear();
+            h.page_detail = false;
+            if (!cat.empty()) h.codex_cat = cat;
+            h.render_panel();
         };
     };
     Control* back = static_cast<Control*>(row->add_child(_link("←  Codex", back_to(""))));
@@ -98,14 +98,14 @@ std::unique_ptr<Control> CodexPanel::_hero(PanelHost& h, const std::string& code
     auto plate = _art(code, entry, known, t ? Vec2(0, 200) : Vec2(340, 300), true);
     plate->set_meta("plate", true);
     if (!t) plate->set_h_size_flags(eng::SIZE_FILL);
-    if (known && h._reveal_code == code && plate->icon) {
+    if (known && h.reveal_code == code && plate->icon) {
         UIIcon* icon = plate->icon;
         icon->reveal = 0.0f;
         icon->tree_entered.connect(
             icon,
             [&h, icon, code] {
                 icon->set_reveal_animated(REVEAL_SECONDS);
-                if (h._reveal_code == code) h._reveal_code.clear();
+                if (h.reveal_code == code) h.reveal_code.clear();
             },
             eng::CONNECT_ONE_SHOT);
     }

@@ -50,7 +50,7 @@ std::unique_ptr<eng::OptionButton> choice_menu(PanelHost& h, const std::vector<s
     menu->item_selected.connect([&h, choices, field](int index) {
         if (index < 0 || size_t(index) >= choices.size()) return;
         h.*field = choices[size_t(index)].first;
-        h._render_panel();
+        h.render_panel();
     });
     return menu;
 }
@@ -62,7 +62,7 @@ std::string lower(const std::string& s) { return eng::text::to_lower(s); }
 // --- filters and order ---
 
 bool CodexPanel::detail_open(const PanelHost& h) {
-    return !h._codex_sel.empty() && (!UIKit::touch() || h._page_detail);
+    return !h.codex_sel.empty() && (!UIKit::touch() || h.page_detail);
 }
 
 std::vector<CodexPanel::Row> CodexPanel::rows() {
@@ -79,12 +79,12 @@ std::vector<CodexPanel::Row> CodexPanel::rows() {
 std::vector<std::string> CodexPanel::codes_filtered(const PanelHost& h) { return filtered(h, rows()); }
 
 std::vector<std::string> CodexPanel::filtered(const PanelHost& h, const std::vector<Row>& rows) {
-    const std::string q = lower(eng::text::trim(h._codex_query));
+    const std::string q = lower(eng::text::trim(h.codex_query));
     std::vector<std::string> out;
     for (const Row& r : rows) {
-        if (!h._codex_cat.empty() && h._codex_cat != "history" && r.category != h._codex_cat) continue;
-        if (!h._codex_rarity.empty() && r.rarity != h._codex_rarity) continue;
-        if ((h._codex_only == "found" && !r.known) || (h._codex_only == "missing" && r.known)) continue;
+        if (!h.codex_cat.empty() && h.codex_cat != "history" && r.category != h.codex_cat) continue;
+        if (!h.codex_rarity.empty() && r.rarity != h.codex_rarity) continue;
+        if ((h.codex_only == "found" && !r.known) || (h.codex_only == "missing" && r.known)) continue;
         if (!q.empty() && lower(r.code).find(q) == std::string::npos &&
             !(r.known && lower(r.name).find(q) != std::string::npos))
             continue;
@@ -125,7 +125,7 @@ std::string CodexPanel::card_mode(int i) {
 // --- list view ---
 
 std::unique_ptr<Control> CodexPanel::build(PanelHost& h) {
-    if (detail_open(h)) return _detail(h, h._codex_sel);
+    if (detail_open(h)) return _detail(h, h.codex_sel);
     auto page = std::make_unique<eng::VBoxContainer>("CodexPanel");
     page->add_theme_constant_override("separation", 10);
     page->set_h_size_flags(eng::SIZE_EXPAND_FILL);
@@ -146,7 +146,7 @@ std::unique_ptr<eng::VBoxContainer> CodexPanel::header_of(PanelHost& h, const st
     auto head = std::make_unique<eng::VBoxContainer>("CodexHeader");
     head->add_theme_constant_override("separation", 6);
     head->add_child(UIKit::label(eng::format("%d/%d documentées", known, int(rows.size())), 14, UIKit::MUTED));
-    if (h._codex_cat != "history") head->add_child(_search_row(h));
+    if (h.codex_cat != "history") head->add_child(_search_row(h));
     return head;
 }
 
@@ -164,23 +164,23 @@ std::unique_ptr<Control> CodexPanel::_search_row(PanelHost& h) {
     }
     auto* field = row->add_new_child<eng::LineEdit>("Search");
     field->set_placeholder(SEARCH_PLACEHOLDER);
-    field->set_text(h._codex_query);
+    field->set_text(h.codex_query);
     field->set_h_size_flags(eng::SIZE_EXPAND_FILL);
     field->set_custom_minimum_size({t ? 320.0f : 240.0f, t ? float(UIKit::TAP) : 38.0f});
     // Only Enter, or leaving the field with a changed text, applies the search: typing alone does not.
     field->text_submitted.connect(field, [&h](std::string text) {
-        h._codex_query = std::move(text);
-        h._render_panel();
+        h.codex_query = std::move(text);
+        h.render_panel();
     });
     field->focus_exited.connect(field, [&h, field] {
-        if (field->text() == h._codex_query) return;
-        h._codex_query = field->text();
-        h._render_panel();
+        if (field->text() == h.codex_query) return;
+        h.codex_query = field->text();
+        h.render_panel();
     });
     std::vector<std::pair<std::string, std::string>> rarities = {{"", "Toute rareté"}};
     for (const auto& [key, name] : UIKit::RARITY_NAME) rarities.emplace_back(key, name);
-    row->add_child(choice_menu(h, rarities, &PanelHost::_codex_rarity));
-    row->add_child(choice_menu(h, FOUND_CHOICES, &PanelHost::_codex_only));
+    row->add_child(choice_menu(h, rarities, &PanelHost::codex_rarity));
+    row->add_child(choice_menu(h, FOUND_CHOICES, &PanelHost::codex_only));
     return row;
 }
 
@@ -214,7 +214,7 @@ std::unique_ptr<Control> CodexPanel::cat_bar_of(PanelHost& h, const std::vector<
 
 std::unique_ptr<Control> CodexPanel::_cat_tab(PanelHost& h, const std::string& id, const std::string& name,
                                               const std::string& icon, const std::string& counter) {
-    const bool on = h._codex_cat == id, t = UIKit::touch();
+    const bool on = h.codex_cat == id, t = UIKit::touch();
     auto tab = std::make_unique<eng::PanelContainer>("CodexTab");
     auto look = UIKit::box(on ? UIKit::CYAN.with_alpha(0.08f) : UIKit::TRANSPARENT, UIKit::CYAN, 4, 0, 0);
     look->set_corner_radius(eng::CORNER_BOTTOM_LEFT, 0);
@@ -250,12 +250,12 @@ std::unique_ptr<Control> CodexPanel::_cat_tab(PanelHost& h, const std::string& i
     press->set_focus_mode(eng::FocusMode::None);
     auto hover = UIKit::box(UIKit::TEXT.with_alpha(0.05f), UIKit::TRANSPARENT, 4, 0);
     press->add_theme_stylebox_override("hover", hover);
-    press->pressed.connect([&h, id] { h._set_codex_cat(id); });
+    press->pressed.connect([&h, id] { h.set_codex_cat(id); });
     return tab;
 }
 
 std::unique_ptr<Control> CodexPanel::_list_side(PanelHost& h, const std::vector<Row>& rows) {
-    if (h._codex_cat == "history") return _history(h);
+    if (h.codex_cat == "history") return _history(h);
     auto side = std::make_unique<eng::VBoxContainer>("CodexList");
     side->add_theme_constant_override("separation", 10);
     const std::vector<std::string> codes = sorted_codes(filtered(h, rows));
@@ -285,7 +285,7 @@ std::unique_ptr<Control> CodexPanel::_history(PanelHost& h) {
         auto* b = static_cast<eng::Button*>(side->add_child(UIKit::secondary(
             eng::format("%s  ·  %s  (%s)", codex_text::date_text(codex_text::field(*it, "at"), 16).c_str(),
                         name.c_str(), codex_text::field(*it, "source").c_str()),
-            [&h, code] { h._select_codex(code); })));
+            [&h, code] { h.select_codex(code); })));
         b->set_text_alignment(eng::HAlign::Left);
     }
     return side;
@@ -362,8 +362,8 @@ std::unique_ptr<Control> CodexPanel::_card(PanelHost& h, const std::string& code
     }
     content->add_child(known ? UIKit::label("●  documenté", 11, UIKit::TURQ) : UIKit::label("non découvert", 11, UIKit::MUTED));
 
-    auto card = UIKit::card(std::move(content), {0, 0}, code == h._codex_sel, known ? UIKit::rarity_color(rarity) : UIKit::MUTED,
-                            [&h, code] { h._select_codex(code); });
+    auto card = UIKit::card(std::move(content), {0, 0}, code == h.codex_sel, known ? UIKit::rarity_color(rarity) : UIKit::MUTED,
+                            [&h, code] { h.select_codex(code); });
     card->set_clip_contents(true);
     card->set_meta("mode", mode);
     card->set_meta("sx", mode.empty() ? 1 : 2);

@@ -60,7 +60,7 @@ std::unique_ptr<Control> InventoryPanel::_card(PanelHost& h, const std::string& 
         content = _building_card(*b);
         accent = build_reason(*b).empty() ? UIKit::TURQ : UIKit::CYAN;
     }
-    auto card = UIKit::card(std::move(content), CARD_SIZE, selected, accent, [&h, id] { h._select_inv(id); });
+    auto card = UIKit::card(std::move(content), CARD_SIZE, selected, accent, [&h, id] { h.select_inv(id); });
     card->set_clip_contents(true);
     card->set_meta("item", id);
     return card;

@@ -96,7 +96,7 @@ void InventoryPanel::_recipe_detail(PanelHost& h, eng::VBoxContainer* list, cons
     const std::string reason = craft_reason(r, store);
     list->add_child(UIKit::primary(n > 1 ? eng::format("Fabriquer ×%d", n) : "Fabriquer", [&h, id = r.id] {
         // Looked up at the press: the catalogue may have been refreshed since the build.
-        if (const RecipeData* now = recipe(id)) h._do_craft(*now);
+        if (const RecipeData* now = recipe(id)) h.do_craft(*now);
     },
                                    !reason.empty()));
     if (!reason.empty()) add_label(list, reason, 14, UIKit::WARN, true);
@@ -111,7 +111,7 @@ void InventoryPanel::_building_detail(PanelHost& h, eng::VBoxContainer* list, co
     _ingredients(list, b.cost, "");
     const std::string reason = build_reason(b);
     list->add_child(UIKit::primary("Placer", [&h, id = b.id] {
-        if (const BuildingData* now = building(id)) h._do_place(*now);
+        if (const BuildingData* now = building(id)) h.do_place(*now);
     }, !reason.empty()));
     if (!reason.empty()) add_label(list, reason, 14, UIKit::WARN, true);
 }
@@ -143,7 +143,7 @@ std::unique_ptr<Control> InventoryPanel::_qty_picker(PanelHost& h, const RecipeD
     auto chip = [&](const std::string& id, const std::string& text, bool current, bool disabled, int64_t target) {
         auto chips = UIKit::chips(eng::Variant::array({eng::Variant::array({id, text})}), current ? id : "",
                                   [&h, id = r.id, target](const std::string&) {
-                                      if (const RecipeData* now = recipe(id)) h._set_craft_qty(*now, target);
+                                      if (const RecipeData* now = recipe(id)) h.set_craft_qty(*now, target);
                                   }, UIKit::TURQ);
         auto* b = static_cast<eng::Button*>(chips->child(0));
         b->set_meta("qty", id);

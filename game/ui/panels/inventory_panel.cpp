@@ -106,29 +106,29 @@ eng::Variant InventoryPanel::cat_items() {
 }
 
 std::unique_ptr<Control> InventoryPanel::build(PanelHost& h) {
-    const bool bench = h._bench_mode;
-    if (bench) h._inv_tab = "craft";
-    const std::string tab = h._inv_tab, store = h.craft_store();
-    auto sel_it = h._inv_sel.find(tab);
-    const std::string sel = sel_it == h._inv_sel.end() ? "" : sel_it->second;
-    const bool detail_page = UIKit::touch() && h._page_detail && !sel.empty();
+    const bool bench = h.bench_mode;
+    if (bench) h.inv_tab = "craft";
+    const std::string tab = h.inv_tab, store = h.craft_store();
+    auto sel_it = h.inv_sel.find(tab);
+    const std::string sel = sel_it == h.inv_sel.end() ? "" : sel_it->second;
+    const bool detail_page = UIKit::touch() && h.page_detail && !sel.empty();
 
     auto page = std::make_unique<eng::VBoxContainer>("InventoryPanel");
     page->add_theme_constant_override("separation", UIKit::GAP);
     page->set_h_size_flags(eng::SIZE_EXPAND_FILL);
     page->set_v_size_flags(eng::SIZE_EXPAND_FILL);
     if (!bench && !detail_page)
-        page->add_child(UIKit::tabs(tab_items(store), tab, [&h](const std::string& id) { h._set_inv_tab(id); }));
+        page->add_child(UIKit::tabs(tab_items(store), tab, [&h](const std::string& id) { h.set_inv_tab(id); }));
 
     std::string craft_cat;
     if (tab == "craft") {
         const eng::Variant cats = cat_items();
         bool offered = false;
-        for (const eng::Variant& c : cats) offered = offered || c[0] == h._craft_cat;
-        if (!offered) h._craft_cat = "";
-        craft_cat = h._craft_cat;
+        for (const eng::Variant& c : cats) offered = offered || c[0] == h.craft_cat;
+        if (!offered) h.craft_cat = "";
+        craft_cat = h.craft_cat;
         if (!detail_page && cats.size() > 2)
-            page->add_child(UIKit::chips(cats, craft_cat, [&h](const std::string& id) { h._set_craft_cat(id); }, UIKit::TURQ));
+            page->add_child(UIKit::chips(cats, craft_cat, [&h](const std::string& id) { h.set_craft_cat(id); }, UIKit::TURQ));
     }
 
     auto grid = UIKit::grid();

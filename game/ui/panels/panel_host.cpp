@@ -7,49 +7,49 @@
 
 namespace tv {
 
-void PanelHost::_set_codex_cat(const std::string& c) {
-    _codex_cat = c;
-    _page_detail = false;
-    _render_panel();
+void PanelHost::set_codex_cat(const std::string& c) {
+    codex_cat = c;
+    page_detail = false;
+    render_panel();
 }
 
-void PanelHost::_select_codex(const std::string& code) {
-    _codex_sel = code;
-    _page_detail = true;
-    _render_panel();
+void PanelHost::select_codex(const std::string& code) {
+    codex_sel = code;
+    page_detail = true;
+    render_panel();
 }
 
-void PanelHost::_set_inv_tab(const std::string& id) {
-    _inv_tab = id;
-    _page_detail = false;
-    _render_panel();
+void PanelHost::set_inv_tab(const std::string& id) {
+    inv_tab = id;
+    page_detail = false;
+    render_panel();
 }
 
-void PanelHost::_set_craft_cat(const std::string& c) {
-    _craft_cat = c;
-    _page_detail = false;
-    _render_panel();
+void PanelHost::set_craft_cat(const std::string& c) {
+    craft_cat = c;
+    page_detail = false;
+    render_panel();
 }
 
-void PanelHost::_select_inv(const std::string& id) {
-    _inv_sel[_inv_tab] = id;
-    _page_detail = true;
-    _render_panel();
+void PanelHost::select_inv(const std::string& id) {
+    inv_sel[inv_tab] = id;
+    page_detail = true;
+    render_panel();
 }
 
-void PanelHost::_set_quest_tab(const std::string& id) {
-    _quest_tab = id;
-    _page_detail = false;
-    _render_panel();
+void PanelHost::set_quest_tab(const std::string& id) {
+    quest_tab = id;
+    page_detail = false;
+    render_panel();
 }
 
-void PanelHost::_select_quest(const std::string& id) {
-    _quest_sel = id;
-    _page_detail = true;
-    _render_panel();
+void PanelHost::select_quest(const std::string& id) {
+    quest_sel = id;
+    page_detail = true;
+    render_panel();
 }
 
-std::string PanelHost::craft_store() const { return _bench_mode ? _bench_store : ""; }
+std::string PanelHost::craft_store() const { return bench_mode ? bench_store : ""; }
 
 int64_t PanelHost::clamp_qty(const RecipeData& r, int64_t n) const {
     InventoryManager* inv = InventoryManager::get();
@@ -58,21 +58,21 @@ int64_t PanelHost::clamp_qty(const RecipeData& r, int64_t n) const {
 }
 
 int64_t PanelHost::craft_qty(const RecipeData& r) const {
-    auto it = _craft_qty.find(r.id);
-    return clamp_qty(r, it == _craft_qty.end() ? 1 : it->second);
+    auto it = craft_quantities.find(r.id);
+    return clamp_qty(r, it == craft_quantities.end() ? 1 : it->second);
 }
 
-void PanelHost::_set_craft_qty(const RecipeData& r, int64_t n) {
-    _craft_qty[r.id] = clamp_qty(r, n);
-    _render_panel();
+void PanelHost::set_craft_qty(const RecipeData& r, int64_t n) {
+    craft_quantities[r.id] = clamp_qty(r, n);
+    render_panel();
 }
 
-void PanelHost::_do_craft(const RecipeData& r) {
+void PanelHost::do_craft(const RecipeData& r) {
     InventoryManager* inv = InventoryManager::get();
     if (!inv) return;
     const int64_t n = craft_qty(r);
     const std::string err = inv->craft(r, craft_store(), n);
-    if (err.empty()) _craft_qty[r.id] = craft_qty(r);
+    if (err.empty()) craft_quantities[r.id] = craft_qty(r);
     GameManager* gm = GameManager::get();
     if (!gm) return;
     if (err.empty())

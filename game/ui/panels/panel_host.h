@@ -17,22 +17,22 @@ public:
     virtual ~PanelHost() = default;
 
     // Rebuilds the body of the open panel.
-    virtual void _render_panel() = 0;
+    virtual void render_panel() = 0;
     // Closes the panel and starts placing the building.
-    virtual void _do_place(const BuildingData& building) = 0;
+    virtual void do_place(const BuildingData& building) = 0;
 
     // --- handlers the panel controls call; each ends by rebuilding ---
-    void _set_codex_cat(const std::string& c);
-    void _select_codex(const std::string& code);
-    void _set_inv_tab(const std::string& id);
-    void _set_craft_cat(const std::string& c);
-    void _select_inv(const std::string& id);
-    void _set_quest_tab(const std::string& id);
-    void _select_quest(const std::string& id);
-    void _set_craft_qty(const RecipeData& r, int64_t n);
+    void set_codex_cat(const std::string& c);
+    void select_codex(const std::string& code);
+    void set_inv_tab(const std::string& id);
+    void set_craft_cat(const std::string& c);
+    void select_inv(const std::string& id);
+    void set_quest_tab(const std::string& id);
+    void select_quest(const std::string& id);
+    void set_craft_qty(const RecipeData& r, int64_t n);
     // Crafts the chosen quantity with the bench storage and reports it in a toast; the inventory's
     // own signal rebuilds the panel.
-    void _do_craft(const RecipeData& r);
+    void do_craft(const RecipeData& r);
 
     // --- reads, no rebuild ---
     // The laboratory storage counted as ingredients while the bench is open, else "".
@@ -41,23 +41,23 @@ public:
     int64_t craft_qty(const RecipeData& r) const;
 
     // --- panel state ---
-    bool _page_detail = false;  // touch layouts show the detail page instead of the list
-    std::string _codex_cat;     // "" all, a category key, or "history"
-    std::string _codex_sel;
-    std::string _codex_rarity;
-    std::string _codex_only;    // "", "found" or "missing"
-    std::string _codex_query;
-    std::string _reveal_code;   // the code whose reveal wipe is still to play
-    std::string _inv_tab = "items";
-    std::map<std::string, std::string> _inv_sel;  // tab -> selected id
-    std::string _craft_cat;
-    std::map<std::string, int64_t> _craft_qty;    // recipe id -> chosen quantity
-    bool _bench_mode = false;
-    std::string _bench_store;
-    std::string _quest_tab = "start";
-    std::string _quest_sel;
-    std::string _storage_id;
-    std::string _analysis_sel;
+    bool page_detail = false;  // touch layouts show the detail page instead of the list
+    std::string codex_cat;     // "" all, a category key, or "history"
+    std::string codex_sel;
+    std::string codex_rarity;
+    std::string codex_only;    // "", "found" or "missing"
+    std::string codex_query;
+    std::string reveal_code;   // the code whose reveal wipe is still to play
+    std::string inv_tab = "items";
+    std::map<std::string, std::string> inv_sel;  // tab -> selected id
+    std::string craft_cat;
+    std::map<std::string, int64_t> craft_quantities;    // recipe id -> chosen quantity
+    bool bench_mode = false;
+    std::string bench_store;
+    std::string quest_tab = "start";
+    std::string quest_sel;
+    std::string storage_id;
+    std::string analysis_sel;
 
 private:
     int64_t clamp_qty(const RecipeData& r, int64_t n) const;

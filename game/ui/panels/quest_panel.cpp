@@ -52,20 +52,20 @@ std::string QuestPanel::rewards_text(const QuestData& q) {
 }
 
 std::unique_ptr<Control> QuestPanel::build(PanelHost& h) {
-    const bool detail_page = UIKit::touch() && h._page_detail && !h._quest_sel.empty();
+    const bool detail_page = UIKit::touch() && h.page_detail && !h.quest_sel.empty();
     auto page = std::make_unique<eng::VBoxContainer>("QuestPanel");
     page->add_theme_constant_override("separation", UIKit::GAP);
     page->set_h_size_flags(eng::SIZE_EXPAND_FILL);
     page->set_v_size_flags(eng::SIZE_EXPAND_FILL);
     if (!detail_page)
         page->add_child(UIKit::tabs(eng::parse_json(R"([["start", "Démarrage"], ["daily", "Quotidiennes"]])"),
-                                    h._quest_tab, [&h](const std::string& id) { h._set_quest_tab(id); }));
+                                    h.quest_tab, [&h](const std::string& id) { h.set_quest_tab(id); }));
     auto grid = UIKit::grid();
-    for (const QuestData* q : list_for(h._quest_tab)) grid->add_child(_card(h, *q));
-    auto split = UIKit::split(UIKit::scroll(std::move(grid)), _detail_side(h._quest_sel), detail_page);
+    for (const QuestData* q : list_for(h.quest_tab)) grid->add_child(_card(h, *q));
+    auto split = UIKit::split(UIKit::scroll(std::move(grid)), _detail_side(h.quest_sel), detail_page);
     split->set_v_size_flags(eng::SIZE_EXPAND_FILL);
     page->add_child(std::move(split));
-    if (h._quest_tab == "daily")
+    if (h.quest_tab == "daily")
         page->add_child(UIKit::label("Nouvelles quêtes quotidiennes à minuit (heure locale).", 13, UIKit::MUTED));
     return page;
 }
@@ -87,7 +87,7 @@ std::unique_ptr<Control> QuestPanel::_card(PanelHost& h, const QuestData& q) {
     desc->set_v_size_flags(eng::SIZE_EXPAND_FILL);
     content->add_child(UIKit::bar(double(quests().get_progress(q)), double(q.amount), c, 6));
     const std::string id = q.id;
-    auto card = UIKit::card(std::move(content), {300, 140}, id == h._quest_sel, c, [&h, id] { h._select_quest(id); });
+    auto card = UIKit::card(std::move(content), {300, 140}, id == h.quest_sel, c, [&h, id] { h.select_quest(id); });
     card->set_meta("quest", id);
     return card;
 }

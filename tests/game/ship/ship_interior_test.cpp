@@ -289,7 +289,7 @@ namespace {
 TEST(ShipCabin, AShortEngineStartAfterReturningToTheCockpit) {
     tvtest::CabinScene s;
     s.hud().open_pause_menu();
-    s.hud()._pause_to_ship();
+    tv::AccessKey::_pause_to_ship(s.hud());
     s.advance(1.0);
     tv::ShipInterior* cabin = s.cabin();
     ASSERT_NE(cabin, nullptr);

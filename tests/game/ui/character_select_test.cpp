@@ -215,9 +215,9 @@ TEST_F(CharacterSelectOnline, DemoAccountSignsInCreatesAndPlays) {
         }
         return done();
     };
-    m->_email->set_text(nettest::DEMO_EMAIL);
-    m->_password->set_text(nettest::DEMO_PASSWORD);
-    button_with(m->_login_sheet, "Connexion")->pressed.emit();
+    tv::AccessKey::_email(*m)->set_text(nettest::DEMO_EMAIL);
+    tv::AccessKey::_password(*m)->set_text(nettest::DEMO_PASSWORD);
+    button_with(tv::AccessKey::_login_sheet(*m), "Connexion")->pressed.emit();
     ASSERT_TRUE(run_until([&] { return w.nm->is_logged_in() && !tv::AccessKey::_busy(*w.nm); }));
     ASSERT_FALSE(m->btn_play->disabled());
 

@@ -68,17 +68,17 @@ TEST(CodexPanel, FiltersAndSearch) {
         {"filters combine", "flora", "common", "found", "spore", {"FLO-0001"}},
     };
     for (const Case& c : cases) {
-        cw.h._codex_cat = c.cat;
-        cw.h._codex_rarity = c.rarity;
-        cw.h._codex_only = c.only;
-        cw.h._codex_query = c.query;
+        cw.h.codex_cat = c.cat;
+        cw.h.codex_rarity = c.rarity;
+        cw.h.codex_only = c.only;
+        cw.h.codex_query = c.query;
         EXPECT_EQ(CodexPanel::codes_filtered(cw.h), c.expected) << c.name;
     }
 }
 
 TEST(CodexPanel, FoundFilterListsAnEntryOnceDiscovered) {
     CodexWorld cw;
-    cw.h._codex_only = "found";
+    cw.h.codex_only = "found";
     const auto listed = [&] {
         Codes c = CodexPanel::codes_filtered(cw.h);
         return std::find(c.begin(), c.end(), "FAU-0001") != c.end();
@@ -140,8 +140,8 @@ TEST(CodexPanel, CardsShowDiscoveredEntriesAndHideTheOthers) {
     }
     // Pressing a card selects it and asks for the page.
     static_cast<eng::Button*>(plain.get())->pressed.emit();
-    EXPECT_EQ(cw.h._codex_sel, "FLO-0002");
-    EXPECT_TRUE(cw.h._page_detail);
+    EXPECT_EQ(cw.h.codex_sel, "FLO-0002");
+    EXPECT_TRUE(cw.h.page_detail);
     EXPECT_EQ(cw.h.renders, 1);
 }
 
@@ -169,7 +169,7 @@ TEST(CodexPanel, CategoryBarTabsAndCounters) {
     });
     EXPECT_EQ(counters, (std::vector<std::string>{"2/5", "0/1", "2/2", "0/1", "0/1", "2"}));
     tvtest::button_with_meta(bar.get(), "tab", "flora")->pressed.emit();
-    EXPECT_EQ(cw.h._codex_cat, "flora");
+    EXPECT_EQ(cw.h.codex_cat, "flora");
     EXPECT_EQ(cw.h.renders, 1);
 }
 
@@ -195,15 +195,15 @@ TEST(CodexPanel, SearchAppliesOnEnterOrLeavingTheField) {
     EXPECT_EQ(field->placeholder_text, CodexPanel::SEARCH_PLACEHOLDER);
     field->set_text("spore");
     field->text_changed.emit("spore");
-    EXPECT_EQ(cw.h._codex_query, "");  // typing alone does not filter
+    EXPECT_EQ(cw.h.codex_query, "");  // typing alone does not filter
     EXPECT_EQ(cw.h.renders, 0);
     field->focus_exited.emit();
-    EXPECT_EQ(cw.h._codex_query, "spore");
+    EXPECT_EQ(cw.h.codex_query, "spore");
     EXPECT_EQ(cw.h.renders, 1);
     field->focus_exited.emit();  // leaving again with the same text changes nothing
     EXPECT_EQ(cw.h.renders, 1);
     field->text_submitted.emit("FLO");
-    EXPECT_EQ(cw.h._codex_query, "FLO");
+    EXPECT_EQ(cw.h.codex_query, "FLO");
     EXPECT_EQ(cw.h.renders, 2);
 }
 
@@ -222,7 +222,7 @@ TEST(CodexPanel, OnlyTheCardsScroll) {
     EXPECT_EQ(mosaic->child_count(), 5);
     EXPECT_EQ(mosaic->child(0)->get_meta("mode"), "feature");
 
-    cw.h._codex_query = "zzzz";
+    cw.h.codex_query = "zzzz";
     body = CodexPanel::build(cw.h);
     EXPECT_TRUE(has_label(body.get(), "0 fiche(s) · ordre alphabétique"));
     EXPECT_TRUE(has_label(body.get(), "Aucune fiche ne correspond aux filtres."));
@@ -230,7 +230,7 @@ TEST(CodexPanel, OnlyTheCardsScroll) {
 
 TEST(CodexPanel, HistoryNewestFirstWithoutSearch) {
     CodexWorld cw;
-    cw.h._codex_cat = "history";
+    cw.h.codex_cat = "history";
     auto body = CodexPanel::build(cw.h);
     EXPECT_EQ(tvtest::find_node<eng::LineEdit>(body.get(), [](const eng::LineEdit&) { return true; }), nullptr);
     std::vector<std::string> lines;
@@ -245,10 +245,10 @@ TEST(CodexPanel, HistoryNewestFirstWithoutSearch) {
     EXPECT_EQ(lines[0], minutes + "  ·  Spore 2  (pulse)");
     EXPECT_NE(lines[1].find("Spore 10  (scan)"), std::string::npos);
     tvtest::button_with_text(body.get(), lines[0])->pressed.emit();
-    EXPECT_EQ(cw.h._codex_sel, "FLO-0002");
+    EXPECT_EQ(cw.h.codex_sel, "FLO-0002");
 
     cw.w.dm->reset();
-    cw.h._codex_sel.clear();
+    cw.h.codex_sel.clear();
     EXPECT_TRUE(has_label(CodexPanel::build(cw.h).get(), "Aucune découverte pour l'instant."));
 }
 
@@ -319,15 +319,15 @@ TEST(CodexPanel, ServiceFieldsOfTheWrongTypeCountAsEmpty) {
 
 TEST(CodexPanel, RevealPlaysOnce) {
     CodexWorld cw;
-    cw.h._reveal_code = "FLO-0002";
+    cw.h.reveal_code = "FLO-0002";
     auto first = cw.page("FLO-0002");
     auto* plate = tvtest::find_node<eng::Control>(first.get(), [](const eng::Control& c) { return c.has_meta("plate"); });
     ASSERT_NE(plate, nullptr);
     auto* icon = tvtest::find_node<tv::UIIcon>(plate, [](const tv::UIIcon&) { return true; });
     EXPECT_EQ(icon->reveal, 0.0f);
-    EXPECT_EQ(cw.h._reveal_code, "FLO-0002");  // not yet on screen
+    EXPECT_EQ(cw.h.reveal_code, "FLO-0002");  // not yet on screen
     cw.w.tree.root()->add_child(std::move(first));
-    EXPECT_EQ(cw.h._reveal_code, "");
+    EXPECT_EQ(cw.h.reveal_code, "");
     cw.w.tree.step_process(0.6);
     EXPECT_GT(icon->reveal, 0.2f);
     EXPECT_LT(icon->reveal, 0.8f);
@@ -340,15 +340,15 @@ TEST(CodexPanel, RevealPlaysOnce) {
 TEST(CodexPanel, TouchShowsOneSideAtATime) {
     CodexWorld cw;
     cw.w.gm->is_touch = true;
-    cw.h._codex_sel = "FLO-0002";
+    cw.h.codex_sel = "FLO-0002";
     EXPECT_FALSE(CodexPanel::detail_open(cw.h));  // selected, but the list shows
     EXPECT_NE(CodexPanel::build(cw.h)->find_child("CodexScroll"), nullptr);
-    cw.h._page_detail = true;
+    cw.h.page_detail = true;
     EXPECT_TRUE(CodexPanel::detail_open(cw.h));
     auto page = CodexPanel::build(cw.h);
     EXPECT_EQ(page->find_child("CodexScroll"), nullptr);
     EXPECT_TRUE(has_label(page.get(), "Spore 2"));
-    cw.h._page_detail = false;  // the host's back button
+    cw.h.page_detail = false;  // the host's back button
     auto list = CodexPanel::build(cw.h);
     auto* card = tvtest::find_node<eng::Button>(list.get(), [](const eng::Button& b) { return b.name() == "Card" && has_label(const_cast<eng::Button*>(&b), "Spore 2"); });
     ASSERT_NE(card, nullptr);

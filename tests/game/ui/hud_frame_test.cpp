@@ -2,6 +2,7 @@
 // health bar, the prompt and reticle, toasts and the discovery banner.
 #include <gtest/gtest.h>
 
+#include "game/diagnostics/access_key.h"
 #include "game/creatures/creature_manager.h"
 #include "game/ui/hud/hud_widgets.h"
 #include "game/ui/hud/scanner_readout.h"
@@ -22,14 +23,14 @@ TEST(HudFrame, PlanetSceneBuildsTheHudOnItsOwnLayer) {
     auto* layer = dynamic_cast<eng::CanvasLayer*>(s.world->hud.get()->parent());
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(s.hud().process_mode(), eng::ProcessMode::Always);
-    EXPECT_TRUE(s.hud()._net_button->visible());
-    EXPECT_FALSE(s.hud()._hp_bar->visible());
-    EXPECT_FALSE(s.hud()._scan_panel->visible());
-    EXPECT_FALSE(s.hud()._modal->visible());
-    EXPECT_EQ(s.hud()._codex_label->text().rfind("Codex  ", 0), 0u);
-    EXPECT_EQ(s.hud()._net_button->text(), "●  Vevazudevaru : Hors ligne  [N]");
+    EXPECT_TRUE(tv::AccessKey::_net_button(s.hud())->visible());
+    EXPECT_FALSE(tv::AccessKey::_hp_bar(s.hud())->visible());
+    EXPECT_FALSE(tv::AccessKey::_scan_panel(s.hud())->visible());
+    EXPECT_FALSE(tv::AccessKey::_modal(s.hud())->visible());
+    EXPECT_EQ(tv::AccessKey::_codex_label(s.hud())->text().rfind("Codex  ", 0), 0u);
+    EXPECT_EQ(tv::AccessKey::_net_button(s.hud())->text(), "●  Vevazudevaru : Hors ligne  [N]");
     std::vector<std::string> texts;
-    for (auto* n : s.hud()._bottom_bar->children()) texts.push_back(static_cast<eng::Button*>(n)->text());
+    for (auto* n : tv::AccessKey::_bottom_bar(s.hud())->children()) texts.push_back(static_cast<eng::Button*>(n)->text());
     EXPECT_EQ(texts, (std::vector<std::string>{"Impulsion  [Espace]", "Codex  [C]", "Inventaire  [I]",
                                                "Construire  [B]", "Quêtes  [J]", "Sauver"}));
 }
@@ -37,9 +38,9 @@ TEST(HudFrame, PlanetSceneBuildsTheHudOnItsOwnLayer) {
 TEST(HudFrame, TouchDeviceLeavesTheKeyHintsOut) {
     HudScene s(true);
     std::vector<std::string> texts;
-    for (auto* n : s.hud()._bottom_bar->children()) texts.push_back(static_cast<eng::Button*>(n)->text());
+    for (auto* n : tv::AccessKey::_bottom_bar(s.hud())->children()) texts.push_back(static_cast<eng::Button*>(n)->text());
     EXPECT_EQ(texts, (std::vector<std::string>{"Impulsion", "Codex", "Inventaire", "Construire", "Quêtes", "Sauver"}));
-    EXPECT_EQ(s.hud()._net_button->text(), "●  Vevazudevaru : Hors ligne");
+    EXPECT_EQ(tv::AccessKey::_net_button(s.hud())->text(), "●  Vevazudevaru : Hors ligne");
 }
 
 TEST(HudFrame, OpenPanelOnStartOpensItAndClearsTheField) {
@@ -47,8 +48,8 @@ TEST(HudFrame, OpenPanelOnStartOpensItAndClearsTheField) {
     // A second planet scene built with the field set.
     s.gm->open_panel_on_start = "codex";
     s.world = static_cast<tv::World*>(s.tree.set_current_scene(std::make_unique<tv::World>()));
-    EXPECT_EQ(s.hud()._open, "codex");
-    EXPECT_TRUE(s.hud()._modal->visible());
+    EXPECT_EQ(tv::AccessKey::_open(s.hud()), "codex");
+    EXPECT_TRUE(tv::AccessKey::_modal(s.hud())->visible());
     EXPECT_EQ(s.gm->open_panel_on_start, "");
 }
 
@@ -56,9 +57,9 @@ TEST(HudFrame, StoryModeHasNoNetworkButton) {
     HudScene s;
     s.gm->story_mode = true;
     s.world = static_cast<tv::World*>(s.tree.set_current_scene(std::make_unique<tv::World>()));
-    EXPECT_FALSE(s.hud()._net_button->visible());
-    s.hud()._toggle("network");
-    EXPECT_EQ(s.hud()._open, "");
+    EXPECT_FALSE(tv::AccessKey::_net_button(s.hud())->visible());
+    tv::AccessKey::_toggle(s.hud(), "network");
+    EXPECT_EQ(tv::AccessKey::_open(s.hud()), "");
     s.gm->story_mode = false;
 }
 
@@ -114,17 +115,17 @@ TEST(HudFrame, ScannerReadOutFollowsTheAim) {
     ASSERT_NE(object, nullptr);
     s.scanner().aiming = true;
     s.scanner().target = nullptr;
-    s.hud()._frame_refresh();
-    EXPECT_TRUE(s.hud()._scan_panel->visible());
-    EXPECT_EQ(s.hud()._scan_name->text(), "Aucune cible");
+    tv::AccessKey::_frame_refresh(s.hud());
+    EXPECT_TRUE(tv::AccessKey::_scan_panel(s.hud())->visible());
+    EXPECT_EQ(tv::AccessKey::_scan_name(s.hud())->text(), "Aucune cible");
     s.dm->progress["FLO-0001"] = 0.6;
     s.scanner().target = object;
-    s.hud()._frame_refresh();
-    EXPECT_EQ(s.hud()._scan_name->text(), "Signature inconnue  60%");
-    EXPECT_DOUBLE_EQ(s.hud()._scan_bar->value(), 0.6);
+    tv::AccessKey::_frame_refresh(s.hud());
+    EXPECT_EQ(tv::AccessKey::_scan_name(s.hud())->text(), "Signature inconnue  60%");
+    EXPECT_DOUBLE_EQ(tv::AccessKey::_scan_bar(s.hud())->value(), 0.6);
     s.scanner().aiming = false;
-    s.hud()._frame_refresh();
-    EXPECT_FALSE(s.hud()._scan_panel->visible());
+    tv::AccessKey::_frame_refresh(s.hud());
+    EXPECT_FALSE(tv::AccessKey::_scan_panel(s.hud())->visible());
 }
 
 TEST(HudFrame, HealthBarShowsBelowNinetyNineAndAHalf) {
@@ -133,8 +134,8 @@ TEST(HudFrame, HealthBarShowsBelowNinetyNineAndAHalf) {
     ASSERT_NE(cm, nullptr);
     for (auto [health, shown] : {std::pair{99.6, false}, {99.4, true}, {100.0, false}, {40.0, true}}) {
         cm->health = health;
-        s.hud()._frame_refresh();
-        EXPECT_EQ(s.hud()._hp_bar->visible(), shown) << health;
+        tv::AccessKey::_frame_refresh(s.hud());
+        EXPECT_EQ(tv::AccessKey::_hp_bar(s.hud())->visible(), shown) << health;
     }
 }
 
@@ -143,34 +144,34 @@ TEST(HudFrame, PromptAndReticleOfAFirstPersonBody) {
         HudScene s(touch);
         auto* body = s.world->add_new_child<tvtest::StubBody>();
         s.hud().set_fps(body);
-        ASSERT_NE(s.hud()._reticle, nullptr);
-        s.hud()._frame_refresh();
-        EXPECT_EQ(s.hud()._prompt->text(), touch ? "Ouvrir la porte" : "F : Ouvrir la porte");
-        EXPECT_TRUE(s.hud()._reticle->visible());
-        EXPECT_TRUE(s.hud()._reticle_on);
+        ASSERT_NE(tv::AccessKey::_reticle(s.hud()), nullptr);
+        tv::AccessKey::_frame_refresh(s.hud());
+        EXPECT_EQ(tv::AccessKey::_prompt(s.hud())->text(), touch ? "Ouvrir la porte" : "F : Ouvrir la porte");
+        EXPECT_TRUE(tv::AccessKey::_reticle(s.hud())->visible());
+        EXPECT_TRUE(tv::AccessKey::_reticle_on(s.hud()));
         body->prompt = "";
-        s.hud()._frame_refresh();
-        EXPECT_EQ(s.hud()._prompt->text(), "");
-        EXPECT_FALSE(s.hud()._reticle_on);
+        tv::AccessKey::_frame_refresh(s.hud());
+        EXPECT_EQ(tv::AccessKey::_prompt(s.hud())->text(), "");
+        EXPECT_FALSE(tv::AccessKey::_reticle_on(s.hud()));
         s.press(SDL_SCANCODE_F);
         EXPECT_EQ(body->interactions, 1);
         s.hud().set_fps(nullptr);
-        s.hud()._frame_refresh();
-        EXPECT_FALSE(s.hud()._reticle->visible());
+        tv::AccessKey::_frame_refresh(s.hud());
+        EXPECT_FALSE(tv::AccessKey::_reticle(s.hud())->visible());
     }
 }
 
 TEST(HudToasts, FiveToastsLeaveFourAndDiscoveriesAddNone) {
     HudScene s;
-    for (auto* n : s.hud()._toasts->children()) s.hud()._toasts->remove_child(n);
+    for (auto* n : tv::AccessKey::_toasts(s.hud())->children()) tv::AccessKey::_toasts(s.hud())->remove_child(n);
     for (int i = 1; i <= 5; ++i) s.gm->toast("Message " + std::to_string(i), "info");
     s.gm->toast("Trouvé", "discovery");
-    ASSERT_EQ(s.hud()._toasts->child_count(), 4);
-    auto* first = static_cast<eng::Control*>(s.hud()._toasts->child(0));
+    ASSERT_EQ(tv::AccessKey::_toasts(s.hud())->child_count(), 4);
+    auto* first = static_cast<eng::Control*>(tv::AccessKey::_toasts(s.hud())->child(0));
     EXPECT_EQ(static_cast<eng::Label*>(first->child(0))->text(), "Message 2");
     // The one pushed out took its fade with it: only the four shown still run.
     int running = 0;
-    for (auto* n : s.hud()._toasts->children()) running += static_cast<tv::HudToast*>(n)->fade.get() ? 1 : 0;
+    for (auto* n : tv::AccessKey::_toasts(s.hud())->children()) running += static_cast<tv::HudToast*>(n)->fade.get() ? 1 : 0;
     EXPECT_EQ(running, 4);
 }
 
@@ -180,42 +181,42 @@ TEST(HudToasts, ToastsFadeEvenWhilePaused) {
     s.gm->toast("Sauvé", "success");
     s.tree.set_paused(true);
     s.advance(tv::Hud::TOAST_HOLD + 0.3);
-    ASSERT_EQ(s.hud()._toasts->child_count(), 1);
-    EXPECT_LT(static_cast<eng::Control*>(s.hud()._toasts->child(0))->modulate().a, 1.0f);
+    ASSERT_EQ(tv::AccessKey::_toasts(s.hud())->child_count(), 1);
+    EXPECT_LT(static_cast<eng::Control*>(tv::AccessKey::_toasts(s.hud())->child(0))->modulate().a, 1.0f);
     s.advance(tv::Hud::TOAST_FADE);
-    EXPECT_EQ(s.hud()._toasts->child_count(), 0);
+    EXPECT_EQ(tv::AccessKey::_toasts(s.hud())->child_count(), 0);
     s.tree.set_paused(false);
 }
 
 TEST(HudBanner, ANewDiscoveryRestartsTheBannerSequence) {
     HudScene s;
-    s.hud()._on_discovery("FLO-0001");
-    EXPECT_TRUE(s.hud()._banner->visible());
-    EXPECT_EQ(s.hud()._codex_sel, "FLO-0001");
+    tv::AccessKey::_on_discovery(s.hud(), "FLO-0001");
+    EXPECT_TRUE(tv::AccessKey::_banner(s.hud())->visible());
+    EXPECT_EQ(s.hud().codex_sel, "FLO-0001");
     s.advance(tv::Hud::BANNER_HOLD - 0.5);
-    s.hud()._on_discovery("MIN-0001");
-    EXPECT_EQ(s.hud()._reveal_code, "MIN-0001");
+    tv::AccessKey::_on_discovery(s.hud(), "MIN-0001");
+    EXPECT_EQ(s.hud().reveal_code, "MIN-0001");
     // The first sequence would have hidden the banner here; the second one keeps it at full opacity.
     s.advance(1.5);
-    EXPECT_TRUE(s.hud()._banner->visible());
-    EXPECT_FLOAT_EQ(s.hud()._banner->modulate().a, 1.0f);
+    EXPECT_TRUE(tv::AccessKey::_banner(s.hud())->visible());
+    EXPECT_FLOAT_EQ(tv::AccessKey::_banner(s.hud())->modulate().a, 1.0f);
     s.advance(tv::Hud::BANNER_HOLD + tv::Hud::BANNER_FADE);
-    EXPECT_FALSE(s.hud()._banner->visible());
+    EXPECT_FALSE(tv::AccessKey::_banner(s.hud())->visible());
 }
 
 TEST(HudBanner, PressingItOpensTheCodexOnTheEntry) {
     HudScene s;
-    s.hud()._on_discovery("FLO-0001");
-    s.hud()._banner->pressed.emit();
-    EXPECT_FALSE(s.hud()._banner->visible());
-    EXPECT_EQ(s.hud()._open, "codex");
-    EXPECT_EQ(s.hud()._codex_sel, "FLO-0001");
+    tv::AccessKey::_on_discovery(s.hud(), "FLO-0001");
+    tv::AccessKey::_banner(s.hud())->pressed.emit();
+    EXPECT_FALSE(tv::AccessKey::_banner(s.hud())->visible());
+    EXPECT_EQ(tv::AccessKey::_open(s.hud()), "codex");
+    EXPECT_EQ(s.hud().codex_sel, "FLO-0001");
 }
 
 TEST(HudFrame, ManualSaveToastsOnlyWhenSaved) {
     HudScene s;
     s.toasts.clear();
-    s.hud()._manual_save();
+    tv::AccessKey::_manual_save(s.hud());
     EXPECT_EQ(s.toast_count("Progression sauvegardée."), 1);
 }
 

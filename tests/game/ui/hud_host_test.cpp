@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/ui/gui.h"
+#include "game/diagnostics/access_key.h"
 #include "game/building/building_placer.h"
 #include "game/inventory/inventory_manager.h"
 #include "game/networking/multiplayer_manager.h"
@@ -23,7 +24,7 @@ TEST(HudKeys, PanelKeysOpenAndClose) {
         int key;
         std::string open, tab;
     };
-    hud._inv_tab = "craft";
+    hud.inv_tab = "craft";
     const Step steps[] = {
         {SDL_SCANCODE_C, "codex", "craft"},   {SDL_SCANCODE_C, "", "craft"},
         {SDL_SCANCODE_I, "inventory", "items"}, {SDL_SCANCODE_B, "inventory", "build"},
@@ -33,9 +34,9 @@ TEST(HudKeys, PanelKeysOpenAndClose) {
     };
     for (const Step& step : steps) {
         EXPECT_TRUE(s.press(step.key));
-        EXPECT_EQ(hud._open, step.open) << step.key;
-        EXPECT_EQ(hud._inv_tab, step.tab) << step.key;
-        EXPECT_EQ(hud._modal->visible(), !step.open.empty());
+        EXPECT_EQ(tv::AccessKey::_open(hud), step.open) << step.key;
+        EXPECT_EQ(hud.inv_tab, step.tab) << step.key;
+        EXPECT_EQ(tv::AccessKey::_modal(hud)->visible(), !step.open.empty());
         EXPECT_EQ(hud.panel_open(), !step.open.empty());
         EXPECT_EQ(s.world->hud_panel_open(), !step.open.empty());
     }
@@ -48,30 +49,30 @@ TEST(HudKeys, EscapePausesAndResumesWhileToastsStillFade) {
     s.press(SDL_SCANCODE_ESCAPE);
     EXPECT_TRUE(hud.pause_active);
     EXPECT_TRUE(s.tree.paused());
-    EXPECT_TRUE(hud._pause_menu->visible());
+    EXPECT_TRUE(tv::AccessKey::_pause_menu(hud)->visible());
     // Only the cancel key is handled while paused.
     EXPECT_FALSE(s.press(SDL_SCANCODE_C));
-    EXPECT_EQ(hud._open, "");
+    EXPECT_EQ(tv::AccessKey::_open(hud), "");
     s.gm->toast("Pendant la pause", "info");
-    int before = hud._toasts->child_count();
+    int before = tv::AccessKey::_toasts(hud)->child_count();
     s.advance(tv::Hud::TOAST_HOLD + tv::Hud::TOAST_FADE + 0.1);
-    EXPECT_EQ(hud._toasts->child_count(), before - 1);
+    EXPECT_EQ(tv::AccessKey::_toasts(hud)->child_count(), before - 1);
     EXPECT_TRUE(s.press(SDL_SCANCODE_ESCAPE));
     EXPECT_FALSE(hud.pause_active);
     EXPECT_FALSE(s.tree.paused());
-    EXPECT_FALSE(hud._pause_menu->visible());
+    EXPECT_FALSE(tv::AccessKey::_pause_menu(hud)->visible());
 }
 
 TEST(HudKeys, APanelFromThePauseMenuClosesBackToIt) {
     HudScene s;
     tv::Hud& hud = s.hud();
     hud.open_pause_menu();
-    hud._pause_open("codex");
-    EXPECT_FALSE(hud._pause_menu->visible());
-    EXPECT_EQ(hud._open, "codex");
+    tv::AccessKey::_pause_open(hud, "codex");
+    EXPECT_FALSE(tv::AccessKey::_pause_menu(hud)->visible());
+    EXPECT_EQ(tv::AccessKey::_open(hud), "codex");
     s.press(SDL_SCANCODE_ESCAPE);
-    EXPECT_EQ(hud._open, "");
-    EXPECT_TRUE(hud._pause_menu->visible());
+    EXPECT_EQ(tv::AccessKey::_open(hud), "");
+    EXPECT_TRUE(tv::AccessKey::_pause_menu(hud)->visible());
     EXPECT_TRUE(s.tree.paused());
     hud.resume_game();
     EXPECT_FALSE(s.tree.paused());
@@ -84,16 +85,16 @@ TEST(HudKeys, EscapeWhilePlacingCancelsThePlacementOnly) {
     tv::BuildingPlacer& placer = *s.world->placer.get();
     std::vector<bool> ended;
     placer.placement_ended.connect([&](bool placed) { ended.push_back(placed); });
-    s.hud()._do_place(lab);
+    s.hud().do_place(lab);
     ASSERT_TRUE(placer.active);
     s.advance(0.05);
-    ASSERT_TRUE(s.hud()._placement_bar->visible());
+    ASSERT_TRUE(tv::AccessKey::_placement_bar(s.hud())->visible());
     s.press(SDL_SCANCODE_ESCAPE);
     EXPECT_FALSE(placer.active);
     EXPECT_EQ(ended, std::vector<bool>{false});
-    EXPECT_FALSE(s.hud()._placement_bar->visible());
+    EXPECT_FALSE(tv::AccessKey::_placement_bar(s.hud())->visible());
     EXPECT_FALSE(s.hud().pause_active);
-    EXPECT_EQ(s.hud()._open, "");
+    EXPECT_EQ(tv::AccessKey::_open(s.hud()), "");
     // The next Escape is the pause menu's again.
     s.press(SDL_SCANCODE_ESCAPE);
     EXPECT_TRUE(s.hud().pause_active);
@@ -101,13 +102,13 @@ TEST(HudKeys, EscapeWhilePlacingCancelsThePlacementOnly) {
 
 TEST(HudKeys, NothingWhileTyping) {
     HudScene s;
-    s.hud()._toggle("network");
+    tv::AccessKey::_toggle(s.hud(), "network");
     s.advance(0.05);
-    ASSERT_NE(s.hud()._email_field, nullptr);
-    s.hud()._email_field->grab_focus();
+    ASSERT_NE(tv::AccessKey::_email_field(s.hud()), nullptr);
+    tv::AccessKey::_email_field(s.hud())->grab_focus();
     ASSERT_TRUE(s.gm->is_typing());
     for (int key : {SDL_SCANCODE_C, SDL_SCANCODE_I, SDL_SCANCODE_F}) s.press(key);
-    EXPECT_EQ(s.hud()._open, "network");
+    EXPECT_EQ(tv::AccessKey::_open(s.hud()), "network");
     EXPECT_FALSE(s.hud().pause_active);
 }
 
@@ -142,18 +143,18 @@ TEST(HudPause, EntriesPerSituation) {
         links.shared_ship = [&] { return c.crew; };
         links.is_host = [] { return false; };
         s.hud().open_pause_menu();
-        EXPECT_EQ(s.hud()._pause_base->visible(), c.base);
-        EXPECT_EQ(s.hud()._pause_ship->visible(), c.ship);
-        EXPECT_FALSE(s.hud()._pause_ship->disabled());
-        EXPECT_EQ(s.hud()._pause_exit->visible(), c.exit);
+        EXPECT_EQ(tv::AccessKey::_pause_base(s.hud())->visible(), c.base);
+        EXPECT_EQ(tv::AccessKey::_pause_ship(s.hud())->visible(), c.ship);
+        EXPECT_FALSE(tv::AccessKey::_pause_ship(s.hud())->disabled());
+        EXPECT_EQ(tv::AccessKey::_pause_exit(s.hud())->visible(), c.exit);
         if (c.exit) {
-            EXPECT_EQ(s.hud()._pause_exit->text(), c.exit_text);
+            EXPECT_EQ(tv::AccessKey::_pause_exit(s.hud())->text(), c.exit_text);
         }
-        EXPECT_EQ(s.hud()._pause_ship_note->visible(), c.note);
+        EXPECT_EQ(tv::AccessKey::_pause_ship_note(s.hud())->visible(), c.note);
         if (c.note) {
-            EXPECT_EQ(s.hud()._pause_ship_note->text(), c.note_text);
+            EXPECT_EQ(tv::AccessKey::_pause_ship_note(s.hud())->text(), c.note_text);
         }
-        EXPECT_FALSE(s.hud()._pause_leave->visible());
+        EXPECT_FALSE(tv::AccessKey::_pause_leave(s.hud())->visible());
         s.hud().resume_game();
     }
 }
@@ -164,7 +165,7 @@ TEST(HudPause, StoryModeHasNoPlayersNorSettings) {
         s.gm->story_mode = story;
         s.world = static_cast<tv::World*>(s.tree.set_current_scene(std::make_unique<tv::World>()));
         std::vector<std::string> texts;
-        for (auto* n : s.hud()._pause_box->children())
+        for (auto* n : tv::AccessKey::_pause_box(s.hud())->children())
             if (auto* b = dynamic_cast<eng::Button*>(n)) texts.push_back(b->text());
         bool players = std::find(texts.begin(), texts.end(), "Joueurs") != texts.end();
         bool settings = std::find(texts.begin(), texts.end(), "Paramètres") != texts.end();
@@ -184,13 +185,13 @@ TEST(HudPause, HostInvitesWithTheCodeAndPort) {
     int left = 0;
     links.leave_session = [&] { ++left; };
     s.hud().open_pause_menu();
-    EXPECT_TRUE(s.hud()._pause_invite->visible());
-    EXPECT_TRUE(s.hud()._pause_leave->visible());
-    EXPECT_FALSE(s.hud()._pause_invite_note->visible());
-    s.hud()._pause_invite->pressed.emit();
-    EXPECT_TRUE(s.hud()._pause_invite_note->visible());
-    EXPECT_EQ(s.hud()._pause_invite_note->text(), "Code d'invitation : K7QX  (port 7777)");
-    s.hud()._pause_leave->pressed.emit();
+    EXPECT_TRUE(tv::AccessKey::_pause_invite(s.hud())->visible());
+    EXPECT_TRUE(tv::AccessKey::_pause_leave(s.hud())->visible());
+    EXPECT_FALSE(tv::AccessKey::_pause_invite_note(s.hud())->visible());
+    tv::AccessKey::_pause_invite(s.hud())->pressed.emit();
+    EXPECT_TRUE(tv::AccessKey::_pause_invite_note(s.hud())->visible());
+    EXPECT_EQ(tv::AccessKey::_pause_invite_note(s.hud())->text(), "Code d'invitation : K7QX  (port 7777)");
+    tv::AccessKey::_pause_leave(s.hud())->pressed.emit();
     EXPECT_EQ(left, 1);
     EXPECT_FALSE(s.hud().pause_active);
     EXPECT_FALSE(s.tree.paused());
@@ -200,7 +201,7 @@ TEST(HudPause, SaveThenMainMenuRebuildsTheFirstScreen) {
     HudScene s;
     eng::Node* before = s.tree.current_scene();
     s.hud().open_pause_menu();
-    s.hud()._pause_to_menu();
+    tv::AccessKey::_pause_to_menu(s.hud());
     EXPECT_FALSE(s.tree.paused());
     s.advance(1.0 / 60.0);
     EXPECT_NE(s.tree.current_scene(), before);
@@ -211,16 +212,16 @@ TEST(HudPause, SaveThenMainMenuRebuildsTheFirstScreen) {
 TEST(HudHost, TouchCrossGoesBackFirstThenCloses) {
     HudScene s(true);
     tv::Hud& hud = s.hud();
-    hud._toggle("codex");
-    hud._select_codex("FLO-0001");
-    EXPECT_TRUE(hud._page_detail);
-    EXPECT_TRUE(hud._back_btn->visible());
-    hud._close_btn->pressed.emit();
-    EXPECT_EQ(hud._open, "codex");
-    EXPECT_FALSE(hud._page_detail);
-    EXPECT_FALSE(hud._back_btn->visible());
-    hud._close_btn->pressed.emit();
-    EXPECT_EQ(hud._open, "");
+    tv::AccessKey::_toggle(hud, "codex");
+    hud.select_codex("FLO-0001");
+    EXPECT_TRUE(hud.page_detail);
+    EXPECT_TRUE(tv::AccessKey::_back_btn(hud)->visible());
+    tv::AccessKey::_close_btn(hud)->pressed.emit();
+    EXPECT_EQ(tv::AccessKey::_open(hud), "codex");
+    EXPECT_FALSE(hud.page_detail);
+    EXPECT_FALSE(tv::AccessKey::_back_btn(hud)->visible());
+    tv::AccessKey::_close_btn(hud)->pressed.emit();
+    EXPECT_EQ(tv::AccessKey::_open(hud), "");
 }
 
 TEST(HudHost, TitlesByPanelAndAnUnknownNameOpensAnEmptyHost) {
@@ -233,17 +234,17 @@ TEST(HudHost, TitlesByPanelAndAnUnknownNameOpensAnEmptyHost) {
         {"players", "Joueurs de la session"},
     };
     for (const auto& [name, title] : titles) {
-        hud._toggle(name, true);
-        EXPECT_EQ(hud._panel_title->text(), title);
+        tv::AccessKey::_toggle(hud, name, true);
+        EXPECT_EQ(tv::AccessKey::_panel_title(hud)->text(), title);
     }
-    hud._bench_mode = true;
-    hud._toggle("inventory", true);
-    EXPECT_EQ(hud._panel_title->text(), "Établi de recherche");
+    hud.bench_mode = true;
+    tv::AccessKey::_toggle(hud, "inventory", true);
+    EXPECT_EQ(tv::AccessKey::_panel_title(hud)->text(), "Établi de recherche");
     s.advance(0.05);
-    hud._toggle("inconnu", true);
+    tv::AccessKey::_toggle(hud, "inconnu", true);
     s.advance(0.05);
-    EXPECT_TRUE(hud._modal->visible());
-    EXPECT_EQ(hud._panel_body->child_count(), 0);
+    EXPECT_TRUE(tv::AccessKey::_modal(hud)->visible());
+    EXPECT_EQ(tv::AccessKey::_panel_body(hud)->child_count(), 0);
 }
 
 TEST(HudHost, PanelSizeFollowsTheViewport) {
@@ -252,9 +253,9 @@ TEST(HudHost, PanelSizeFollowsTheViewport) {
     EXPECT_EQ(tv::Hud::panel_size_for({800, 600}, true), eng::Vec2(792, 592));
     HudScene s;
     s.hud().layout({1280, 720});
-    EXPECT_EQ(s.hud()._panel->custom_minimum_size(), eng::Vec2(1120, 640));
+    EXPECT_EQ(tv::AccessKey::_panel(s.hud())->custom_minimum_size(), eng::Vec2(1120, 640));
     s.hud().layout({900, 500});
-    EXPECT_EQ(s.hud()._panel->custom_minimum_size(), eng::Vec2(860, 460));
+    EXPECT_EQ(tv::AccessKey::_panel(s.hud())->custom_minimum_size(), eng::Vec2(860, 460));
 }
 
 TEST(HudHost, CraftingThreeNamesTheCountAndClampsTheQuantity) {
@@ -264,14 +265,14 @@ TEST(HudHost, CraftingThreeNamesTheCountAndClampsTheQuantity) {
     tv::RecipeData& r = s.recipe("corde_recipe", "Corde tressée", {{"fibre_test", 1}}, "corde_test");
     s.inv->items["fibre_test"] = 3;
     ASSERT_EQ(s.inv->craft_max(r), 3);
-    s.hud()._set_craft_qty(r, 3);
+    s.hud().set_craft_qty(r, 3);
     EXPECT_EQ(s.hud().craft_qty(r), 3);
     s.toasts.clear();
-    s.hud()._do_craft(r);
+    s.hud().do_craft(r);
     EXPECT_EQ(s.toast_count("Corde tressée fabriqué ×3."), 1);
     EXPECT_EQ(s.hud().craft_qty(r), 1);
     s.toasts.clear();
-    s.hud()._do_craft(r);
+    s.hud().do_craft(r);
     ASSERT_FALSE(s.toasts.empty());
     EXPECT_EQ(s.toasts.back().kind, "warning");
     EXPECT_EQ(s.toast_count("Corde tressée fabriqué"), 0);
@@ -280,12 +281,12 @@ TEST(HudHost, CraftingThreeNamesTheCountAndClampsTheQuantity) {
 TEST(HudHost, ClosingTheBenchForgetsItsStore) {
     HudScene s;
     s.hud().open_lab_bench("lab_1");
-    EXPECT_EQ(s.hud()._open, "inventory");
-    EXPECT_EQ(s.hud()._inv_tab, "craft");
+    EXPECT_EQ(tv::AccessKey::_open(s.hud()), "inventory");
+    EXPECT_EQ(s.hud().inv_tab, "craft");
     EXPECT_EQ(s.hud().craft_store(), "lab_1");
-    s.hud()._close();
+    tv::AccessKey::_close(s.hud());
     EXPECT_EQ(s.hud().craft_store(), "");
-    EXPECT_FALSE(s.hud()._bench_mode);
+    EXPECT_FALSE(s.hud().bench_mode);
 }
 
 }  // namespace
@@ -298,15 +299,15 @@ TEST(HudPause, TheSessionServiceFillsThePlayersAndLeaves) {
     auto* mm = s.tree.root()->add_new_child<tv::MultiplayerManager>();
     mm->start({"--tv-test"});
     ASSERT_TRUE(mm->host("Salon", nettest::free_udp_port(), "public", 4));
-    s.hud()._toggle("players", true);
-    const std::vector<std::string> lines = tvtest::label_texts(s.hud()._panel_body);
+    tv::AccessKey::_toggle(s.hud(), "players", true);
+    const std::vector<std::string> lines = tvtest::label_texts(tv::AccessKey::_panel_body(s.hud()));
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Salon · 1 joueur(s)"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Joueur  (vous)"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Hôte"), lines.end());
-    s.hud()._toggle("players", false);
+    tv::AccessKey::_toggle(s.hud(), "players", false);
     s.hud().open_pause_menu();
-    ASSERT_TRUE(s.hud()._pause_leave->visible());
-    s.hud()._pause_leave->pressed.emit();
+    ASSERT_TRUE(tv::AccessKey::_pause_leave(s.hud())->visible());
+    tv::AccessKey::_pause_leave(s.hud())->pressed.emit();
     EXPECT_FALSE(mm->active);
     EXPECT_TRUE(mm->players.empty());
 }

@@ -6,6 +6,7 @@
 #include "engine/core/config_file.h"
 #include "engine/core/fs.h"
 #include "engine/ui/label.h"
+#include "game/diagnostics/access_key.h"
 #include "game/inventory/inventory_manager.h"
 #include "tests/game/ui/hud_fixture.h"
 
@@ -26,7 +27,7 @@ std::vector<std::string> texts_under(eng::Node* root) {
 
 std::vector<std::string> body_texts(HudScene& s) {
     std::vector<std::string> out;
-    for (auto* child : s.hud()._panel_body->children())
+    for (auto* child : tv::AccessKey::_panel_body(s.hud())->children())
         if (!child->is_queued_for_deletion())
             for (auto& t : texts_under(child)) out.push_back(t);
     return out;
@@ -54,9 +55,9 @@ TEST(HudHub, BoardingAndEnteringGoThroughTheAreasAbove) {
         return inside = w.add_new_child<eng::Node>("Lab");
     };
     s.gm->lab_entered.connect([&] { ++lab_signals; });
-    s.hud()._toggle("codex");
+    tv::AccessKey::_toggle(s.hud(), "codex");
     EXPECT_NE(s.hud().board_ship(), nullptr);
-    EXPECT_EQ(s.hud()._open, "");
+    EXPECT_EQ(tv::AccessKey::_open(s.hud()), "");
     // One interior at a time.
     EXPECT_EQ(s.hud().board_ship(), nullptr);
     EXPECT_EQ(s.hud().enter_lab("lab_1"), nullptr);
@@ -128,19 +129,19 @@ TEST(HudHub, ShipModeHidesThePlanetReadOutsAndBringsThemBack) {
     bool flying = false;
     tv::UpwardHooks::get().ship_mode = [&] { return flying; };
     flying = true;
-    s.hud()._frame_refresh();
+    tv::AccessKey::_frame_refresh(s.hud());
     EXPECT_TRUE(s.hud().ship_mode);
-    for (eng::Control* c : {static_cast<eng::Control*>(s.hud().top_box), static_cast<eng::Control*>(s.hud()._bottom_bar),
-                            static_cast<eng::Control*>(s.hud()._tracker), static_cast<eng::Control*>(s.hud()._prompt)})
+    for (eng::Control* c : {static_cast<eng::Control*>(s.hud().top_box), static_cast<eng::Control*>(tv::AccessKey::_bottom_bar(s.hud())),
+                            static_cast<eng::Control*>(tv::AccessKey::_tracker(s.hud())), static_cast<eng::Control*>(tv::AccessKey::_prompt(s.hud()))})
         EXPECT_FALSE(c->visible());
-    EXPECT_TRUE(s.hud()._net_button->visible());
+    EXPECT_TRUE(tv::AccessKey::_net_button(s.hud())->visible());
     flying = false;
-    s.hud()._frame_refresh();
+    tv::AccessKey::_frame_refresh(s.hud());
     EXPECT_FALSE(s.hud().ship_mode);
     EXPECT_TRUE(s.hud().top_box->visible());
-    EXPECT_TRUE(s.hud()._bottom_bar->visible());
-    EXPECT_EQ(s.hud()._tracker->visible(), s.qm->tracked() != nullptr);
-    EXPECT_FALSE(s.hud()._hp_bar->visible());
+    EXPECT_TRUE(tv::AccessKey::_bottom_bar(s.hud())->visible());
+    EXPECT_EQ(tv::AccessKey::_tracker(s.hud())->visible(), s.qm->tracked() != nullptr);
+    EXPECT_FALSE(tv::AccessKey::_hp_bar(s.hud())->visible());
 }
 
 TEST(HudHub, AnalysisWithoutDiscoveriesListsEveryCodeAsNotAnalysed) {
@@ -152,14 +153,14 @@ TEST(HudHub, AnalysisWithoutDiscoveriesListsEveryCodeAsNotAnalysed) {
     EXPECT_TRUE(body_has(s, "Aucune découverte à analyser. Identifiez des objets au scanner, puis revenez ici."));
     EXPECT_TRUE(body_has(s, "FLO-0001  ·  non analysé (42 %)"));
     bool indisponible = false;
-    s.hud()._panel_body->walk([&](eng::Node* n) {
+    tv::AccessKey::_panel_body(s.hud())->walk([&](eng::Node* n) {
         if (auto* r = dynamic_cast<eng::RichTextLabel*>(n); r && !n->is_queued_for_deletion())
             indisponible = r->text() == "[color=#7f95a8]Rapport d'analyse indisponible : aucune donnée.[/color]";
     });
     EXPECT_TRUE(indisponible);
     // A discovered code becomes a button that selects it.
     s.dm->register_code("FLO-0001", "scan");
-    s.hud()._render_panel();
+    s.hud().render_panel();
     EXPECT_FALSE(body_has(s, "FLO-0001  ·  non analysé (42 %)"));
     int codes = 0, done = 0;
     for (const auto& code : s.dm->all_codes())
@@ -181,16 +182,16 @@ TEST(HudHub, StorageMovesWholeStacksAndRefusesSilently) {
     EXPECT_TRUE(body_has(s, "Inventaire (déposer)"));
     EXPECT_TRUE(body_has(s, "Quartz test ×5"));
     EXPECT_TRUE(body_has(s, "Vide."));
-    s.hud()._storage_move("quartz_t", 1, true);
+    tv::AccessKey::_storage_move(s.hud(), "quartz_t", 1, true);
     EXPECT_EQ(s.inv->storage_of("lab_7")["quartz_t"], 1);
-    s.hud()._storage_move("quartz_t", 4, true);
+    tv::AccessKey::_storage_move(s.hud(), "quartz_t", 4, true);
     EXPECT_EQ(s.inv->storage_of("lab_7")["quartz_t"], 5);
     EXPECT_EQ(s.inv->items.count("quartz_t"), 0u);
     s.toasts.clear();
-    s.hud()._storage_move("quartz_t", 9, false);
+    tv::AccessKey::_storage_move(s.hud(), "quartz_t", 9, false);
     EXPECT_EQ(s.inv->storage_of("lab_7")["quartz_t"], 5);
     EXPECT_TRUE(s.toasts.empty());
-    s.hud()._storage_move("quartz_t", 5, false);
+    tv::AccessKey::_storage_move(s.hud(), "quartz_t", 5, false);
     EXPECT_EQ(s.inv->items["quartz_t"], 5);
 }
 
@@ -220,11 +221,11 @@ TEST(HudPlayers, RowsSortedByPeerWithRolesAndPings) {
             if (c.host) return peer == 7 ? 42 : -1;
             return peer == 1 ? 35 : -1;
         };
-        s.hud()._toggle("players");
+        tv::AccessKey::_toggle(s.hud(), "players");
         EXPECT_EQ(body_texts(s), c.expected);
     }
     HudScene solo;
-    solo.hud()._toggle("players");
+    tv::AccessKey::_toggle(solo.hud(), "players");
     EXPECT_EQ(body_texts(solo),
               std::vector<std::string>{"Vous jouez en solo. Hébergez ou rejoignez une session depuis le menu principal."});
 }
@@ -233,7 +234,7 @@ TEST(HudNetwork, TextsOfTheSignedOutPanel) {
     HudScene s;
     tv::NetworkManager& nm = s.net();
     nm.last_sync = "";
-    s.hud()._toggle("network");
+    tv::AccessKey::_toggle(s.hud(), "network");
     EXPECT_TRUE(body_has(s, "Statut : Hors ligne (le jeu reste jouable, nouvelle tentative automatique)"));
     EXPECT_TRUE(body_has(s, "API : http://127.0.0.1:9/api/v1"));
     EXPECT_TRUE(body_has(s, "Connexion à l'Vevazudevaru (optionnelle)"));
@@ -242,9 +243,9 @@ TEST(HudNetwork, TextsOfTheSignedOutPanel) {
     for (auto& t : body_texts(s)) never = never || t.find("dernière synchro : jamais") != std::string::npos;
     EXPECT_TRUE(never);
     // No built-in account: the e-mail field starts empty unless a setting names one.
-    ASSERT_NE(s.hud()._email_field, nullptr);
-    EXPECT_EQ(s.hud()._email_field->text(), "");
-    EXPECT_TRUE(s.hud()._password_field->secret);
+    ASSERT_NE(tv::AccessKey::_email_field(s.hud()), nullptr);
+    EXPECT_EQ(tv::AccessKey::_email_field(s.hud())->text(), "");
+    EXPECT_TRUE(tv::AccessKey::_password_field(s.hud())->secret);
     bool no_events = true;
     for (auto& t : body_texts(s)) no_events = no_events && t.rfind("Événements", 0) != 0;
     EXPECT_TRUE(no_events);
@@ -267,43 +268,43 @@ TEST(HudNetwork, SignedInShowsTheAccount) {
     nm.user = eng::parse_json(R"({"name": "Orlène"})");
     nm.profile = eng::parse_json(R"({"stats": {"discoveries": 12, "regions_explored": 3, "regions_total": 9}})");
     nm.server_discoveries = eng::parse_json(R"([{"code": "FLO-0001"}, {"code": "MIN-0001"}])");
-    s.hud()._toggle("network");
+    tv::AccessKey::_toggle(s.hud(), "network");
     EXPECT_TRUE(body_has(s, "Connecté : Orlène (@?)"));
     EXPECT_TRUE(body_has(s, "Profil Vevazudevaru : 12 découvertes enregistrées, 3/9 régions explorées, Codex publié : "
                             "0 fiches"));
     EXPECT_TRUE(body_has(s, "Découvertes validées par le serveur : 2 (lecture seule)"));
     EXPECT_TRUE(body_has(s, "Se déconnecter"));
-    EXPECT_EQ(s.hud()._email_field, nullptr);
+    EXPECT_EQ(tv::AccessKey::_email_field(s.hud()), nullptr);
     nm.token = "";
 }
 
 TEST(HudNetwork, SignInFormWarnsKeepsTypedTextAndForgetsThePassword) {
     HudScene s;
-    s.hud()._toggle("network");
-    s.hud()._email_field->insert_text_at_caret("  joueuse@exemple.fr ");
+    tv::AccessKey::_toggle(s.hud(), "network");
+    tv::AccessKey::_email_field(s.hud())->insert_text_at_caret("  joueuse@exemple.fr ");
     s.toasts.clear();
-    s.hud()._do_login();
+    tv::AccessKey::_do_login(s.hud());
     ASSERT_EQ(s.toasts.size(), 1u);
     EXPECT_EQ(s.toasts[0].text, "Renseignez l'e-mail et le mot de passe.");
     EXPECT_EQ(s.toasts[0].kind, "warning");
     EXPECT_EQ(s.net().pending_count(), 0);
-    s.hud()._password_field->insert_text_at_caret("s3cret");
+    tv::AccessKey::_password_field(s.hud())->insert_text_at_caret("s3cret");
     // A status change rebuilds the body: what was typed stays.
     s.net().status_changed.emit(s.net().status);
-    ASSERT_NE(s.hud()._email_field, nullptr);
-    EXPECT_EQ(s.hud()._email_field->text(), "  joueuse@exemple.fr ");
-    EXPECT_EQ(s.hud()._password_field->text(), "s3cret");
+    ASSERT_NE(tv::AccessKey::_email_field(s.hud()), nullptr);
+    EXPECT_EQ(tv::AccessKey::_email_field(s.hud())->text(), "  joueuse@exemple.fr ");
+    EXPECT_EQ(tv::AccessKey::_password_field(s.hud())->text(), "s3cret");
     s.toasts.clear();
-    s.hud()._do_login();
-    EXPECT_EQ(s.hud()._password_field->text(), "");
+    tv::AccessKey::_do_login(s.hud());
+    EXPECT_EQ(tv::AccessKey::_password_field(s.hud())->text(), "");
     ASSERT_FALSE(s.toasts.empty());
     EXPECT_EQ(s.toasts.back().text, "Connexion en cours…");
     // Nothing typed is kept once the panel closes.
     s.net().status_changed.emit(s.net().status);
-    EXPECT_EQ(s.hud()._password_field->text(), "");
-    s.hud()._close();
-    s.hud()._toggle("network");
-    EXPECT_EQ(s.hud()._email_field->text(), "");
+    EXPECT_EQ(tv::AccessKey::_password_field(s.hud())->text(), "");
+    tv::AccessKey::_close(s.hud());
+    tv::AccessKey::_toggle(s.hud(), "network");
+    EXPECT_EQ(tv::AccessKey::_email_field(s.hud())->text(), "");
 }
 
 TEST(HudNetwork, TheEmailPrefillIsASetting) {
@@ -311,15 +312,15 @@ TEST(HudNetwork, TheEmailPrefillIsASetting) {
     eng::ConfigFile settings;
     settings.set_value("network", tv::Hud::EMAIL_SETTING, "demo@exemple.fr");
     ASSERT_TRUE(settings.save(eng::fs::user_path(tv::NetworkManager::SETTINGS_FILE)));
-    s.hud()._toggle("network");
-    EXPECT_EQ(s.hud()._email_field->text(), "demo@exemple.fr");
+    tv::AccessKey::_toggle(s.hud(), "network");
+    EXPECT_EQ(tv::AccessKey::_email_field(s.hud())->text(), "demo@exemple.fr");
     eng::fs::remove_file(eng::fs::user_path(tv::NetworkManager::SETTINGS_FILE));
 }
 
 TEST(HudNetwork, SyncNowAsksTheClient) {
     HudScene s;
     s.toasts.clear();
-    s.hud()._sync_now();
+    tv::AccessKey::_sync_now(s.hud());
     ASSERT_EQ(s.toasts.size(), 1u);
     EXPECT_EQ(s.toasts[0].text, "Synchronisation demandée.");
 }

@@ -7,6 +7,7 @@
 #include "engine/input/input.h"
 #include "engine/render/image.h"
 #include "engine/ui/ui.h"
+#include "game/diagnostics/access_key.h"
 #include "tests/game/ui/hud_fixture.h"
 #include "tests/support/headless_app.h"
 #include "tests/support/test_support.h"
@@ -53,13 +54,13 @@ TEST_F(HudPictures, ScannerReadOutWhileAiming) {
     scene->dm->progress[code] = 0.8;
     scene->gm->toast("Fibre végétale ×2 ajoutée au sac.", "success");
     frames(2);
-    ASSERT_TRUE(scene->hud()._scan_panel->visible());
-    EXPECT_EQ(scene->hud()._scan_name->text().rfind("Signature inconnue  8", 0), 0u);
+    ASSERT_TRUE(tv::AccessKey::_scan_panel(scene->hud())->visible());
+    EXPECT_EQ(tv::AccessKey::_scan_name(scene->hud())->text().rfind("Signature inconnue  8", 0), 0u);
     shoot("hud_scanner_aiming");
 }
 
 TEST_F(HudPictures, DiscoveryBannerAndToasts) {
-    scene->hud()._on_discovery("FLO-0001");
+    tv::AccessKey::_on_discovery(scene->hud(), "FLO-0001");
     scene->gm->toast("Progression sauvegardée.", "success");
     scene->gm->toast("Il manque : 2 Quartz", "warning");
     frames(6);
@@ -76,17 +77,17 @@ TEST_F(HudPictures, PauseMenu) {
 }
 
 TEST_F(HudPictures, NetworkPanel) {
-    scene->hud()._toggle("network");
+    tv::AccessKey::_toggle(scene->hud(), "network");
     frames(6);
     shoot("hud_network_panel");
 }
 
 TEST_F(HudPictures, InventoryAndCodexPanels) {
     scene->dm->register_code("FLO-0001", "scan");
-    scene->hud()._open_inv("items");
+    tv::AccessKey::_open_inv(scene->hud(), "items");
     frames(6);
     shoot("hud_inventory_panel");
-    scene->hud()._toggle("codex", true);
+    tv::AccessKey::_toggle(scene->hud(), "codex", true);
     frames(6);
     shoot("hud_codex_panel");
 }

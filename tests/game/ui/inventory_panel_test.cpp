@@ -93,12 +93,12 @@ TEST(InventoryPanel, RefusalsInTheirOrder) {
     ws.w.inv->storages["lab_1"]["quartz"] = 2;
     EXPECT_EQ(InventoryPanel::craft_reason(ws.recipe("tresse")), "Il manque : 2 × Quartz");
     EXPECT_EQ(InventoryPanel::craft_reason(ws.recipe("tresse"), "lab_1"), "");
-    ws.h._bench_mode = true;
-    ws.h._bench_store = "lab_1";
-    ws.h._inv_sel["craft"] = "tresse";
+    ws.h.bench_mode = true;
+    ws.h.bench_store = "lab_1";
+    ws.h.inv_sel["craft"] = "tresse";
     auto bench = ws.body();
     EXPECT_TRUE(has_label(bench.get(), "INGRÉDIENTS (inventaire + rangement)"));
-    EXPECT_EQ(ws.h._inv_tab, "craft");
+    EXPECT_EQ(ws.h.inv_tab, "craft");
     EXPECT_EQ(button_with_meta(bench.get(), "tab", "items"), nullptr);  // no tab bar on the bench
 }
 
@@ -111,17 +111,17 @@ TEST(InventoryPanel, TabBadgesAndCategoryChips) {
     EXPECT_EQ(InventoryPanel::cat_items(), eng::parse_json(R"([["", "Tout", "item", ""],
         ["materials", "Matériaux", "materials", "1"], ["equipment", "Équipement", "recipes", "3"]])"));
 
-    ws.h._inv_tab = "craft";
-    ws.h._craft_cat = "technology";  // chosen earlier; no recipe has it now
+    ws.h.inv_tab = "craft";
+    ws.h.craft_cat = "technology";  // chosen earlier; no recipe has it now
     auto body = ws.body();
-    EXPECT_EQ(ws.h._craft_cat, "");
+    EXPECT_EQ(ws.h.craft_cat, "");
     EXPECT_NE(button_with_meta(body.get(), "tab", "materials"), nullptr);
     button_with_meta(body.get(), "tab", "materials")->pressed.emit();
-    EXPECT_EQ(ws.h._craft_cat, "materials");
+    EXPECT_EQ(ws.h.craft_cat, "materials");
 
     // Recipes in one category only: no chips.
     ws.w.inv->recipes.erase(ws.w.inv->recipes.begin());
-    ws.h._craft_cat = "";
+    ws.h.craft_cat = "";
     EXPECT_EQ(button_with_meta(ws.body().get(), "tab", "equipment"), nullptr);
 }
 
@@ -129,8 +129,8 @@ TEST(InventoryPanel, QuantityPicker) {
     Workshop ws;
     ws.w.inv->add("quartz", 3);
     ws.w.inv->add("fibre", 3);
-    ws.h._inv_tab = "craft";
-    ws.h._inv_sel["craft"] = "lampe";
+    ws.h.inv_tab = "craft";
+    ws.h.inv_sel["craft"] = "lampe";
     auto body = ws.body();
     auto* minus = button_with_meta(body.get(), "qty", "minus");
     auto* plus = button_with_meta(body.get(), "qty", "plus");
@@ -159,8 +159,8 @@ TEST(InventoryPanel, QuantityPicker) {
 
 TEST(InventoryPanel, NothingToPickWhenNothingCanBeMade) {
     Workshop ws;
-    ws.h._inv_tab = "craft";
-    ws.h._inv_sel["craft"] = "lampe";
+    ws.h.inv_tab = "craft";
+    ws.h.inv_sel["craft"] = "lampe";
     ws.w.inv->add("fibre", 1);  // quartz short
     auto body = ws.body();
     EXPECT_EQ(button_with_meta(body.get(), "qty", "max"), nullptr);
@@ -195,8 +195,8 @@ TEST(InventoryPanel, RefusedCraftsTakeNothingAndSayWhy) {
         {"lampe", 3, "Il manque : 1 × Fibre"},
     };
     for (const Case& c : cases) {
-        ws.h._craft_qty[c.recipe] = c.asked;
-        ws.h._do_craft(ws.recipe(c.recipe));
+        ws.h.craft_quantities[c.recipe] = c.asked;
+        ws.h.do_craft(ws.recipe(c.recipe));
         EXPECT_EQ(ws.w.toasts.back().text, c.toast) << c.recipe;
         EXPECT_EQ(ws.w.toasts.back().kind, "warning");
         EXPECT_EQ(ws.w.inv->count("quartz"), 4) << c.recipe;
@@ -208,7 +208,7 @@ TEST(InventoryPanel, DetailSides) {
     ws.w.inv->add("quartz", 2);
     auto body = ws.body();
     EXPECT_TRUE(has_label(body.get(), "Cliquez sur un objet pour voir ses usages."));
-    ws.h._inv_sel["items"] = "quartz";
+    ws.h.inv_sel["items"] = "quartz";
     body = ws.body();
     EXPECT_TRUE(has_label(body.get(), "×2"));
     EXPECT_TRUE(has_label(body.get(), "USAGES"));
@@ -217,14 +217,14 @@ TEST(InventoryPanel, DetailSides) {
     EXPECT_TRUE(has_label(body.get(), "Cliquez sur un objet pour voir ses usages."));
     EXPECT_TRUE(has_label(body.get(), "Inventaire vide : identifiez une ressource au scanner, puis collectez-la (touche F)."));
 
-    ws.h._inv_tab = "craft";
+    ws.h.inv_tab = "craft";
     EXPECT_TRUE(has_label(ws.body().get(), "Choisissez une recette pour la fabriquer."));
-    ws.h._inv_tab = "build";
+    ws.h.inv_tab = "build";
     EXPECT_TRUE(has_label(ws.body().get(), "Choisissez un bâtiment pour l'aperçu et le placement."));
 
     ws.w.place_building("abri");
     ws.w.place_building("abri");
-    ws.h._inv_sel["build"] = "abri";
+    ws.h.inv_sel["build"] = "abri";
     body = ws.body();
     EXPECT_TRUE(has_label(body.get(), "Construit ×2"));
     EXPECT_TRUE(has_label(body.get(), "  (déjà construit : 2)"));
@@ -242,12 +242,12 @@ TEST(InventoryPanel, TouchShowsTheDetailAlone) {
     auto* card = button_with_meta(body.get(), "item", "quartz");
     ASSERT_NE(card, nullptr);
     card->pressed.emit();
-    EXPECT_TRUE(ws.h._page_detail);
+    EXPECT_TRUE(ws.h.page_detail);
     body = ws.body();
     EXPECT_EQ(button_with_meta(body.get(), "tab", "items"), nullptr);  // no tabs
     EXPECT_EQ(button_with_meta(body.get(), "item", "quartz"), nullptr);  // no grid
     EXPECT_TRUE(has_label(body.get(), "USAGES"));
-    ws.h._page_detail = false;  // the host's back button
+    ws.h.page_detail = false;  // the host's back button
     EXPECT_NE(button_with_meta(ws.body().get(), "item", "quartz"), nullptr);
     EXPECT_TRUE(has_label(ws.body().get(), "Inventaire vide : identifiez une ressource au scanner, puis collectez-la (bouton Collecter).") == false);
 }

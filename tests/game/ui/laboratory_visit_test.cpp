@@ -9,6 +9,7 @@
 #include "engine/math/variant_math.h"
 #include "engine/ui/button.h"
 #include "engine/ui/gui.h"
+#include "game/diagnostics/access_key.h"
 #include "game/building/building_placer.h"
 #include "game/building/building_scenes.h"
 #include "game/interior/fps_body.h"
@@ -69,10 +70,10 @@ TEST(LaboratoryVisit, PickPlaceEnterUseTheStationsAndLeave) {
     for (const auto& [item, n] : lab.cost) s.inv->add(item, n);
 
     // The construction tab's choice starts placing; the placement bar shows.
-    s.hud()._do_place(lab);
+    s.hud().do_place(lab);
     ASSERT_TRUE(s.placer().active) << (s.toasts.empty() ? std::string("no notice") : s.toasts.back().text);
     s.frames(2);
-    EXPECT_TRUE(s.hud()._placement_bar->visible());
+    EXPECT_TRUE(tv::AccessKey::_placement_bar(s.hud())->visible());
 
     // A fern on the ghost's spot: red, and the bar says why.
     const eng::Vec3 spot = s.placer().preview_position();
@@ -81,15 +82,15 @@ TEST(LaboratoryVisit, PickPlaceEnterUseTheStationsAndLeave) {
     s.frames(2);
     EXPECT_FALSE(s.placer().valid);
     EXPECT_EQ(s.placer().ghost_material()->albedo, tv::BuildingPlacer::REFUSED_COLOR);
-    EXPECT_EQ(s.hud()._placement_label->text(), "✖ Emplacement occupé");
+    EXPECT_EQ(tv::AccessKey::_placement_label(s.hud())->text(), "✖ Emplacement occupé");
     // Everything around the spot cleared: green, and placed with a click.
     for (tv::ScannableObject* o : s.scannables())
         if (glm::length(o->global_position() - spot) < 6.0f) o->remove_from_group("scannable");
     s.frames(2);
     ASSERT_TRUE(s.placer().valid) << s.placer().reason;
-    EXPECT_EQ(s.hud()._placement_label->text(), "✔ Emplacement valide : Laboratoire");
+    EXPECT_EQ(tv::AccessKey::_placement_label(s.hud())->text(), "✔ Emplacement valide : Laboratoire");
     eng::Button* place = nullptr;
-    s.hud()._placement_bar->walk([&](eng::Node* n) {
+    tv::AccessKey::_placement_bar(s.hud())->walk([&](eng::Node* n) {
         if (auto* b = dynamic_cast<eng::Button*>(n); b && b->text().find("Placer") != std::string::npos) place = b;
     });
     ASSERT_NE(place, nullptr);
@@ -97,7 +98,7 @@ TEST(LaboratoryVisit, PickPlaceEnterUseTheStationsAndLeave) {
     s.frames(2);
     ASSERT_FALSE(s.placer().active);
     ASSERT_TRUE(s.gm->has_building("laboratoire"));
-    EXPECT_FALSE(s.hud()._placement_bar->visible());
+    EXPECT_FALSE(tv::AccessKey::_placement_bar(s.hud())->visible());
     EXPECT_EQ(s.inv->count("quartz"), 0);
 
     // Walking up to its door.
@@ -135,11 +136,11 @@ TEST(LaboratoryVisit, PickPlaceEnterUseTheStationsAndLeave) {
         s.stand_in_room(*room, st.at);
         s.frames(1);
         EXPECT_EQ(room->body->prompt_fps(), st.prompt);
-        EXPECT_EQ(s.hud()._prompt->text().find(st.prompt) != std::string::npos, true) << s.hud()._prompt->text();
+        EXPECT_EQ(tv::AccessKey::_prompt(s.hud())->text().find(st.prompt) != std::string::npos, true) << tv::AccessKey::_prompt(s.hud())->text();
         s.press(SDL_SCANCODE_F);
-        EXPECT_EQ(s.hud()._open, st.panel);
-        if (std::string(st.panel) == "inventory") EXPECT_TRUE(s.hud()._bench_mode);
-        s.hud()._close();
+        EXPECT_EQ(tv::AccessKey::_open(s.hud()), st.panel);
+        if (std::string(st.panel) == "inventory") EXPECT_TRUE(s.hud().bench_mode);
+        tv::AccessKey::_close(s.hud());
         s.frames(1);
     }
 
@@ -162,7 +163,7 @@ TEST(LaboratoryVisit, AClickOnTheWorldPlacesAndOneOnTheBarDoesNot) {
     eng::Gui::for_tree(s.tree).set_size({1280, 720});
     const tv::BuildingData& lab = *s.inv->building_by_id("laboratoire");
     for (const auto& [item, n] : lab.cost) s.inv->add(item, 2 * n);
-    s.hud()._do_place(lab);
+    s.hud().do_place(lab);
     ASSERT_TRUE(s.placer().active);
     s.move_mouse({640, 160});  // the ground well ahead of the player
     s.frames(2);
@@ -173,7 +174,7 @@ TEST(LaboratoryVisit, AClickOnTheWorldPlacesAndOneOnTheBarDoesNot) {
     ASSERT_TRUE(s.placer().valid) << s.placer().reason;
 
     // On the bar: its own control takes the click, nothing is placed.
-    const eng::Rect2 bar = s.hud()._placement_bar->global_rect();
+    const eng::Rect2 bar = tv::AccessKey::_placement_bar(s.hud())->global_rect();
     ASSERT_GT(bar.size.x, 0.0f);
     s.click(bar.position + bar.size * 0.5f);
     s.frames(2);

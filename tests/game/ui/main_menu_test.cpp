@@ -101,10 +101,10 @@ TEST(MainMenu, CaptureModeSignsInWithoutSendingOrWriting) {
     EXPECT_EQ(captures, 1);
     EXPECT_TRUE(m->get_node("shot_menu"));
     EXPECT_TRUE(w.nm->hold_sending);
-    EXPECT_EQ(m->_acct_name->text(), "orlene");
-    EXPECT_EQ(m->_acct_initials->text(), "OR");
-    EXPECT_EQ(m->_account_label->text(), "Connecté : orlene");
-    EXPECT_FALSE(m->_login_sheet->visible());
+    EXPECT_EQ(tv::AccessKey::_acct_name(*m)->text(), "orlene");
+    EXPECT_EQ(tv::AccessKey::_acct_initials(*m)->text(), "OR");
+    EXPECT_EQ(tv::AccessKey::_account_label(*m)->text(), "Connecté : orlene");
+    EXPECT_FALSE(tv::AccessKey::_login_sheet(*m)->visible());
     // Even a refused call of the stand-in token writes nothing and sends nothing.
     w.nm->refresh_profile();
     tv::AccessKey::_write_session(*w.nm);
@@ -152,12 +152,12 @@ TEST(MainMenu, SheetsAndOrientationFollowTheSize) {
     for (const Case& c : cases) {
         MenuWorld w;
         MainMenu* m = w.open_menu(c.size, false);
-        m->_show_sheet(m->_settings_panel);
+        tv::AccessKey::_show_sheet(*m, tv::AccessKey::_settings_panel(*m));
         w.lay_out();
-        const eng::Rect2 r = sheet_of(m->_settings_panel)->global_rect();
+        const eng::Rect2 r = sheet_of(tv::AccessKey::_settings_panel(*m))->global_rect();
         EXPECT_FLOAT_EQ(r.size.x, c.full_screen ? c.size.x : 600) << c.size.x << "x" << c.size.y;
         EXPECT_FLOAT_EQ(r.size.y, c.sheet_h) << c.size.x << "x" << c.size.y;
-        EXPECT_EQ(m->_main->vertical(), c.vertical_main) << c.size.x << "x" << c.size.y;
+        EXPECT_EQ(tv::AccessKey::_main(*m)->vertical(), c.vertical_main) << c.size.x << "x" << c.size.y;
     }
 }
 
@@ -177,17 +177,17 @@ TEST(MainMenu, AccountAndFooterStates) {
         MenuWorld w;
         if (c.signed_in) w.sign_in(c.username, c.online);
         MainMenu* m = w.open_menu();
-        EXPECT_EQ(m->_acct_name->text(), c.acct_name) << c.name;
-        EXPECT_EQ(m->_acct_initials->text(), c.initials) << c.name;
-        EXPECT_EQ(m->_acct_state->text(), c.state) << c.name;
-        EXPECT_EQ(m->_server->text(), c.server) << c.name;
-        EXPECT_EQ(m->_status->text(), c.status) << c.name;
-        EXPECT_EQ(m->_login_sheet->visible(), !c.signed_in) << c.name;
+        EXPECT_EQ(tv::AccessKey::_acct_name(*m)->text(), c.acct_name) << c.name;
+        EXPECT_EQ(tv::AccessKey::_acct_initials(*m)->text(), c.initials) << c.name;
+        EXPECT_EQ(tv::AccessKey::_acct_state(*m)->text(), c.state) << c.name;
+        EXPECT_EQ(tv::AccessKey::_server(*m)->text(), c.server) << c.name;
+        EXPECT_EQ(tv::AccessKey::_status(*m)->text(), c.status) << c.name;
+        EXPECT_EQ(tv::AccessKey::_login_sheet(*m)->visible(), !c.signed_in) << c.name;
         EXPECT_EQ(m->btn_play->disabled(), !c.signed_in) << c.name;
         EXPECT_EQ(m->btn_codex->disabled(), !c.signed_in) << c.name;
         EXPECT_EQ(m->btn_mp->visible(), c.signed_in) << c.name;
-        EXPECT_EQ(m->_play_hint->text(), c.signed_in ? "" : "Connectez-vous pour jouer.") << c.name;
-        EXPECT_EQ(m->_acct_btn->text(), c.signed_in ? "Se déconnecter" : "Se connecter") << c.name;
+        EXPECT_EQ(tv::AccessKey::_play_hint(*m)->text(), c.signed_in ? "" : "Connectez-vous pour jouer.") << c.name;
+        EXPECT_EQ(tv::AccessKey::_acct_btn(*m)->text(), c.signed_in ? "Se déconnecter" : "Se connecter") << c.name;
     }
 }
 
@@ -210,7 +210,7 @@ TEST(MainMenu, UpdateFooterLines) {
         if (c.shown) {
             EXPECT_EQ(m->btn_update->text(), c.button);
         }
-        EXPECT_EQ(m->_status->text(), c.status) << c.info;
+        EXPECT_EQ(tv::AccessKey::_status(*m)->text(), c.status) << c.info;
     }
 }
 
@@ -229,10 +229,10 @@ TEST(MainMenu, SignOutOpensTheSignInSheet) {
     MenuWorld w;
     w.sign_in();
     MainMenu* m = w.open_menu();
-    m->_show_sheet(m->_settings_panel);
-    m->_acct_action();
-    EXPECT_TRUE(m->_login_sheet->visible());
-    EXPECT_FALSE(m->_settings_panel->visible());
+    tv::AccessKey::_show_sheet(*m, tv::AccessKey::_settings_panel(*m));
+    tv::AccessKey::_acct_action(*m);
+    EXPECT_TRUE(tv::AccessKey::_login_sheet(*m)->visible());
+    EXPECT_FALSE(tv::AccessKey::_settings_panel(*m)->visible());
     EXPECT_TRUE(m->btn_play->disabled());
     EXPECT_FALSE(m->btn_mp->visible());
 }
@@ -241,38 +241,38 @@ TEST(MainMenu, SignInFailures) {
     MenuWorld w;
     w.nm->hold_sending = true;  // the queue keeps what the menu asked for
     MainMenu* m = w.open_menu();
-    m->_email->set_text("   ");
-    m->_password->set_text("secret");
-    m->_login();
-    EXPECT_EQ(m->_login_msg->text(), "Renseignez l'e-mail et le mot de passe.");
+    tv::AccessKey::_email(*m)->set_text("   ");
+    tv::AccessKey::_password(*m)->set_text("secret");
+    tv::AccessKey::_login(*m);
+    EXPECT_EQ(tv::AccessKey::_login_msg(*m)->text(), "Renseignez l'e-mail et le mot de passe.");
     auto login_queued = [&] {
         const std::vector<std::string> tags = w.nm->queued_tags();
         return std::find(tags.begin(), tags.end(), "login") != tags.end();
     };
     EXPECT_FALSE(login_queued());
 
-    m->_email->set_text(" lia@example.org ");
-    m->_password->set_text("secret");
-    m->_password->text_submitted.emit("secret");  // Enter in the password field
-    EXPECT_EQ(m->_login_msg->text(), "Connexion…");
-    EXPECT_EQ(m->_password->text(), "");
+    tv::AccessKey::_email(*m)->set_text(" lia@example.org ");
+    tv::AccessKey::_password(*m)->set_text("secret");
+    tv::AccessKey::_password(*m)->text_submitted.emit("secret");  // Enter in the password field
+    EXPECT_EQ(tv::AccessKey::_login_msg(*m)->text(), "Connexion…");
+    EXPECT_EQ(tv::AccessKey::_password(*m)->text(), "");
     ASSERT_TRUE(login_queued());
     EXPECT_EQ(eng::get_string(tv::AccessKey::_queue(*w.nm).front().item["body"], "email"), "lia@example.org");
 
     w.nm->login_failed.emit("rate_limit", "", 60);
-    EXPECT_EQ(m->_login_msg->text(), "Trop de tentatives : réessayez dans 60 s.");
-    EXPECT_EQ(m->_net_msg->text(), "Trop de tentatives : réessayez dans 60 s.");
+    EXPECT_EQ(tv::AccessKey::_login_msg(*m)->text(), "Trop de tentatives : réessayez dans 60 s.");
+    EXPECT_EQ(tv::AccessKey::_net_msg(*m)->text(), "Trop de tentatives : réessayez dans 60 s.");
     w.nm->login_failed.emit("error", "Compte suspendu", 0);
-    EXPECT_EQ(m->_login_msg->text(), "Connexion refusée : Compte suspendu");
+    EXPECT_EQ(tv::AccessKey::_login_msg(*m)->text(), "Connexion refusée : Compte suspendu");
 
     // A plain-http service elsewhere never receives the password.
     tv::AccessKey::_queue(*w.nm).clear();
     w.nm->base_url = "http://service.example/api/v1";
-    m->_email->set_text("lia@example.org");
-    m->_password->set_text("secret");
-    m->_login();
+    tv::AccessKey::_email(*m)->set_text("lia@example.org");
+    tv::AccessKey::_password(*m)->set_text("secret");
+    tv::AccessKey::_login(*m);
     EXPECT_FALSE(login_queued());
-    EXPECT_EQ(m->_password->text(), "");
+    EXPECT_EQ(tv::AccessKey::_password(*m)->text(), "");
 }
 
 TEST(MainMenu, ServiceAddressAndSignUpLink) {
@@ -290,16 +290,16 @@ TEST(MainMenu, ServiceAddressAndSignUpLink) {
     for (const Case& c : cases) {
         MenuWorld w;
         MainMenu* m = w.open_menu();
-        m->_url_edit->set_text(c.typed);
-        m->_save_url();
-        EXPECT_EQ(m->_net_msg->text(), c.message) << c.typed;
+        tv::AccessKey::_url_edit(*m)->set_text(c.typed);
+        tv::AccessKey::_save_url(*m);
+        EXPECT_EQ(tv::AccessKey::_net_msg(*m)->text(), c.message) << c.typed;
         EXPECT_EQ(w.nm->base_url, c.stored) << c.typed;
     }
     MenuWorld w;
     w.nm->base_url = "https://service.example:8443/api/v1";
     MainMenu* m = w.open_menu();
-    m->_open_signup();
-    EXPECT_EQ(m->_opened_url, "https://service.example:8443/inscription");
+    tv::AccessKey::_open_signup(*m);
+    EXPECT_EQ(tv::AccessKey::_opened_url(*m), "https://service.example:8443/inscription");
 }
 
 TEST(MainMenu, PlayStoryCodexAndCustomise) {
@@ -307,7 +307,7 @@ TEST(MainMenu, PlayStoryCodexAndCustomise) {
         MenuWorld w;
         MainMenu* m = w.open_menu();
         m->btn_play->pressed.emit();
-        m->_open_codex();
+        tv::AccessKey::_open_codex(*m);
         EXPECT_EQ(w.worlds, 0);  // signed out: nothing
         m->btn_custom->pressed.emit();
         EXPECT_TRUE(m->find_child_of_type<tv::CustomizeScreen>());  // works signed out
@@ -337,10 +337,10 @@ TEST(MainMenu, UpdateSheet) {
     w.sign_in();
     w.um->info = eng::parse_json(R"({"latest": "1.2.0", "notes": null})");
     MainMenu* m = w.open_menu();
-    m->_open_update();
-    EXPECT_EQ(m->_upd_title->text(), "Mise à jour · v1.0.0 → v1.2.0");
-    EXPECT_EQ(m->_upd_notes->text(), "Pas de notes de version.");
-    EXPECT_EQ(m->_upd_action->text(), "Télécharger");
+    tv::AccessKey::_open_update(*m);
+    EXPECT_EQ(tv::AccessKey::_upd_title(*m)->text(), "Mise à jour · v1.0.0 → v1.2.0");
+    EXPECT_EQ(tv::AccessKey::_upd_notes(*m)->text(), "Pas de notes de version.");
+    EXPECT_EQ(tv::AccessKey::_upd_action(*m)->text(), "Télécharger");
     struct Case {
         bool downloading;
         const char* path;
@@ -354,22 +354,22 @@ TEST(MainMenu, UpdateSheet) {
     for (const Case& c : cases) {
         w.um->downloading = c.downloading;
         w.um->downloaded_path = c.path;
-        m->_set_action();
+        tv::AccessKey::_set_action(*m);
         if (tv::UpdateManager::platform() != "android") {
-            EXPECT_EQ(m->_upd_action->text(), c.label) << c.label;
+            EXPECT_EQ(tv::AccessKey::_upd_action(*m)->text(), c.label) << c.label;
         }
     }
     w.um->downloading = false;
     w.um->download_progress.emit(1572864, 3145728);
-    EXPECT_DOUBLE_EQ(m->_upd_bar->value(), 50);
-    EXPECT_EQ(m->_upd_msg->text(), "1.5 / 3.0 Mo");
+    EXPECT_DOUBLE_EQ(tv::AccessKey::_upd_bar(*m)->value(), 50);
+    EXPECT_EQ(tv::AccessKey::_upd_msg(*m)->text(), "1.5 / 3.0 Mo");
     w.um->download_progress.emit(1572864, 0);
-    EXPECT_DOUBLE_EQ(m->_upd_bar->value(), 0);
-    EXPECT_EQ(m->_upd_msg->text(), "1.5 / ? Mo");
+    EXPECT_DOUBLE_EQ(tv::AccessKey::_upd_bar(*m)->value(), 0);
+    EXPECT_EQ(tv::AccessKey::_upd_msg(*m)->text(), "1.5 / ? Mo");
     w.um->download_finished.emit(false, "Empreinte SHA-256 refusée.");
-    EXPECT_FALSE(m->_upd_bar->visible());
-    EXPECT_EQ(m->_upd_msg->text(), "Empreinte SHA-256 refusée.");
-    EXPECT_EQ(m->_upd_action->text(), "Télécharger");
+    EXPECT_FALSE(tv::AccessKey::_upd_bar(*m)->visible());
+    EXPECT_EQ(tv::AccessKey::_upd_msg(*m)->text(), "Empreinte SHA-256 refusée.");
+    EXPECT_EQ(tv::AccessKey::_upd_action(*m)->text(), "Télécharger");
 }
 
 struct MpWorld {
@@ -388,35 +388,35 @@ TEST(MainMenuMultiplayer, SharedWorld) {
     MpWorld mp;
     MainMenu* m = mp.m;
     m->btn_mp->pressed.emit();
-    EXPECT_EQ(m->_mp_shared_status->text(), "Recherche du serveur…");
-    EXPECT_TRUE(m->_mp_shared_btn->disabled());
-    eng::LineEdit* address = field_with(m->_mp_panel, "Adresse manuelle (hôte ou IP, facultatif)");
-    eng::LineEdit* port = field_with(m->_mp_panel, "Port");
+    EXPECT_EQ(tv::AccessKey::_mp_shared_status(*m)->text(), "Recherche du serveur…");
+    EXPECT_TRUE(tv::AccessKey::_mp_shared_btn(*m)->disabled());
+    eng::LineEdit* address = field_with(tv::AccessKey::_mp_panel(*m), "Adresse manuelle (hôte ou IP, facultatif)");
+    eng::LineEdit* port = field_with(tv::AccessKey::_mp_panel(*m), "Port");
     ASSERT_TRUE(address && port);
     EXPECT_EQ(address->text(), "");
     EXPECT_EQ(port->text(), "7777");
 
     mp.sessions.servers_received.emit(eng::parse_json(R"([{"name": "Monde", "players_count": 3, "max_players": 16,
         "version": "1.0.0", "ip": "10.0.0.5", "port": 7777}, {"name": "Autre", "ip": "10.0.0.6"}])"), true);
-    EXPECT_EQ(m->_mp_shared_status->text(), "En ligne : Monde · 3/16 joueurs · v1.0.0");
-    m->_mp_shared_btn->pressed.emit();
+    EXPECT_EQ(tv::AccessKey::_mp_shared_status(*m)->text(), "En ligne : Monde · 3/16 joueurs · v1.0.0");
+    tv::AccessKey::_mp_shared_btn(*m)->pressed.emit();
     EXPECT_EQ(mp.sessions.calls.back(), "join 10.0.0.5");
 
     address->set_text("  monde.example ");
     port->set_text("17777");
-    button_with(m->_mp_panel, "Rejoindre cette adresse")->pressed.emit();
+    button_with(tv::AccessKey::_mp_panel(*m), "Rejoindre cette adresse")->pressed.emit();
     EXPECT_EQ(mp.sessions.calls.back(), "ip monde.example:17777");
     port->set_text("70000");
-    button_with(m->_mp_panel, "Rejoindre cette adresse")->pressed.emit();
+    button_with(tv::AccessKey::_mp_panel(*m), "Rejoindre cette adresse")->pressed.emit();
     EXPECT_EQ(mp.sessions.calls.back(), "ip monde.example:17777");  // refused, never sent
-    EXPECT_EQ(m->_mp_msg->text(), "Port invalide : un nombre de 1 à 65535.");
+    EXPECT_EQ(tv::AccessKey::_mp_msg(*m)->text(), "Port invalide : un nombre de 1 à 65535.");
     mp.w.tree.advance(0.0);
-    m->_open_mp("shared");
+    tv::AccessKey::_open_mp(*m, "shared");
     mp.w.lay_out();
-    EXPECT_EQ(field_with(m->_mp_panel, "Adresse manuelle (hôte ou IP, facultatif)")->text(), "monde.example");
-    EXPECT_EQ(field_with(m->_mp_panel, "Port")->text(), "17777");
+    EXPECT_EQ(field_with(tv::AccessKey::_mp_panel(*m), "Adresse manuelle (hôte ou IP, facultatif)")->text(), "monde.example");
+    EXPECT_EQ(field_with(tv::AccessKey::_mp_panel(*m), "Port")->text(), "17777");
     mp.sessions.servers_received.emit(eng::Variant::array(), true);
-    EXPECT_EQ(m->_mp_shared_status->text(), "Aucun serveur en ligne pour le moment. Vous restez en solo.");
+    EXPECT_EQ(tv::AccessKey::_mp_shared_status(*m)->text(), "Aucun serveur en ligne pour le moment. Vous restez en solo.");
 }
 
 TEST(MainMenuMultiplayer, HostNameAndPort) {
@@ -431,59 +431,59 @@ TEST(MainMenuMultiplayer, HostNameAndPort) {
     };
     for (const Case& c : cases) {
         MpWorld mp;
-        mp.m->_open_mp("host");
-        field_with(mp.m->_mp_panel, "Nom de la session")->set_text(c.name);
-        field_with(mp.m->_mp_panel, "Port")->set_text(c.port);
-        button_with(mp.m->_mp_panel, "Lancer l'hébergement")->pressed.emit();
+        tv::AccessKey::_open_mp(*mp.m, "host");
+        field_with(tv::AccessKey::_mp_panel(*mp.m), "Nom de la session")->set_text(c.name);
+        field_with(tv::AccessKey::_mp_panel(*mp.m), "Port")->set_text(c.port);
+        button_with(tv::AccessKey::_mp_panel(*mp.m), "Lancer l'hébergement")->pressed.emit();
         EXPECT_EQ(mp.sessions.calls.back(), c.call);
         EXPECT_EQ(mp.w.worlds, 1);  // hosting goes on as "Jouer"
     }
     MpWorld mp;
-    mp.m->_open_mp("host");
-    EXPECT_EQ(field_with(mp.m->_mp_panel, "Nom de la session")->text(), "Session de orlene");
+    tv::AccessKey::_open_mp(*mp.m, "host");
+    EXPECT_EQ(field_with(tv::AccessKey::_mp_panel(*mp.m), "Nom de la session")->text(), "Session de orlene");
 }
 
 TEST(MainMenuMultiplayer, ListsJoinsAndTimeOuts) {
     MpWorld mp;
     MainMenu* m = mp.m;
-    m->_open_mp("list");
+    tv::AccessKey::_open_mp(*m, "list");
     EXPECT_EQ(mp.sessions.calls.back(), "list 0");
-    EXPECT_EQ(m->_mp_msg->text(), "Chargement…");
+    EXPECT_EQ(tv::AccessKey::_mp_msg(*m)->text(), "Chargement…");
     mp.sessions.list_received.emit(eng::parse_json(R"([{"name": "Base", "host": "lia", "planet": null,
         "players_count": 1, "max_players": 4, "game_version": "1.0.0", "ip": "10.0.0.9"}])"));
-    EXPECT_TRUE(button_with(m->_mp_panel, "Base · lia · ? · 1/4 · v1.0.0  — Rejoindre"));
+    EXPECT_TRUE(button_with(tv::AccessKey::_mp_panel(*m), "Base · lia · ? · 1/4 · v1.0.0  — Rejoindre"));
     mp.sessions.list_received.emit(eng::Variant::array());
-    EXPECT_EQ(m->_mp_msg->text(), "Aucune session en cours.");
+    EXPECT_EQ(tv::AccessKey::_mp_msg(*m)->text(), "Aucune session en cours.");
     mp.sessions.join_result.emit(false, "Connexion impossible.");
-    EXPECT_EQ(m->_mp_msg->text(), "Connexion impossible. Vous restez en solo.");
+    EXPECT_EQ(tv::AccessKey::_mp_msg(*m)->text(), "Connexion impossible. Vous restez en solo.");
 
     // A dropped list call ends after its own time-out.
-    m->_mp_refresh();
+    tv::AccessKey::_mp_refresh(*m);
     mp.w.tree.advance(tv::MainMenu::SESSION_REPLY_TIMEOUT - 1);
-    EXPECT_EQ(m->_mp_msg->text(), "Chargement…");
+    EXPECT_EQ(tv::AccessKey::_mp_msg(*m)->text(), "Chargement…");
     mp.w.tree.advance(2);
-    EXPECT_EQ(m->_mp_msg->text(), MainMenu::NO_REPLY_TEXT);
+    EXPECT_EQ(tv::AccessKey::_mp_msg(*m)->text(), MainMenu::NO_REPLY_TEXT);
     // And so does a dropped join by code.
-    field_with(m->_mp_panel, "Code d'invitation")->set_text(" abcd ");
-    button_with(m->_mp_panel, "Rejoindre par code")->pressed.emit();
+    field_with(tv::AccessKey::_mp_panel(*m), "Code d'invitation")->set_text(" abcd ");
+    button_with(tv::AccessKey::_mp_panel(*m), "Rejoindre par code")->pressed.emit();
     EXPECT_EQ(mp.sessions.calls.back(), "code  abcd ");
-    EXPECT_EQ(m->_mp_msg->text(), "Recherche…");
+    EXPECT_EQ(tv::AccessKey::_mp_msg(*m)->text(), "Recherche…");
     mp.w.tree.advance(tv::MainMenu::SESSION_REPLY_TIMEOUT + 1);
-    EXPECT_EQ(m->_mp_msg->text(), std::string(MainMenu::NO_REPLY_TEXT) + " Vous restez en solo.");
+    EXPECT_EQ(tv::AccessKey::_mp_msg(*m)->text(), std::string(MainMenu::NO_REPLY_TEXT) + " Vous restez en solo.");
 
     // A late server list meant for a closed mode is ignored.
-    m->_open_mp("shared");
-    m->_open_mp("list");
+    tv::AccessKey::_open_mp(*m, "shared");
+    tv::AccessKey::_open_mp(*m, "list");
     mp.sessions.servers_received.emit(eng::parse_json(R"([{"name": "Tard"}])"), true);
-    EXPECT_FALSE(m->_mp_shared_status);
-    EXPECT_TRUE(m->_mp_shared_info.empty());
+    EXPECT_FALSE(tv::AccessKey::_mp_shared_status(*m));
+    EXPECT_TRUE(tv::AccessKey::_mp_shared_info(*m).empty());
 
     // Joining by address: a port outside 1..65535 is refused, never sent.
-    m->_open_mp("ip");
-    field_with(m->_mp_panel, "Adresse IP ou nom d'hôte")->set_text("10.0.0.7");
-    field_with(m->_mp_panel, "Port")->set_text("70000");
+    tv::AccessKey::_open_mp(*m, "ip");
+    field_with(tv::AccessKey::_mp_panel(*m), "Adresse IP ou nom d'hôte")->set_text("10.0.0.7");
+    field_with(tv::AccessKey::_mp_panel(*m), "Port")->set_text("70000");
     const size_t calls = mp.sessions.calls.size();
-    button_with(m->_mp_panel, "Rejoindre")->pressed.emit();
+    button_with(tv::AccessKey::_mp_panel(*m), "Rejoindre")->pressed.emit();
     EXPECT_EQ(mp.sessions.calls.size(), calls);
     mp.sessions.join_result.emit(true, "");
     EXPECT_EQ(mp.w.worlds, 1);
@@ -493,17 +493,17 @@ TEST(MainMenuMultiplayer, WithoutASessionServiceTheSheetAnswersOffline) {
     MenuWorld w;
     w.sign_in();
     MainMenu* m = w.open_menu();
-    m->_open_mp("shared");
-    EXPECT_EQ(m->_mp_shared_status->text(),
+    tv::AccessKey::_open_mp(*m, "shared");
+    EXPECT_EQ(tv::AccessKey::_mp_shared_status(*m)->text(),
               "Hors ligne : liste des serveurs inaccessible. Utilisez l'adresse manuelle ou jouez en solo.");
-    m->_open_mp("list");
-    EXPECT_EQ(m->_mp_msg->text(), "Aucune session en cours.");
-    m->_open_mp("ip");
-    field_with(m->_mp_panel, "Adresse IP ou nom d'hôte")->set_text("10.0.0.7");
-    button_with(m->_mp_panel, "Rejoindre")->pressed.emit();
-    EXPECT_EQ(m->_mp_msg->text(), "Connexion impossible. Vous restez en solo.");
-    m->_acct_action();  // signing out hides the sheet
-    EXPECT_FALSE(m->_mp_panel->visible());
+    tv::AccessKey::_open_mp(*m, "list");
+    EXPECT_EQ(tv::AccessKey::_mp_msg(*m)->text(), "Aucune session en cours.");
+    tv::AccessKey::_open_mp(*m, "ip");
+    field_with(tv::AccessKey::_mp_panel(*m), "Adresse IP ou nom d'hôte")->set_text("10.0.0.7");
+    button_with(tv::AccessKey::_mp_panel(*m), "Rejoindre")->pressed.emit();
+    EXPECT_EQ(tv::AccessKey::_mp_msg(*m)->text(), "Connexion impossible. Vous restez en solo.");
+    tv::AccessKey::_acct_action(*m);  // signing out hides the sheet
+    EXPECT_FALSE(tv::AccessKey::_mp_panel(*m)->visible());
 }
 
 }  // namespace
@@ -519,22 +519,22 @@ TEST(MainMenuMultiplayer, TheSessionServiceHostsAndRefusesASecondSession) {
     mm->start({"--tv-test"});
     const int port = nettest::free_udp_port();
     MainMenu* m = w.open_menu();
-    m->_open_mp("host");
-    field_with(m->_mp_panel, "Nom de la session")->set_text("Salon");
-    field_with(m->_mp_panel, "Port")->set_text(std::to_string(port));
-    button_with(m->_mp_panel, "Lancer l'hébergement")->pressed.emit();
+    tv::AccessKey::_open_mp(*m, "host");
+    field_with(tv::AccessKey::_mp_panel(*m), "Nom de la session")->set_text("Salon");
+    field_with(tv::AccessKey::_mp_panel(*m), "Port")->set_text(std::to_string(port));
+    button_with(tv::AccessKey::_mp_panel(*m), "Lancer l'hébergement")->pressed.emit();
     EXPECT_TRUE(mm->active && mm->is_host);
     EXPECT_EQ(mm->session_name, "Salon");
     EXPECT_EQ(mm->players.at(1), "orlene");
     EXPECT_EQ(w.worlds, 1);
     w.tree.advance(0.0);
     MainMenu* again = w.open_menu();
-    again->_open_mp("shared");
+    tv::AccessKey::_open_mp(*again, "shared");
     w.lay_out();
-    field_with(again->_mp_panel, "Adresse manuelle (hôte ou IP, facultatif)")->set_text("127.0.0.1");
-    field_with(again->_mp_panel, "Port")->set_text(std::to_string(port));
-    button_with(again->_mp_panel, "Rejoindre cette adresse")->pressed.emit();
-    EXPECT_EQ(again->_mp_msg->text(), "Adresse invalide ou session déjà active. Vous restez en solo.");
+    field_with(tv::AccessKey::_mp_panel(*again), "Adresse manuelle (hôte ou IP, facultatif)")->set_text("127.0.0.1");
+    field_with(tv::AccessKey::_mp_panel(*again), "Port")->set_text(std::to_string(port));
+    button_with(tv::AccessKey::_mp_panel(*again), "Rejoindre cette adresse")->pressed.emit();
+    EXPECT_EQ(tv::AccessKey::_mp_msg(*again)->text(), "Adresse invalide ou session déjà active. Vous restez en solo.");
     mm->leave();
     EXPECT_FALSE(mm->active);
 }
@@ -564,12 +564,12 @@ TEST(MainMenu, MarginsKeepClearOfTheSafeArea) {
         EXPECT_EQ(tv::AccessKey::_margin(*m)->get_theme_constant("margin_top"), 12 + c.top);
         EXPECT_EQ(tv::AccessKey::_margin(*m)->get_theme_constant("margin_right"), 16 + c.right);
         EXPECT_EQ(tv::AccessKey::_margin(*m)->get_theme_constant("margin_bottom"), 10 + c.bottom);
-        auto look = sheet_of(m->_login_sheet)->get_theme_stylebox("panel");
+        auto look = sheet_of(tv::AccessKey::_login_sheet(*m))->get_theme_stylebox("panel");
         if (c.size.x < 900) {
             EXPECT_FLOAT_EQ(look->content_margin(eng::SIDE_LEFT), 16 + c.left);
             EXPECT_FLOAT_EQ(look->content_margin(eng::SIDE_BOTTOM), 12 + c.bottom);
         }
-        m->_open_customize();
+        tv::AccessKey::_open_customize(*m);
         w.lay_out();
         auto* screen = m->find_child_of_type<tv::CustomizeScreen>();
         ASSERT_TRUE(screen);

@@ -66,7 +66,7 @@ TEST(MenuPictures, MultiplayerSheet) {
         MenuWorld w;
         w.sign_in();
         tv::MainMenu* m = w.open_menu({float(w_px), float(h_px)});
-        m->_open_mp("list");
+        tv::AccessKey::_open_mp(*m, "list");
         if (snap(w, w_px, h_px, name) < 0) GTEST_SKIP() << "no GL context";
     }
 }
@@ -75,7 +75,7 @@ TEST(MenuPictures, CustomisationScreen) {
     for (auto [w_px, h_px, name] : {std::tuple{1280, 720, "customize_1280x720"}, std::tuple{540, 1170, "customize_540x1170"}}) {
         MenuWorld w;
         tv::MainMenu* m = w.open_menu({float(w_px), float(h_px)});
-        m->_open_customize();
+        tv::AccessKey::_open_customize(*m);
         auto* screen = m->find_child_of_type<tv::CustomizeScreen>();
         ASSERT_TRUE(screen);
         for (const auto& o : tv::AppearanceManager::OPTIONS())

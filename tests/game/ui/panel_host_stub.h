@@ -14,8 +14,8 @@ namespace tvtest {
 struct PanelHostStub : tv::PanelHost {
     int renders = 0;
     std::vector<std::string> placed;
-    void _render_panel() override { ++renders; }
-    void _do_place(const tv::BuildingData& b) override { placed.push_back(b.id); }
+    void render_panel() override { ++renders; }
+    void do_place(const tv::BuildingData& b) override { placed.push_back(b.id); }
 };
 
 // Every label text under n, depth first.

@@ -74,44 +74,44 @@ protected:
 
 TEST_F(PanelPictures, CodexListAndPage) {
     shoot("Codex", tv::CodexPanel::build(h), "codex_list.png");
-    h._codex_sel = "FLO-0001";
-    h._reveal_code = "";
+    h.codex_sel = "FLO-0001";
+    h.reveal_code = "";
     shoot("Codex", tv::CodexPanel::build(h), "codex_page.png");
-    h._codex_sel = "FAU-0002";
+    h.codex_sel = "FAU-0002";
     shoot("Codex", tv::CodexPanel::build(h), "codex_page_unknown.png");
 }
 
 TEST_F(PanelPictures, CodexInTouchMode) {
     w.gm->is_touch = true;
-    h._codex_sel = "FLO-0001";
+    h.codex_sel = "FLO-0001";
     shoot("Codex", tv::CodexPanel::build(h), "codex_touch.png");
 }
 
 TEST_F(PanelPictures, InventoryTabs) {
-    h._inv_sel["items"] = "quartz";
+    h.inv_sel["items"] = "quartz";
     shoot("Inventaire", tv::InventoryPanel::build(h), "inventory_items.png");
-    h._inv_tab = "craft";
+    h.inv_tab = "craft";
     const std::vector<std::string> recipes = tv::InventoryPanel::entries("craft", false);
     ASSERT_FALSE(recipes.empty());
     for (const std::string& id : recipes)
-        if (tv::InventoryPanel::craft_reason(*tv::InventoryPanel::recipe(id)).empty()) h._inv_sel["craft"] = id;
+        if (tv::InventoryPanel::craft_reason(*tv::InventoryPanel::recipe(id)).empty()) h.inv_sel["craft"] = id;
     shoot("Inventaire", tv::InventoryPanel::build(h), "craft.png");
-    h._inv_tab = "build";
-    h._inv_sel["build"] = tv::InventoryPanel::entries("build", false).front();
+    h.inv_tab = "build";
+    h.inv_sel["build"] = tv::InventoryPanel::entries("build", false).front();
     shoot("Inventaire", tv::InventoryPanel::build(h), "build.png");
 }
 
 TEST_F(PanelPictures, ResearchBench) {
     w.place_building("laboratoire");
     w.inv->storages["labo_1"]["quartz"] = 6;
-    h._bench_mode = true;
-    h._bench_store = "labo_1";
-    h._inv_sel["craft"] = tv::InventoryPanel::entries("craft", true, "", "labo_1").front();
+    h.bench_mode = true;
+    h.bench_store = "labo_1";
+    h.inv_sel["craft"] = tv::InventoryPanel::entries("craft", true, "", "labo_1").front();
     shoot("Établi de recherche", tv::InventoryPanel::build(h), "bench.png");
 }
 
 TEST_F(PanelPictures, Quests) {
-    h._quest_sel = w.qm->starters.empty() ? "" : w.qm->starters.front()->id;
+    h.quest_sel = w.qm->starters.empty() ? "" : w.qm->starters.front()->id;
     shoot("Quêtes", tv::QuestPanel::build(h), "quests.png");
 }
 

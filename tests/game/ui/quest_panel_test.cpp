@@ -52,14 +52,14 @@ TEST(QuestPanel, StatesColoursAndRewards) {
     EXPECT_EQ(QuestPanel::rewards_text(b.q("s1")), "+2 Fibre, +1 Quartz");
     EXPECT_EQ(QuestPanel::rewards_text(b.q("s3")), "");
 
-    b.h._quest_sel = "s4";
+    b.h.quest_sel = "s4";
     auto body = b.body();
     EXPECT_TRUE(has_label(body.get(), "Terminez d'abord les quêtes précédentes."));
     EXPECT_TRUE(has_label(body.get(), "PROGRESSION  0/9"));
     auto* locked_title = tvtest::find_node<eng::Label>(body.get(), [](const eng::Label& l) { return l.text() == "Titre s4"; });
     ASSERT_NE(locked_title, nullptr);
     EXPECT_EQ(locked_title->get_theme_color("font_color"), tv::UIKit::MUTED);
-    b.h._quest_sel = "s3";
+    b.h.quest_sel = "s3";
     body = b.body();
     EXPECT_TRUE(has_label(body.get(), "RÉCOMPENSE"));
     EXPECT_TRUE(has_label(body.get(), ""));  // no rewards: an empty reward line
@@ -77,7 +77,7 @@ TEST(QuestPanel, TabsListsAndTheMidnightNote) {
     EXPECT_FALSE(has_label(starters.get(), "Nouvelles quêtes quotidiennes à minuit (heure locale)."));
 
     tvtest::button_with_meta(starters.get(), "tab", "daily")->pressed.emit();
-    EXPECT_EQ(b.h._quest_tab, "daily");
+    EXPECT_EQ(b.h.quest_tab, "daily");
     auto daily = b.body();
     cards.clear();
     daily->walk([&](eng::Node* n) {
@@ -119,13 +119,13 @@ TEST(QuestPanel, TouchShowsOneSideAtATime) {
     auto* card = tvtest::find_node<eng::Button>(list.get(), [](const eng::Button& x) { return x.get_meta("quest") == "s2"; });
     ASSERT_NE(card, nullptr);
     card->pressed.emit();
-    EXPECT_EQ(b.h._quest_sel, "s2");
-    EXPECT_TRUE(b.h._page_detail);
+    EXPECT_EQ(b.h.quest_sel, "s2");
+    EXPECT_TRUE(b.h.page_detail);
     auto page = b.body();
     EXPECT_EQ(tvtest::button_with_meta(page.get(), "tab", "start"), nullptr);
     EXPECT_TRUE(has_label(page.get(), "Trois quartz."));
     EXPECT_TRUE(has_label(page.get(), "Verrouillée"));
-    b.h._page_detail = false;  // the host's back button
+    b.h.page_detail = false;  // the host's back button
     EXPECT_NE(tvtest::button_with_meta(b.body().get(), "tab", "start"), nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/gui.h"
+#include "game/diagnostics/access_key.h"
 #include "game/player/player_input.h"
 #include "game/ui/mc_chat.h"
 #include "game/ui/touch_controls.h"
@@ -152,7 +153,7 @@ TEST(TouchControls, DraggingTurnsAndPinchingZoomsTheCamera) {
 TEST(TouchControls, APanelOpenedMidDragKeepsTheStickButBlocksNewTouches) {
     TouchScene s;
     s.finger(1, {200, 500}, true);
-    s.hud()._toggle("codex");
+    tv::AccessKey::_toggle(s.hud(), "codex");
     ASSERT_TRUE(s.hud().panel_open());
     s.drag(1, {200, 500}, {290, 500});
     EXPECT_EQ(s.overlay().stick(), eng::Vec2(1, 0));
@@ -221,8 +222,8 @@ TEST(TouchControls, ButtonsActOnPressOrOnRelease) {
     s.advance(1.0 / 60.0);
     EXPECT_TRUE(s.hud().mc_chat->open);
     s.tap(s.button("Bâtir"));
-    EXPECT_EQ(s.hud()._open, "inventory");
-    EXPECT_EQ(s.hud()._inv_tab, "build");
+    EXPECT_EQ(tv::AccessKey::_open(s.hud()), "inventory");
+    EXPECT_EQ(s.hud().inv_tab, "build");
 }
 
 TEST(TouchControls, ChatDoesNothingInStoryMode) {

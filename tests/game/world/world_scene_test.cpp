@@ -4,6 +4,7 @@
 #include "engine/core/format.h"
 #include "engine/core/fs.h"
 #include "engine/scene/cpu_particles_3d.h"
+#include "game/building/laboratory.h"
 #include "game/diagnostics/access_key.h"
 #include "game/universe/universe_manager.h"
 #include "game/world/chunk_manager.h"
@@ -164,7 +165,7 @@ TEST(WorldScene, BuildingsTaggedWithThePlanetAndSpawnedOncePerChunkLoad) {
     EXPECT_EQ(lab->get_meta("entry_id"), "laboratoire_1");
     EXPECT_EQ(lab->position(), eng::Vec3(4, 0, 5));
     EXPECT_NEAR(lab->rotation().y, 1.5f, 1e-5f);
-    EXPECT_TRUE(lab->is_in_group(tv::World::LABORATORY_GROUP));
+    EXPECT_TRUE(lab->is_in_group(tv::Laboratory::GROUP));
     EXPECT_EQ(scene.world->spawn_building(list[0]), nullptr);
     EXPECT_EQ(scene.world->spawn_building(list[1]), nullptr);
 }
