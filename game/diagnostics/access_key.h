@@ -120,6 +120,7 @@ struct AccessKey {
     TV_REACH(Hud, _pause_exit)
     TV_REACH(Hud, _pause_menu)
     TV_REACH(Hud, _pause_ship)
+    TV_REACH(Hud, _threat_label)
     TV_REACH(Hud, _tracker)
     TV_REACH_CALL(Hud, _close)
     TV_REACH_CALL(Hud, _pause_exit_interior)

@@ -10,6 +10,7 @@
 #include "engine/scene/camera_3d.h"
 #include "engine/scene/mesh_instance_3d.h"
 #include "engine/ui/control.h"
+#include "game/diagnostics/access_key.h"
 #include "game/diagnostics/check_groups.h"
 #include "game/diagnostics/cockpit_stages.h"
 #include "game/diagnostics/self_test.h"
@@ -38,7 +39,7 @@ bool panel_clear(const Hud* hud, const eng::Vec2& size, bool touch) {
     const eng::Rect2 panel = Flight::panel_rect(size, touch, 9);
     std::vector<eng::Rect2> taken = {laid_out(hud ? hud->top_box : nullptr), {size.x - 190.0f, 16.0f, 174.0f, 44.0f},
                                      {0.0f, size.y - 130.0f, size.x, 130.0f}};
-    if (!touch) taken.push_back(laid_out(hud ? hud->_tracker : nullptr));
+    if (!touch) taken.push_back(laid_out(hud ? AccessKey::_tracker(*hud) : nullptr));
     bool clear = true;
     for (const eng::Rect2& r : taken) {
         if (!r.intersects(panel)) continue;

@@ -126,9 +126,9 @@ eng::Task<void> lab_to_cabin_and_out(SelfTest& t, Hud& hud, const std::string& l
     for (int i = 0; i < 600 && (Interior::current != lab.get() || Interior::current->busy); ++i)
         co_await eng::next_frame();
     hud.open_pause_menu();
-    t.check(Interior::current == lab.get() && hud._pause_ship && hud._pause_ship->visible(),
+    t.check(Interior::current == lab.get() && AccessKey::_pause_ship(hud) && AccessKey::_pause_ship(hud)->visible(),
             "laboratoire : « Retour au vaisseau » offert depuis le laboratoire");
-    hud._pause_to_ship();
+    AccessKey::_pause_to_ship(hud);
     co_await eng::wait(1.6);
     for (int i = 0; i < 600 && !(dynamic_cast<ShipInterior*>(Interior::current) && !Interior::current->busy); ++i)
         co_await eng::next_frame();

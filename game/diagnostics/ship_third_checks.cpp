@@ -191,18 +191,18 @@ eng::Task<void> run_ship_third_checks(SelfTest& t, World& world, Hud& hud) {
         warp_checks(t, *f, *um);
     }
     co_await eng::next_frame();
-    t.check(hud.ship_mode && !hud._bottom_bar->visible() && !hud.top_box->visible() && !hud._tracker->visible() &&
-                !hud._threat_label->visible(),
+    t.check(hud.ship_mode && !AccessKey::_bottom_bar(hud)->visible() && !hud.top_box->visible() && !AccessKey::_tracker(hud)->visible() &&
+                !AccessKey::_threat_label(hud)->visible(),
             "espace : le HUD de la planète est caché");
     if ((f = cabin->flight.get())) flight_checks(t, *f);
 
     hud.open_pause_menu();
-    hud._pause_exit_interior();
+    AccessKey::_pause_exit_interior(hud);
     co_await eng::wait(1.0, true);
     co_await left_interior();
     t.check(!Interior::current && player->visible(), "vue extérieure : le menu de pause fait sortir");
     co_await eng::next_frame();
-    t.check(!hud.ship_mode && hud._bottom_bar->visible() && hud.top_box->visible(),
+    t.check(!hud.ship_mode && AccessKey::_bottom_bar(hud)->visible() && hud.top_box->visible(),
             "vue extérieure : le HUD de la planète revient");
     ShipInterior::third_default = false;
 }

@@ -2,6 +2,7 @@
 // with its HUD: as a crew member following a scripted host, and as the host of a scripted crew.
 #include <gtest/gtest.h>
 
+#include "game/diagnostics/access_key.h"
 #include "game/ship/flight.h"
 #include "game/ship/live_window.h"
 #include "game/ship/ship_ghost.h"
@@ -9,6 +10,7 @@
 
 namespace {
 
+using tv::AccessKey;
 using tv::ShipInterior;
 using tv::ShipState;
 using tvtest::SharedCabin;
@@ -104,8 +106,8 @@ TEST(CrewAboard, LeavingInFlightEndsTheFollowingFlightAndStartsNone) {
     s.run(0.2);
     ASSERT_EQ(s.flights(), 1);
     s.hud().open_pause_menu();
-    ASSERT_TRUE(s.hud()._pause_exit->visible());
-    s.hud()._pause_exit->pressed.emit();
+    ASSERT_TRUE(AccessKey::_pause_exit(s.hud())->visible());
+    AccessKey::_pause_exit(s.hud())->pressed.emit();
     s.run(1.0);  // the ship state still says "flight" all along
     EXPECT_EQ(s.flights(), 0);
     EXPECT_EQ(tv::Interior::current, nullptr);

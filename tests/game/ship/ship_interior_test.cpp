@@ -198,7 +198,7 @@ TEST(ShipCabin, ALiftOffThatEndsWhileTheCabinIsLeavingStartsNoFlight) {
     s.advance(ShipInterior::TAKEOFF_TIME - 0.1);
     ASSERT_EQ(cabin->phase, "lifting");
     // The exit's fade to black outlasts the lift-off: the cabin is still current, but leaving.
-    s.hud()._pause_exit_interior();
+    AccessKey::_pause_exit_interior(s.hud());
     s.advance(1.0);
     EXPECT_EQ(tv::Interior::current, nullptr);
     EXPECT_EQ(tv::Flight::current, nullptr);
