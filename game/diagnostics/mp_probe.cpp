@@ -74,6 +74,7 @@ eng::Task<void> SessionProbe::_run() {
         co_await _wait(3.0);
         _report_outside(role, *mm);
     }
+    co_await _wait(2.0);  // nobody boards before both have looked outside
     if (Hud* hud = Hud::current()) _cabin = dynamic_cast<ShipInterior*>(hud->board_ship());
     co_await _wait(8.0);
     _report_aboard(role);
@@ -92,7 +93,7 @@ eng::Task<void> SessionProbe::_open_session(MultiplayerManager& mm, bool host) {
         mm.verifier = [](const std::string&) { return eng::Variant{{"username", GUEST}}; };
         mm.host("Probe", PORT, "code", 4);
         mm.attach_world(World::current());
-        co_await _wait(5.0);
+        co_await _wait(2.0);  // the client joins meanwhile
         co_return;
     }
     co_await _wait(2.0);

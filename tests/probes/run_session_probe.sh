@@ -2,14 +2,12 @@
 # The session probe between real games on this machine.
 #   fly_pair:     a host (--tv-mp-probe --tv-mp-host --tv-mp-fly) and a client (--tv-mp-probe
 #                 --tv-mp-fly) started together; each must see the other outside, aboard the shared
-#                 ship and in flight: every verdict of SHARED_VERDICTS OK. The cabin does not take
-#                 its crew aboard the shared ship yet, so only "dehors" is required for now; the
-#                 other verdict lines must still be printed.
+#                 ship and in flight: every verdict OK.
 #   client_alone: a client with no host must still print all its lines, every verdict ÉCHEC.
 # Every game must end with code 0 and leave the player's files as they were.
 # Usage: run_session_probe.sh <tessaroven executable> <packaged root> <fly_pair|client_alone>
 . "$(dirname "$0")/probe_runs.sh"
-SHARED_VERDICTS="dehors"
+SHARED_VERDICTS="dehors sol vol"
 
 case "$mode" in
   fly_pair)
@@ -22,12 +20,6 @@ case "$mode" in
       expect_code_zero "$who" || failed=1
       # shellcheck disable=SC2086
       expect_verdicts "$who" MP-PROBE OK $SHARED_VERDICTS || failed=1
-      for what in sol vol; do
-        grep -aqE "^MP-PROBE (OK|ÉCHEC) $what$" "$work/$who.out" || {
-          echo "$who : verdict « $what » absent"
-          failed=1
-        }
-      done
     done
     grep -aq "^MP-PROBE client welcome=true players=" "$work/client.out" || {
       echo "client : pas de ligne d'accueil avec welcome=true"
