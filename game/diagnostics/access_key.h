@@ -39,6 +39,7 @@
 #include "game/ship/space_view.h"
 #include "game/ui/galaxy_map.h"
 #include "game/ui/panels/codex_panel.h"
+#include "game/ui/update_popup.h"
 #include "game/universe/galaxy_cache.h"
 #include "game/universe/universe_manager.h"
 #include "game/world/chunk_content.h"
@@ -159,6 +160,14 @@ struct AccessKey {
     TV_REACH_CALL(Hud, _pause_to_menu)
     TV_REACH_CALL(Hud, _storage_move)
     TV_REACH_CALL(Hud, _sync_now)
+    TV_REACH(UpdatePopup, _panel)
+    TV_REACH(UpdatePopup, _title)
+    TV_REACH(UpdatePopup, _notes)
+    TV_REACH(UpdatePopup, _bar)
+    TV_REACH(UpdatePopup, _later)
+    TV_REACH(UpdatePopup, _action)
+    TV_REACH_CALL(UpdatePopup, _on_action)
+    TV_REACH_CALL(UpdatePopup, _on_downloaded)
     // --- quests ---
     TV_REACH_CALL(QuestManager, _actives)
     // --- player ---
