@@ -216,6 +216,7 @@ struct AccessKey {
     TV_REACH(ScannableObject, _marker)
     TV_REACH(ScannableObject, _marker_left)
     TV_REACH_CALL(Scanner, _wave_hit)
+    TV_REACH_CALL(ChatPanel, _on_response)
     TV_REACH(ChatPanel, _last_id)
     TV_REACH(ChatPanel, _lines)
     TV_REACH(ChatPanel, _pending)
@@ -225,6 +226,7 @@ struct AccessKey {
     TV_REACH(McChat, _lines)
     TV_REACH(McChat, _history)
     TV_REACH(McChat, _hist_i)
+    TV_REACH_CALL(McChat, _submit)
     // --- ship ---
     TV_REACH(Ship, _body)
     TV_REACH(Ship, _flame)
