@@ -27,6 +27,7 @@
 #include "game/scanner/scannable_object.h"
 #include "game/scanner/scanner.h"
 #include "game/ui/character_select.h"
+#include "game/ui/codex_mosaic.h"
 #include "game/ui/chat_panel.h"
 #include "game/ui/customize_screen.h"
 #include "game/ui/hud/hud.h"
@@ -102,6 +103,7 @@ struct AccessKey {
     TV_REACH_STATIC(CodexPanel, _card)
     TV_REACH_STATIC(CodexPanel, _detail)
     TV_REACH_STATIC(CodexPanel, _icon_for)
+    TV_REACH_CALL(CodexMosaic, _layout)
     TV_REACH(CharacterSelect, _list)
     TV_REACH(CharacterSelect, _name)
     TV_REACH(CharacterSelect, _new_btn)
