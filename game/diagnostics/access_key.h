@@ -207,6 +207,11 @@ struct AccessKey {
     TV_REACH(MultiplayerManager, _tp_requests)
     TV_REACH_CALL(MultiplayerManager, _cli_ships)
     TV_REACH_CALL(MultiplayerManager, _step_ghosts)
+    TV_REACH_CALL(MultiplayerManager, _finish_verify)
+    TV_REACH_CALL(MultiplayerManager, _spawn_for)
+    TV_REACH_CALL(MultiplayerManager, _apply_state)
+    TV_REACH_CALL(MultiplayerManager, _make_avatar)
+    TV_REACH_CALL(MultiplayerManager, _exec_cmd)
     // --- creatures ---
     TV_REACH(Creature, _body)
     TV_REACH(Creature, _eye)

@@ -202,7 +202,7 @@ void ShipInterior::_update_ghosts(const ShipState& s) {
             auto made = std::make_unique<ShipGhost>();
             made->username = name_of(pid, "?");
             const auto* mm = MultiplayerManager::get();
-            const SessionAvatar* avatar = mm ? mm->_avatar(pid) : nullptr;
+            const SessionAvatar* avatar = mm ? mm->avatar(pid) : nullptr;
             made->look = avatar ? avatar->sync_look : "";
             made->target = *at;
             ghost = static_cast<ShipGhost*>(add_child(std::move(made)));
