@@ -13,7 +13,7 @@
 #include "game/networking/session_avatar.h"
 #include "game/player/player_controller.h"
 #include "game/scanner/scannable_object.h"
-#include "game/world/packaged_scenes.h"
+#include "game/core/packaged_scenes.h"
 #include "game/world/world.h"
 
 namespace tv {

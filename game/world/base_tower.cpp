@@ -7,7 +7,7 @@
 #include "engine/scene/mesh_instance_3d.h"
 #include "game/core/game_manager.h"
 #include "game/player/player_controller.h"
-#include "game/world/proc_assets.h"
+#include "game/models/proc_assets.h"
 #include "game/world/world.h"
 
 namespace tv {

@@ -15,7 +15,7 @@
 #include "engine/core/variant.h"
 #include "engine/scene/physics_world_3d.h"
 #include "game/core/world_host.h"
-#include "game/world/packaged_scenes.h"
+#include "game/core/packaged_scenes.h"
 
 namespace eng {
 class CPUParticles3D;

@@ -32,7 +32,7 @@
 #include "game/ui/ui_kit.h"
 #include "game/world/day_night.h"
 #include "game/world/terrain.h"
-#include "game/world/packaged_scenes.h"
+#include "game/core/packaged_scenes.h"
 #include "game/world/world.h"
 
 namespace tv {
