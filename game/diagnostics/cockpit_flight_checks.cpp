@@ -167,7 +167,7 @@ eng::Task<void> run_cockpit_console_checks(CockpitRun& run) {
     t.check((!cabin->ramp_open && !cabin->ramp_wanted()) || cabin->phase != "ground", "rampe : fermée en vol");
 
     // The parked ship: its model, and the choice of another one kept on this machine.
-    auto* parked = dynamic_cast<Ship*>(run.world.ship.get());
+    Ship* parked = Ship::parked(&run.world);
     eng::Node3D* body = parked ? parked->body() : nullptr;
     t.check(body && meshes_under(*body) > 2 && eng::fs::exists(eng::fs::res_path(Ship::MODEL_PATH)),
             "vaisseau posé : modèle chargé");
@@ -176,7 +176,7 @@ eng::Task<void> run_cockpit_console_checks(CockpitRun& run) {
     if (am) am->set_ship(3);
     co_await eng::next_frame();
     if (!run.alive()) co_return;
-    parked = dynamic_cast<Ship*>(run.world.ship.get());
+    parked = Ship::parked(&run.world);
     body = parked ? parked->body() : nullptr;
     eng::Node3D* pivot = body ? model_pivot(*body) : nullptr;
     t.check(am && am->ship == 3 && !eng::as_dict(am->body()).contains("ship") && !eng::as_dict(am->look).contains("ship"),

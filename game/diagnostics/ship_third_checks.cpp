@@ -112,7 +112,7 @@ void flight_checks(SelfTest& t, Flight& f) {
 
 eng::Task<void> run_ship_third_checks(SelfTest& t, World& world, Hud& hud) {
     PlayerController* player = world.player.get();
-    auto* parked = dynamic_cast<Ship*>(world.ship.get());
+    Ship* parked = Ship::parked(&world);
     UniverseManager* um = UniverseManager::get();
     ShipInterior::third_default = true;
     ShipInterior* cabin = co_await board_and_settle(hud);

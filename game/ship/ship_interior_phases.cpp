@@ -185,7 +185,7 @@ void ShipInterior::_ramp_update() {
 
 void ShipInterior::_exit_point() {
     auto* w = dynamic_cast<World*>(world);
-    auto* parked = w ? dynamic_cast<eng::Node3D*>(w->ship.get()) : nullptr;
+    eng::Node3D* parked = w ? w->ship.get() : nullptr;
     if (!parked) return;
     eng::Vec3 foot = parked->global_transform().xform(World::BOARDING_POINT);
     foot.y = w->height_at(foot.x, foot.z) + 0.1f;

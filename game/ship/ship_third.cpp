@@ -49,8 +49,7 @@ ShipThird::~ShipThird() = default;
 World* ShipThird::_world() const { return si ? dynamic_cast<World*>(si->world) : nullptr; }
 
 Ship* ShipThird::_ship() const {
-    World* w = _world();
-    return w ? dynamic_cast<Ship*>(w->ship.get()) : nullptr;
+    return Ship::parked(_world());
 }
 
 Flight* ShipThird::_flight() const { return si ? si->flight.get() : nullptr; }

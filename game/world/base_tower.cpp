@@ -64,7 +64,7 @@ void BaseTower::process(double) {
 }
 
 void BaseTower::call_ship() {
-    auto* ship = world ? dynamic_cast<eng::Node3D*>(world->ship.get()) : nullptr;
+    eng::Node3D* ship = world ? world->ship.get() : nullptr;
     if (!ship) return;
     const eng::Vec3 at = global_position() + eng::Vec3(SHIP_DISTANCE, 0.0f, 0.0f);
     ship->set_global_position(world->ground(at.x, at.z));
