@@ -34,6 +34,8 @@
 #include "game/ui/main_menu.h"
 #include "game/ui/mc_chat.h"
 #include "game/ship/engine_flame.h"
+#include "game/ship/held_controls.h"
+#include "game/ship/shared_ship.h"
 #include "game/ship/ship.h"
 #include "game/ship/ship_interior.h"
 #include "game/ship/ship_third.h"
@@ -275,6 +277,9 @@ struct AccessKey {
     TV_REACH_CALL(SpaceView, _estimate)
     TV_REACH_CALL(SpaceView, _key_estimate)
     TV_REACH_CALL(SpaceView, _map_point)
+    TV_REACH_STATIC(SpaceView, _fmt)
+    TV_REACH(HeldControls, _wheel_cmd)
+    TV_REACH_CALL(SharedShip, _do_board)
     TV_REACH_CALL(GalaxyMap, _entries)
     TV_REACH_CALL(GalaxyMap, _sector_step)
 };

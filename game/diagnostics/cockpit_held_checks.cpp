@@ -68,7 +68,7 @@ eng::Task<void> run_cockpit_held_checks(CockpitRun& run) {
     const eng::Vec3 nose = f.nose();
     cabin.grab_motion({150.0f, 0.0f});
     for (int i = 0; i < 30; ++i) {
-        held._grab_tick(0.1);
+        held.grab_tick(0.1);
         f.wheel_steer(0.1);
     }
     const float turned = eng::rad_to_deg(small_angle(nose, f.nose()));
@@ -79,7 +79,7 @@ eng::Task<void> run_cockpit_held_checks(CockpitRun& run) {
     walker->interact_fps();
     t.check(cabin.grab_id.empty() && f.wheel_in == eng::Vec2(0.0f), "volant : lâché, plus de commande");
     for (int i = 0; i < 80; ++i) {
-        held._grab_tick(0.1);
+        held.grab_tick(0.1);
         f.wheel_steer(0.1);
     }
     const eng::Vec3 settled = f.nose();

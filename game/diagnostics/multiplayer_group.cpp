@@ -84,13 +84,13 @@ void host_ship_checks(SelfTest& t, MultiplayerManager& mm, SharedShip& ship) {
     ship.reset();
     mm.players[2] = "Pair2";
     t.check(!ship.handle_lever(2, "thrust", 1.0).ok, "hôte : levier de Pair2 refusé (pas à bord)");
-    ship._do_board(1, true);
-    ship._do_board(2, true);
+    AccessKey::_do_board(ship, 1, true);
+    AccessKey::_do_board(ship, 2, true);
     t.check(mm.is_aboard(1) && mm.is_aboard(2), "hôte : 1 et Pair2 à bord");
     ship.ship_state.phase = "flight";
     t.check(ship.handle_lever(2, "cruise", 1.0).ok && ship.ship_state.cruise, "hôte : croisière par Pair2");
     ship.ship_state.phase = "ground";
-    ship._do_board(2, false);
+    AccessKey::_do_board(ship, 2, false);
     t.check(!mm.is_aboard(2) && mm.is_aboard(1), "hôte : Pair2 descend, 1 reste à bord");
     mm.players.erase(2);
     ship.reset();

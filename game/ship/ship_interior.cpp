@@ -255,7 +255,7 @@ void ShipInterior::process(double dt) {
     _wall_start();
     _wall_tick();
     _update_levers();
-    held_controls._grab_tick(dt);
+    held_controls.grab_tick(dt);
     _update_highlight();
     _mp_reflect(dt);
     if (_lifting) _shake();
