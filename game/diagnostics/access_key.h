@@ -34,6 +34,7 @@
 #include "game/ui/main_menu.h"
 #include "game/ui/mc_chat.h"
 #include "game/ship/engine_flame.h"
+#include "game/ship/flight.h"
 #include "game/ship/held_controls.h"
 #include "game/ship/shared_ship.h"
 #include "game/ship/ship.h"
@@ -279,6 +280,15 @@ struct AccessKey {
     TV_REACH_CALL(SpaceView, _map_point)
     TV_REACH_STATIC(SpaceView, _fmt)
     TV_REACH(HeldControls, _wheel_cmd)
+    TV_REACH_CALL(Flight, _cruise_blocked)
+    TV_REACH_CALL(Flight, _third_drive)
+    TV_REACH_CALL(Flight, _set_view)
+    TV_REACH_CALL(Flight, _descent_step)
+    TV_REACH_CALL(Flight, _update_travel)
+    TV_REACH_CALL(Flight, _collisions)
+    TV_REACH_CALL(Flight, _spawn_anomalies)
+    TV_REACH_CALL(Flight, _scan)
+    TV_REACH_CALL(Flight, _pcam)
     TV_REACH_CALL(SharedShip, _do_board)
     TV_REACH_CALL(GalaxyMap, _entries)
     TV_REACH_CALL(GalaxyMap, _sector_step)

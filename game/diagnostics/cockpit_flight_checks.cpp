@@ -9,6 +9,7 @@
 #include "engine/input/input.h"
 #include "engine/scene/camera_3d.h"
 #include "engine/scene/mesh_instance_3d.h"
+#include "game/diagnostics/access_key.h"
 #include "game/diagnostics/check_groups.h"
 #include "game/diagnostics/cockpit_stages.h"
 #include "game/diagnostics/self_test.h"
@@ -136,7 +137,7 @@ eng::Task<void> run_cockpit_console_checks(CockpitRun& run) {
     f->velocity = {0.0f, 0.0f, -1500.0f};
     for (int i = 0; i < 900; ++i) {
         f->approach_step(0.05);
-        f->_collisions();
+        AccessKey::_collisions(*f);
     }
     const float dist = glm::length(f->target_pos - f->ship->position());
     t.check(f->approach && dist > Flight::R_TARGET * Flight::ATM_K && f->speed() < Flight::ORBIT_SPEED,

@@ -7,6 +7,7 @@
 
 #include "engine/core/format.h"
 #include "engine/scene/camera_3d.h"
+#include "game/diagnostics/access_key.h"
 #include "game/diagnostics/check_groups.h"
 #include "game/diagnostics/cockpit_stages.h"
 #include "game/diagnostics/self_test.h"
@@ -111,9 +112,9 @@ eng::Task<void> run_cockpit_hull_checks(CockpitRun& run) {
     _window_check(t, cabin, "croisière");
     f.velocity = eng::Vec3(0.0f);
 
-    f._set_view(true);
+    AccessKey::_set_view(f, true);
     t.check(f.model && f.model->visible() && f.cam->position().z > 5.0f, "vue poursuite : le vaisseau vu de derrière");
-    f._set_view(false);
+    AccessKey::_set_view(f, false);
 
     const float hull = f.hull;
     f.damage_cooldown = 0.0;

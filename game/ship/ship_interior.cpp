@@ -179,7 +179,7 @@ void ShipInterior::_lever_dest() {
     if (_shared_lever("dest")) return;
     if (Flight* f = _flight_needed()) {
         f->course_off = 0.0f;
-        f->course = f->_dest_dir();
+        f->course = f->dest_dir();
         f->course_lock = true;
         _play("high");
     }
