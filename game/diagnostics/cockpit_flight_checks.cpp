@@ -112,9 +112,9 @@ eng::Task<void> run_cockpit_console_checks(CockpitRun& run) {
     t.check(off_course < 3.0f, eng::format("pilote auto : le nez suit le cap (%.1f°)", off_course));
 
     f->course_off = 0.0f;
-    cabin->_lever_course(10.0f);
+    AccessKey::_lever_course(*cabin, 10.0f);
     t.check(std::abs(f->course_off - 10.0f) < 1e-3f, eng::format("console : cap +10° (%.0f°)", f->course_off));
-    cabin->_lever_course(-10.0f);
+    AccessKey::_lever_course(*cabin, -10.0f);
 
     f->assist = true;
     f->velocity = {3000.0f, 0.0f, 0.0f};
@@ -124,7 +124,7 @@ eng::Task<void> run_cockpit_console_checks(CockpitRun& run) {
     t.check(slip < 10.0f, eng::format("assistance : la trajectoire rejoint le nez en 1 s (%.1f°)", slip));
 
     f->velocity = eng::Vec3(0.0f);
-    cabin->_lever_dest();
+    AccessKey::_lever_dest(*cabin);
     t.check(f->course_lock, "console : « Cap sur la destination » verrouille le cap");
     t.check(offers_nav<ShipInterior>, "cabine : terminal de navigation (open_nav, nav)");
 
@@ -204,7 +204,7 @@ eng::Task<void> run_cockpit_cabin_checks(CockpitRun& run) {
             "hublots latéraux : deux vues tournées");
 
     f->thrust_pct = 0.0f;
-    cabin->_lever_thrust();
+    AccessKey::_lever_thrust(*cabin);
     t.check(std::abs(f->thrust_pct - 0.25f) < 1e-3f, "console : la poussée monte par pas de 25 %");
     f->thrust_pct = 1.0f;
     autopilot(*f, 30, 0.05);
@@ -219,10 +219,10 @@ eng::Task<void> run_cockpit_cabin_checks(CockpitRun& run) {
             "passager : le vaisseau vole pendant que le joueur marche");
 
     f->thrust_pct = 0.0f;
-    cabin->_lever_brake();
+    AccessKey::_lever_brake(*cabin);
     autopilot(*f, 60, 0.1);
     t.check(f->lever_brake && f->speed() < 1.0f, eng::format("frein : le vaisseau s'arrête (%.1f m/s)", f->speed()));
-    cabin->_lever_brake();
+    AccessKey::_lever_brake(*cabin);
 
     f->ship->set_position(f->origin_pos + eng::Vec3(0.0f, 1.6f * Flight::R_ORIGIN, 0.0f));
     co_await eng::next_frame();

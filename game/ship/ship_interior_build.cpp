@@ -156,7 +156,7 @@ void ShipInterior::_build_controls() {
         {"brake", "Frein", -1.35f, false, [this] { _lever_brake(); }},
         {"cruise", "Croisière", -0.95f, false, [this] { _lever_cruise(); }},
         {"console", "Console de vol", -0.5f, true, [this] { console_interact(); }},
-        {"land", "Atterrir", 0.5f, true, [this] { _lever_land(); }},
+        {"land", "Atterrir", 0.5f, true, [this] { lever_land(); }},
         {"assist", "Assistance", 0.95f, false, [this] { _lever_assist(); }},
         {"cm", "Cap -5°", 1.35f, false, [this] { _lever_course(-5.0f); }},
         {"cp", "Cap +5°", 1.75f, false, [this] { _lever_course(5.0f); }},

@@ -56,7 +56,7 @@ std::optional<eng::Vec3> ShipInterior::crew_place(const CrewPosition& at) {
                      std::clamp(p.z, CABIN_FRONT, RAMP_END));
 }
 
-SharedShip* ShipInterior::_shared() const { return _mp() ? SharedShip::get() : nullptr; }
+SharedShip* ShipInterior::_shared() const { return in_shared_ship() ? SharedShip::get() : nullptr; }
 
 void ShipInterior::_join_crew(SharedShip& ss) {
     ss.board(true);

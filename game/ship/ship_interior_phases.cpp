@@ -179,11 +179,11 @@ void ShipInterior::_ramp_update() {
     if (p.z <= RAMP_END && p.y >= FELL_BELOW) return;
     // Raised first, so that the door's cycle cannot start a second exit.
     _cycling = true;
-    _exit_point();
+    set_exit_point();
     start(exit());
 }
 
-void ShipInterior::_exit_point() {
+void ShipInterior::set_exit_point() {
     auto* w = dynamic_cast<World*>(world);
     eng::Node3D* parked = w ? w->ship.get() : nullptr;
     if (!parked) return;
