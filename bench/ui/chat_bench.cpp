@@ -8,6 +8,7 @@
 
 #include "engine/core/scene_tree.h"
 #include "engine/ui/gui.h"
+#include "game/diagnostics/access_key.h"
 #include "game/services.h"
 #include "game/ui/chat_panel.h"
 #include "game/ui/hud/hud.h"
@@ -58,7 +59,7 @@ void BM_ChatPollReply120(benchmark::State& state) {
         for (int i = 0; i < 120; ++i)
             list.push_back({{"id", next_id++}, {"username", "sylvane"}, {"title", "Cartographe"},
                             {"body", "Quelqu'un a vu la raie des saumures près des côtes de Talmis ?"}});
-        panel->_on_response(tv::ChatPanel::GET_TAG + "general", 200, {{"data", std::move(list)}});
+        tv::AccessKey::_on_response(*panel, tv::ChatPanel::GET_TAG + "general", 200, eng::Variant{{"data", std::move(list)}});
         s.draw(panel);
     }
     state.counters["lines"] = double(panel->lines("general").size());

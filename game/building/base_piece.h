@@ -8,7 +8,7 @@
 #include "engine/scene/animation_player.h"
 #include "engine/scene/physics_body_3d.h"
 #include "engine/scene/physics_collision_shape_3d.h"
-#include "game/building/building_data.h"
+#include "game/inventory/building_data.h"
 #include "game/building/building_setup.h"
 
 namespace tv {

@@ -13,11 +13,11 @@
 #include "game/building/base_piece.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
-#include "game/core/upward_hooks.h"
 #include "game/core/world_host.h"
 #include "game/inventory/inventory_manager.h"
 #include "game/networking/multiplayer_manager.h"
 #include "game/player/character_manager.h"
+#include "game/universe/universe_manager.h"
 
 namespace tv {
 
@@ -34,8 +34,8 @@ float wrap_turn(float angle) {
 float horizontal(const eng::Vec3& a, const eng::Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 int displayed_planet() {
-    const UpwardHooks& h = UpwardHooks::get();
-    return h.displayed_planet ? h.displayed_planet() : 0;
+    const UniverseManager* um = UniverseManager::get();
+    return um ? um->displayed_planet : 0;
 }
 
 // A building entry of the planet on display (an entry without a planet counts as on it).

@@ -13,7 +13,7 @@
 #include "engine/core/signal.h"
 #include "engine/render/material.h"
 #include "engine/scene/node3d.h"
-#include "game/building/building_data.h"
+#include "game/inventory/building_data.h"
 
 namespace tv {
 

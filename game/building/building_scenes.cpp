@@ -2,7 +2,7 @@
 
 #include "game/building/base_piece.h"
 #include "game/building/laboratory.h"
-#include "game/world/packaged_scenes.h"
+#include "game/core/packaged_scenes.h"
 #include "game/core/upward_hooks.h"
 
 namespace tv {

@@ -9,8 +9,8 @@
 #include "engine/scene/light_3d.h"
 #include "engine/scene/physics_body_3d.h"
 #include "engine/scene/physics_collision_shape_3d.h"
-#include "game/world/mesh_builder.h"
-#include "game/world/proc_assets.h"
+#include "game/models/mesh_builder.h"
+#include "game/models/proc_assets.h"
 
 namespace tv {
 

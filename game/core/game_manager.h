@@ -13,7 +13,7 @@
 #include "engine/core/signal.h"
 #include "engine/core/variant.h"
 #include "engine/math/math.h"
-#include "game/player/player_state.h"
+#include "game/core/player_state.h"
 #include "game/story/story_director.h"
 
 namespace tv {

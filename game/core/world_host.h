@@ -24,6 +24,9 @@ class ScannableObject;
 
 class WorldHost {
 public:
+    // The height of the lake surface (the brine); walkers keep ashore of it, floaters above it.
+    static constexpr float LAKE_LEVEL = -3.2f;
+
     virtual ~WorldHost() = default;
     // False while the scene has no player yet.
     virtual bool player_position(eng::Vec3& out) const = 0;

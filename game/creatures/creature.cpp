@@ -11,7 +11,6 @@
 #include "game/creatures/creature_manager.h"
 #include "game/discovery/scannable_data.h"
 #include "game/scanner/scannable_object.h"
-#include "game/world/terrain.h"
 
 namespace tv {
 
@@ -166,7 +165,7 @@ void Creature::_move(double delta, const Vec3& dir, float speed) {
     WorldHost* host = world_host();
     Vec3 next = obj->global_position() + dir * speed * float(delta);
     const float terrain = host ? host->height_at(next.x, next.z) : next.y;
-    if (!_is_floater() && terrain < Terrain::LAKE_LEVEL + SHORE_MARGIN) {
+    if (!_is_floater() && terrain < WorldHost::LAKE_LEVEL + SHORE_MARGIN) {
         _target = obj->home;
         _pause = 0.0;
         moving = false;
@@ -176,7 +175,7 @@ void Creature::_move(double delta, const Vec3& dir, float speed) {
     const float wanted = std::atan2(dir.x, dir.z);
     _pivot->set_rotation({0.0f, yaw + shorter_arc(yaw, wanted) * ease(delta, 6.0), 0.0f});
     if (_is_floater())
-        next.y = std::max(terrain, Terrain::LAKE_LEVEL) + FLOAT_HEIGHT + FLOAT_BOB * std::sin(1.1f * float(_clock));
+        next.y = std::max(terrain, WorldHost::LAKE_LEVEL) + FLOAT_HEIGHT + FLOAT_BOB * std::sin(1.1f * float(_clock));
     else
         next.y = terrain;
     obj->set_global_position(next);

@@ -6,8 +6,8 @@
 
 #include "engine/core/format.h"
 #include "engine/core/hash.h"
-#include "game/world/mesh_builder.h"
-#include "game/world/proc_assets.h"
+#include "game/models/mesh_builder.h"
+#include "game/models/proc_assets.h"
 
 namespace tv {
 

@@ -83,7 +83,7 @@ std::map<std::string, int64_t> CreatureManager::knock_out() {
 
 void CreatureManager::_wake_at_ship() {
     if (!world) return;
-    auto* ship = dynamic_cast<eng::Node3D*>(world->ship.get());
+    eng::Node3D* ship = world->ship.get();
     PlayerController* player = world->player.get();
     if (!ship || !player) return;
     const eng::Vec3 s = ship->global_position();

@@ -10,7 +10,7 @@
 #include "engine/core/signal.h"
 #include "engine/math/math.h"
 #include "engine/core/node.h"
-#include "game/world/platform.h"
+#include "game/core/platform.h"
 
 namespace tv {
 

@@ -27,18 +27,23 @@
 #include "game/scanner/scannable_object.h"
 #include "game/scanner/scanner.h"
 #include "game/ui/character_select.h"
+#include "game/ui/codex_mosaic.h"
 #include "game/ui/chat_panel.h"
 #include "game/ui/customize_screen.h"
 #include "game/ui/hud/hud.h"
 #include "game/ui/main_menu.h"
 #include "game/ui/mc_chat.h"
 #include "game/ship/engine_flame.h"
+#include "game/ship/flight.h"
+#include "game/ship/held_controls.h"
+#include "game/ship/shared_ship.h"
 #include "game/ship/ship.h"
 #include "game/ship/ship_interior.h"
 #include "game/ship/ship_third.h"
 #include "game/ship/space_view.h"
 #include "game/ui/galaxy_map.h"
 #include "game/ui/panels/codex_panel.h"
+#include "game/ui/update_popup.h"
 #include "game/universe/galaxy_cache.h"
 #include "game/universe/universe_manager.h"
 #include "game/world/chunk_content.h"
@@ -101,6 +106,7 @@ struct AccessKey {
     TV_REACH_STATIC(CodexPanel, _card)
     TV_REACH_STATIC(CodexPanel, _detail)
     TV_REACH_STATIC(CodexPanel, _icon_for)
+    TV_REACH_CALL(CodexMosaic, _layout)
     TV_REACH(CharacterSelect, _list)
     TV_REACH(CharacterSelect, _name)
     TV_REACH(CharacterSelect, _new_btn)
@@ -159,6 +165,14 @@ struct AccessKey {
     TV_REACH_CALL(Hud, _pause_to_menu)
     TV_REACH_CALL(Hud, _storage_move)
     TV_REACH_CALL(Hud, _sync_now)
+    TV_REACH(UpdatePopup, _panel)
+    TV_REACH(UpdatePopup, _title)
+    TV_REACH(UpdatePopup, _notes)
+    TV_REACH(UpdatePopup, _bar)
+    TV_REACH(UpdatePopup, _later)
+    TV_REACH(UpdatePopup, _action)
+    TV_REACH_CALL(UpdatePopup, _on_action)
+    TV_REACH_CALL(UpdatePopup, _on_downloaded)
     // --- quests ---
     TV_REACH_CALL(QuestManager, _actives)
     // --- player ---
@@ -196,6 +210,11 @@ struct AccessKey {
     TV_REACH(MultiplayerManager, _tp_requests)
     TV_REACH_CALL(MultiplayerManager, _cli_ships)
     TV_REACH_CALL(MultiplayerManager, _step_ghosts)
+    TV_REACH_CALL(MultiplayerManager, _finish_verify)
+    TV_REACH_CALL(MultiplayerManager, _spawn_for)
+    TV_REACH_CALL(MultiplayerManager, _apply_state)
+    TV_REACH_CALL(MultiplayerManager, _make_avatar)
+    TV_REACH_CALL(MultiplayerManager, _exec_cmd)
     // --- creatures ---
     TV_REACH(Creature, _body)
     TV_REACH(Creature, _eye)
@@ -207,6 +226,7 @@ struct AccessKey {
     TV_REACH(ScannableObject, _marker)
     TV_REACH(ScannableObject, _marker_left)
     TV_REACH_CALL(Scanner, _wave_hit)
+    TV_REACH_CALL(ChatPanel, _on_response)
     TV_REACH(ChatPanel, _last_id)
     TV_REACH(ChatPanel, _lines)
     TV_REACH(ChatPanel, _pending)
@@ -216,6 +236,7 @@ struct AccessKey {
     TV_REACH(McChat, _lines)
     TV_REACH(McChat, _history)
     TV_REACH(McChat, _hist_i)
+    TV_REACH_CALL(McChat, _submit)
     // --- ship ---
     TV_REACH(Ship, _body)
     TV_REACH(Ship, _flame)
@@ -232,6 +253,11 @@ struct AccessKey {
     TV_REACH_CALL(ShipInterior, _wall_ray)
     TV_REACH_CALL(ShipInterior, _wall_tick)
     TV_REACH_CALL(ShipInterior, _wall_button)
+    TV_REACH_CALL(ShipInterior, _lever_brake)
+    TV_REACH_CALL(ShipInterior, _lever_course)
+    TV_REACH_CALL(ShipInterior, _lever_dest)
+    TV_REACH_CALL(ShipInterior, _lever_thrust)
+    TV_REACH_STATIC(ShipInterior, _tone)
     TV_REACH(SpaceView, _gmap)
     TV_REACH(SpaceView, _title)
     TV_REACH(SpaceView, _mode_btn)
@@ -257,6 +283,18 @@ struct AccessKey {
     TV_REACH_CALL(SpaceView, _estimate)
     TV_REACH_CALL(SpaceView, _key_estimate)
     TV_REACH_CALL(SpaceView, _map_point)
+    TV_REACH_STATIC(SpaceView, _fmt)
+    TV_REACH(HeldControls, _wheel_cmd)
+    TV_REACH_CALL(Flight, _cruise_blocked)
+    TV_REACH_CALL(Flight, _third_drive)
+    TV_REACH_CALL(Flight, _set_view)
+    TV_REACH_CALL(Flight, _descent_step)
+    TV_REACH_CALL(Flight, _update_travel)
+    TV_REACH_CALL(Flight, _collisions)
+    TV_REACH_CALL(Flight, _spawn_anomalies)
+    TV_REACH_CALL(Flight, _scan)
+    TV_REACH_CALL(Flight, _pcam)
+    TV_REACH_CALL(SharedShip, _do_board)
     TV_REACH_CALL(GalaxyMap, _entries)
     TV_REACH_CALL(GalaxyMap, _sector_step)
 };

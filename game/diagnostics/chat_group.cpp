@@ -45,21 +45,21 @@ eng::Task<void> run_chat_group(SelfTest& t) {
     if (nm) nm->token = "";
     panel->poll();
     t.check(panel->requests_sent == 0, "chat : aucune requête hors connexion");
-    panel->_send("bonjour");
+    panel->send("bonjour");
     t.check(!panel->status_text().empty(), "chat : erreur claire hors connexion (" + panel->status_text() + ")");
     if (nm) nm->token = kept_token;
 
     const std::string get = ChatPanel::GET_TAG + "general";
-    panel->_on_response(get, 200, reply_of({{"id", 1}, {"username", "a"}, {"title", nullptr}, {"body", "x [b]"}}));
-    panel->_on_response(get, 200, reply_of({{"id", 2}, {"username", "b"}, {"title", "Pionnier"}, {"body", "y"}}));
+    AccessKey::_on_response(*panel, get, 200, reply_of({{"id", 1}, {"username", "a"}, {"title", nullptr}, {"body", "x [b]"}}));
+    AccessKey::_on_response(*panel, get, 200, reply_of({{"id", 2}, {"username", "b"}, {"title", "Pionnier"}, {"body", "y"}}));
     t.check(panel->unread == 1, "chat : premier chargement sans non-lu, message suivant compté (1)");
-    panel->_on_response(get, 200, reply_of({{"id", 2}, {"username", "b"}, {"title", ""}, {"body", "doublon"}}));
+    AccessKey::_on_response(*panel, get, 200, reply_of({{"id", 2}, {"username", "b"}, {"title", ""}, {"body", "doublon"}}));
     t.check(panel->unread == 1, "chat : doublon d'id ignoré");
     panel->set_open(true);
     const std::string general = eng::text::join(panel->lines("general"), "\n");
     t.check(panel->unread == 0 && general.find("Pionnier") != std::string::npos,
             "chat : ouverture remet les non-lus à 0, titre affiché");
-    panel->_on_response(ChatPanel::POST_TAG + "general", 429, eng::Variant::object());
+    AccessKey::_on_response(*panel, ChatPanel::POST_TAG + "general", 429, eng::Variant::object());
     t.check(panel->status_text().find("Limite") != std::string::npos, "chat : limite de débit signalée (429)");
     panel->set_open(false);
 }

@@ -92,7 +92,7 @@ void anomaly_checks(SelfTest& t, Flight& f, UniverseManager& um) {
     const eng::Vec3 want = eng::Vec3(0.25f, -0.04f, 0.5f) * Flight::ANOMALY_SPREAD;
     t.check(at == copy && glm::length(at - want) < 1.0f, "anomalies : position tirée de l'enregistrement");
     um.anomalies[std::to_string(um.system_of(f.from_id))] = records;
-    f._spawn_anomalies();
+    AccessKey::_spawn_anomalies(f);
     t.check(f.anomaly_nodes.size() == 2, eng::format("anomalies : placées dans l'espace (%d)", int(f.anomaly_nodes.size())));
     if (f.anomaly_nodes.empty()) return;
 
@@ -146,13 +146,13 @@ eng::Task<void> run_cockpit_arrival_checks(CockpitRun& run) {
     f->land();
     t.check(f->descent && walker->camera->current(), "descente guidée : commencée, vue du cockpit");
     const float speed = f->desc_speed;
-    f->_descent_step(0.5, true, false);
+    AccessKey::_descent_step(*f, 0.5, true, false);
     t.check(f->desc_speed > speed, eng::format("descente : plus vite (%.0f m/s)", f->desc_speed));
-    f->_descent_step(0.5, false, true);
-    f->_descent_step(0.5, false, true);
+    AccessKey::_descent_step(*f, 0.5, false, true);
+    AccessKey::_descent_step(*f, 0.5, false, true);
     t.check(f->desc_speed < speed + 60.0f, eng::format("descente : plus lentement (%.0f m/s)", f->desc_speed));
     _window_check(t, *cabin, "descente");
-    for (int i = 0; i < 400 && run.alive() && f->descent && !f->landing; ++i) f->_descent_step(0.2, true, false);
+    for (int i = 0; i < 400 && run.alive() && f->descent && !f->landing; ++i) AccessKey::_descent_step(*f, 0.2, true, false);
     co_await eng::wait(1.0, true);
     for (int i = 0; i < 40 && run.cabin.get() && (cabin->flight.get() || cabin->busy); ++i)
         co_await eng::wait(0.1, true);  // slow frames

@@ -9,6 +9,7 @@
 #include "engine/input/input.h"
 #include "engine/scene/camera_3d.h"
 #include "engine/scene/mesh_instance_3d.h"
+#include "game/diagnostics/access_key.h"
 #include "game/diagnostics/check_groups.h"
 #include "game/diagnostics/cockpit_stages.h"
 #include "game/diagnostics/self_test.h"
@@ -111,9 +112,9 @@ eng::Task<void> run_cockpit_console_checks(CockpitRun& run) {
     t.check(off_course < 3.0f, eng::format("pilote auto : le nez suit le cap (%.1f°)", off_course));
 
     f->course_off = 0.0f;
-    cabin->_lever_course(10.0f);
+    AccessKey::_lever_course(*cabin, 10.0f);
     t.check(std::abs(f->course_off - 10.0f) < 1e-3f, eng::format("console : cap +10° (%.0f°)", f->course_off));
-    cabin->_lever_course(-10.0f);
+    AccessKey::_lever_course(*cabin, -10.0f);
 
     f->assist = true;
     f->velocity = {3000.0f, 0.0f, 0.0f};
@@ -123,7 +124,7 @@ eng::Task<void> run_cockpit_console_checks(CockpitRun& run) {
     t.check(slip < 10.0f, eng::format("assistance : la trajectoire rejoint le nez en 1 s (%.1f°)", slip));
 
     f->velocity = eng::Vec3(0.0f);
-    cabin->_lever_dest();
+    AccessKey::_lever_dest(*cabin);
     t.check(f->course_lock, "console : « Cap sur la destination » verrouille le cap");
     t.check(offers_nav<ShipInterior>, "cabine : terminal de navigation (open_nav, nav)");
 
@@ -136,7 +137,7 @@ eng::Task<void> run_cockpit_console_checks(CockpitRun& run) {
     f->velocity = {0.0f, 0.0f, -1500.0f};
     for (int i = 0; i < 900; ++i) {
         f->approach_step(0.05);
-        f->_collisions();
+        AccessKey::_collisions(*f);
     }
     const float dist = glm::length(f->target_pos - f->ship->position());
     t.check(f->approach && dist > Flight::R_TARGET * Flight::ATM_K && f->speed() < Flight::ORBIT_SPEED,
@@ -167,7 +168,7 @@ eng::Task<void> run_cockpit_console_checks(CockpitRun& run) {
     t.check((!cabin->ramp_open && !cabin->ramp_wanted()) || cabin->phase != "ground", "rampe : fermée en vol");
 
     // The parked ship: its model, and the choice of another one kept on this machine.
-    auto* parked = dynamic_cast<Ship*>(run.world.ship.get());
+    Ship* parked = Ship::parked(&run.world);
     eng::Node3D* body = parked ? parked->body() : nullptr;
     t.check(body && meshes_under(*body) > 2 && eng::fs::exists(eng::fs::res_path(Ship::MODEL_PATH)),
             "vaisseau posé : modèle chargé");
@@ -176,7 +177,7 @@ eng::Task<void> run_cockpit_console_checks(CockpitRun& run) {
     if (am) am->set_ship(3);
     co_await eng::next_frame();
     if (!run.alive()) co_return;
-    parked = dynamic_cast<Ship*>(run.world.ship.get());
+    parked = Ship::parked(&run.world);
     body = parked ? parked->body() : nullptr;
     eng::Node3D* pivot = body ? model_pivot(*body) : nullptr;
     t.check(am && am->ship == 3 && !eng::as_dict(am->body()).contains("ship") && !eng::as_dict(am->look).contains("ship"),
@@ -203,7 +204,7 @@ eng::Task<void> run_cockpit_cabin_checks(CockpitRun& run) {
             "hublots latéraux : deux vues tournées");
 
     f->thrust_pct = 0.0f;
-    cabin->_lever_thrust();
+    AccessKey::_lever_thrust(*cabin);
     t.check(std::abs(f->thrust_pct - 0.25f) < 1e-3f, "console : la poussée monte par pas de 25 %");
     f->thrust_pct = 1.0f;
     autopilot(*f, 30, 0.05);
@@ -218,10 +219,10 @@ eng::Task<void> run_cockpit_cabin_checks(CockpitRun& run) {
             "passager : le vaisseau vole pendant que le joueur marche");
 
     f->thrust_pct = 0.0f;
-    cabin->_lever_brake();
+    AccessKey::_lever_brake(*cabin);
     autopilot(*f, 60, 0.1);
     t.check(f->lever_brake && f->speed() < 1.0f, eng::format("frein : le vaisseau s'arrête (%.1f m/s)", f->speed()));
-    cabin->_lever_brake();
+    AccessKey::_lever_brake(*cabin);
 
     f->ship->set_position(f->origin_pos + eng::Vec3(0.0f, 1.6f * Flight::R_ORIGIN, 0.0f));
     co_await eng::next_frame();

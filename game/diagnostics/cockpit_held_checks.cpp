@@ -7,6 +7,7 @@
 
 #include "engine/core/format.h"
 #include "engine/scene/camera_3d.h"
+#include "game/diagnostics/access_key.h"
 #include "game/diagnostics/check_groups.h"
 #include "game/diagnostics/cockpit_stages.h"
 #include "game/diagnostics/self_test.h"
@@ -68,7 +69,7 @@ eng::Task<void> run_cockpit_held_checks(CockpitRun& run) {
     const eng::Vec3 nose = f.nose();
     cabin.grab_motion({150.0f, 0.0f});
     for (int i = 0; i < 30; ++i) {
-        held._grab_tick(0.1);
+        held.grab_tick(0.1);
         f.wheel_steer(0.1);
     }
     const float turned = eng::rad_to_deg(small_angle(nose, f.nose()));
@@ -79,7 +80,7 @@ eng::Task<void> run_cockpit_held_checks(CockpitRun& run) {
     walker->interact_fps();
     t.check(cabin.grab_id.empty() && f.wheel_in == eng::Vec2(0.0f), "volant : lâché, plus de commande");
     for (int i = 0; i < 80; ++i) {
-        held._grab_tick(0.1);
+        held.grab_tick(0.1);
         f.wheel_steer(0.1);
     }
     const eng::Vec3 settled = f.nose();
@@ -111,9 +112,9 @@ eng::Task<void> run_cockpit_hull_checks(CockpitRun& run) {
     _window_check(t, cabin, "croisière");
     f.velocity = eng::Vec3(0.0f);
 
-    f._set_view(true);
+    AccessKey::_set_view(f, true);
     t.check(f.model && f.model->visible() && f.cam->position().z > 5.0f, "vue poursuite : le vaisseau vu de derrière");
-    f._set_view(false);
+    AccessKey::_set_view(f, false);
 
     const float hull = f.hull;
     f.damage_cooldown = 0.0;

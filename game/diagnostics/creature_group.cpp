@@ -20,7 +20,7 @@
 #include "game/scanner/scannable_object.h"
 #include "game/world/chunk_manager.h"
 #include "game/world/day_night.h"
-#include "game/world/platform.h"
+#include "game/core/platform.h"
 #include "game/world/terrain.h"
 #include "game/world/world.h"
 

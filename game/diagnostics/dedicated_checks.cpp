@@ -25,12 +25,12 @@ const char* const UNREACHABLE_API = "http://127.0.0.1:1/api/v1";
 
 void session_command_checks(SelfTest& t, MultiplayerManager& mm, const std::vector<std::string>& system_lines) {
     auto& requests = AccessKey::_tp_requests(mm);
-    mm._exec_cmd(1, "/tp bob");
+    AccessKey::_exec_cmd(mm, 1, "/tp bob");
     auto request = requests.find(7);
     t.check(request != requests.end() && request->second.from == 1, "commandes : /tp bob en attente chez Bobette");
-    mm._exec_cmd(7, "/tpdeny");
+    AccessKey::_exec_cmd(mm, 7, "/tpdeny");
     t.check(!requests.count(7), "commandes : /tpdeny efface la demande");
-    mm._exec_cmd(1, "/list");
+    AccessKey::_exec_cmd(mm, 1, "/list");
     bool listed = false;
     for (const std::string& line : system_lines)
         listed = listed || (line.rfind("Joueurs (", 0) == 0 && line.find("Bobette") != std::string::npos);

@@ -149,7 +149,7 @@ void codex_filters_and_parts(SelfTest& t, Hud& hud, const eng::Variant& entry) {
             kids.push_back(c);
         }
         mosaic.set_size({900, 600});
-        mosaic._layout();
+        AccessKey::_layout(mosaic);
         const eng::Vec2 a = kids[0]->size(), b = kids[1]->size(), e = kids[4]->size();
         t.check(mosaic.columns_for(900) == 4 && a.x > 1.9f * b.x && a.y > 1.9f * b.y && e.x > 1.9f * b.x &&
                     std::fabs(e.y - b.y) < 0.5f,

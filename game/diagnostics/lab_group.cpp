@@ -150,7 +150,7 @@ eng::Task<void> lab_to_cabin_and_out(SelfTest& t, Hud& hud, const std::string& l
 eng::Task<void> run_lab_group(SelfTest& t) {
     SelfTest::print_line("--- laboratoire (intérieur) ---");
     auto* world = dynamic_cast<World*>(t.world.get());
-    auto* hud = world ? dynamic_cast<Hud*>(world->hud.get()) : nullptr;
+    Hud* hud = Hud::of(world);
     auto* inv = InventoryManager::get();
     auto* dm = DiscoveryManager::get();
     auto* sm = SaveManager::get();

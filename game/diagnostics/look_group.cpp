@@ -16,7 +16,7 @@
 #include "game/networking/network_manager.h"
 #include "game/player/appearance_manager.h"
 #include "game/player/companion.h"
-#include "game/player/player_state.h"
+#include "game/core/player_state.h"
 #include "game/player/player_visual.h"
 #include "game/player/remote_avatar.h"
 

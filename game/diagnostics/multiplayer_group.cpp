@@ -11,6 +11,7 @@
 #include "engine/core/format.h"
 #include "engine/core/fs.h"
 #include "game/audio/ambience.h"
+#include "game/diagnostics/access_key.h"
 #include "game/diagnostics/check_groups.h"
 #include "game/diagnostics/self_test.h"
 #include "game/networking/multiplayer_manager.h"
@@ -83,13 +84,13 @@ void host_ship_checks(SelfTest& t, MultiplayerManager& mm, SharedShip& ship) {
     ship.reset();
     mm.players[2] = "Pair2";
     t.check(!ship.handle_lever(2, "thrust", 1.0).ok, "hôte : levier de Pair2 refusé (pas à bord)");
-    ship._do_board(1, true);
-    ship._do_board(2, true);
+    AccessKey::_do_board(ship, 1, true);
+    AccessKey::_do_board(ship, 2, true);
     t.check(mm.is_aboard(1) && mm.is_aboard(2), "hôte : 1 et Pair2 à bord");
     ship.ship_state.phase = "flight";
     t.check(ship.handle_lever(2, "cruise", 1.0).ok && ship.ship_state.cruise, "hôte : croisière par Pair2");
     ship.ship_state.phase = "ground";
-    ship._do_board(2, false);
+    AccessKey::_do_board(ship, 2, false);
     t.check(!mm.is_aboard(2) && mm.is_aboard(1), "hôte : Pair2 descend, 1 reste à bord");
     mm.players.erase(2);
     ship.reset();
@@ -119,9 +120,9 @@ eng::Task<void> run_multiplayer_group(SelfTest& t) {
     mm->send_chat("bonjour");
     t.check(*chat == std::vector<std::string>{"bonjour"}, "multijoueur : sa propre ligne arrive une fois");
     mm->mark_ready(1);
-    mm->_spawn_for(1);
+    AccessKey::_spawn_for(*mm, 1);
     co_await eng::next_frame();
-    t.check(mm->_avatar(1) != nullptr, "multijoueur : avatar de l'hôte");
+    t.check(mm->avatar(1) != nullptr, "multijoueur : avatar de l'hôte");
     mm->players[7] = "Bobette";
     auto system_lines = std::make_shared<std::vector<std::string>>();
     mm->system_message.connect(&t, [system_lines](std::string text, eng::Color) { system_lines->push_back(text); });
@@ -133,7 +134,7 @@ eng::Task<void> run_multiplayer_group(SelfTest& t) {
     t.check(overlay && hud->chat && !hud->chat->visible(), "multijoueur : chat superposé présent, ancien panneau masqué");
     if (overlay) overlay->add_line("test");
     t.check(overlay && !overlay->lines().empty(), "multijoueur : le chat superposé reçoit une ligne");
-    mm->_finish_verify(99, eng::Variant::object());
+    AccessKey::_finish_verify(*mm, 99, eng::Variant::object());
     t.check(!mm->players.count(99), "multijoueur : joueur non vérifié refusé");
 
     std::vector<std::string> names;

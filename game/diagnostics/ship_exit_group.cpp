@@ -113,7 +113,7 @@ eng::Task<void> run_ship_exit_checks(SelfTest& t) {
         if (alive.get()) put_walker(*cabin, {0.0f, -0.3f, 7.9f});
         co_await eng::wait(1.2, true);
         co_await left_interior();
-        auto* parked = dynamic_cast<eng::Node3D*>(world->ship.get());
+        eng::Node3D* parked = world->ship.get();
         const eng::Vec3 foot = parked ? parked->global_transform().xform(World::BOARDING_POINT) : eng::Vec3(INFINITY);
         t.check(outside(*world) && glm::length(player->global_position() - foot) < 3.0f,
                 "sortie : à pied, au pied de la rampe");

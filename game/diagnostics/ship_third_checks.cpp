@@ -94,7 +94,7 @@ void warp_checks(SelfTest& t, Flight& f, UniverseManager& um) {
 void flight_checks(SelfTest& t, Flight& f) {
     const float throttle = 0.25f;
     f.set_throttle(throttle);
-    for (int i = 0; i < 80; ++i) f._third_drive(STEP);
+    for (int i = 0; i < 80; ++i) AccessKey::_third_drive(f, STEP);
     const float want = std::min(Flight::throttle_speed(throttle), Flight::MAX_SPEED);
     t.check(std::abs(f.speed() - want) < 60.0f || f.speed() > 50.0f,
             eng::format("3e personne : la manette règle la vitesse (%.0f m/s)", f.speed()));
@@ -112,7 +112,7 @@ void flight_checks(SelfTest& t, Flight& f) {
 
 eng::Task<void> run_ship_third_checks(SelfTest& t, World& world, Hud& hud) {
     PlayerController* player = world.player.get();
-    auto* parked = dynamic_cast<Ship*>(world.ship.get());
+    Ship* parked = Ship::parked(&world);
     UniverseManager* um = UniverseManager::get();
     ShipInterior::third_default = true;
     ShipInterior* cabin = co_await board_and_settle(hud);
@@ -180,7 +180,7 @@ eng::Task<void> run_ship_third_checks(SelfTest& t, World& world, Hud& hud) {
     co_await eng::next_frame();
     Flight* f = cabin->flight.get();
     t.check(f && f == Flight::current && f->third && f->chase && f->cam && f->cam->current() && f->hud &&
-                f->hud->parent() == f->hud_layer && f->cam->top_level() && f->streaks && f->_pcam() == f->cam,
+                f->hud->parent() == f->hud_layer && f->cam->top_level() && f->streaks && AccessKey::_pcam(*f) == f->cam,
             "espace : 3e personne, caméra de poursuite");
     if (f) {
         aimed_destination(t, *f);

@@ -98,7 +98,7 @@ eng::Task<void> manifest_points(SelfTest& t, World& world, UniverseManager& um) 
 }
 
 eng::Task<void> parked_ship(SelfTest& t, World& world) {
-    auto* ship = dynamic_cast<eng::Node3D*>(world.ship.get());
+    eng::Node3D* ship = world.ship.get();
     const eng::Vec3 at = ship ? ship->global_position() : eng::Vec3(INFINITY);
     t.check(ship && glm::length(eng::Vec2(at.x - World::DEFAULT_SHIP_X, at.z - World::DEFAULT_SHIP_Z)) < 0.1f,
             "vaisseau : posé à (10, -12) sans manifeste");
@@ -128,7 +128,7 @@ eng::Task<void> pause_menu(SelfTest& t, Hud& hud) {
 
 // Without a parked ship to walk to, "Retour au vaisseau" boards the cabin all the same.
 eng::Task<void> aboard_through_the_pause_menu(SelfTest& t, World& world, Hud& hud) {
-    eng::Ref<eng::Node> ship = world.ship;
+    eng::Ref<eng::Node3D> ship = world.ship;
     world.ship = nullptr;
     hud.open_pause_menu();
     AccessKey::_pause_to_ship(hud);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/variant.h"
-#include "game/building/building_data.h"
+#include "game/inventory/building_data.h"
 #include "game/crafting/recipe_data.h"
 #include "game/discovery/scannable_data.h"
 

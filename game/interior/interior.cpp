@@ -15,7 +15,7 @@
 #include "game/core/world_host.h"
 #include "game/interior/fps_body.h"
 #include "game/player/player_controller.h"
-#include "game/player/player_state.h"
+#include "game/core/player_state.h"
 
 namespace tv {
 

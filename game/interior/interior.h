@@ -80,8 +80,6 @@ public:
     virtual eng::Vec3 door_aim() const { return eng::Vec3(Usable::INF); }
     virtual std::string door_label() const { return "Sortir"; }
     virtual std::function<void()> door_action();
-    virtual void _before_reveal() {}
-
     Usable& add_usable(const eng::Vec3& pos, const std::string& label, std::function<void()> cb, float radius = 1.8f,
                        const eng::Vec3& aim = eng::Vec3(Usable::INF), float aim_r = 0.25f, const std::string& id = "");
 
@@ -110,6 +108,8 @@ public:
 
 protected:
     virtual eng::Task<void> enter();
+    // Called once the walker stands in the room, just before the fade lifts.
+    virtual void _before_reveal() {}
     WorldHost* host() const;
 
 private:

@@ -4,7 +4,7 @@
 #include "engine/math/color.h"
 #include "engine/render/primitives.h"
 #include "game/core/upward_hooks.h"
-#include "game/world/proc_assets.h"
+#include "game/models/proc_assets.h"
 
 namespace tv {
 

@@ -12,7 +12,7 @@
 #include "engine/core/node.h"
 #include "engine/core/signal.h"
 #include "engine/core/variant.h"
-#include "game/building/building_data.h"
+#include "game/inventory/building_data.h"
 #include "game/crafting/recipe_data.h"
 #include "game/inventory/bag.h"
 #include "game/inventory/item_data.h"

@@ -49,12 +49,12 @@ std::unique_ptr<eng::Node> MultiplayerManager::_make_avatar(const eng::Variant& 
 }
 
 void MultiplayerManager::_spawn_for(int pid) {
-    if (!_spawner || !_mp || !is_host || _avatar(pid)) return;
+    if (!_spawner || !_mp || !is_host || avatar(pid)) return;
     _spawner->spawn(avatar_data(pid));
     refresh_visibility();
 }
 
-SessionAvatar* MultiplayerManager::_avatar(int pid) const {
+SessionAvatar* MultiplayerManager::avatar(int pid) const {
     if (!_avatars) return nullptr;
     for (eng::Node* child : _avatars->children()) {
         auto* avatar = dynamic_cast<SessionAvatar*>(child);
@@ -74,12 +74,12 @@ void MultiplayerManager::refresh_visibility() {
 }
 
 void MultiplayerManager::_apply_state(int pid, const eng::Vec3& pos, float yaw, float speed, bool scan) {
-    SessionAvatar* avatar = _avatar(pid);
-    if (!avatar) return;
-    avatar->set_sync_pos(pos);
-    avatar->set_sync_yaw(yaw);
-    avatar->set_sync_speed(speed);
-    avatar->sync_scan = scan;
+    SessionAvatar* found = avatar(pid);
+    if (!found) return;
+    found->set_sync_pos(pos);
+    found->set_sync_yaw(yaw);
+    found->set_sync_speed(speed);
+    found->sync_scan = scan;
 }
 
 }  // namespace tv

@@ -113,7 +113,6 @@ public:
     // --- protocol (multiplayer_protocol.cpp) ---
     void send_chat(const std::string& text) override;
     bool in_session() const override { return active; }
-    void _finish_verify(int pid, const eng::Variant& ident);
 
     // A message of a higher folder. ToHost calls run on the host for a verified sender (or any
     // connected sender when `verified_only` is false); HostOnly calls run on a client.
@@ -136,12 +135,8 @@ public:
     eng::Multiplayer* transport() const { return _mp.get(); }
 
     // --- avatars (multiplayer_avatars.cpp) ---
-    void _spawn_for(int pid);
-    SessionAvatar* _avatar(int pid) const;
+    SessionAvatar* avatar(int pid) const;
     void refresh_visibility();
-    void _apply_state(int pid, const eng::Vec3& pos, float yaw, float speed, bool scan);
-    // The spawner's factory; null for spawn data that does not pass the checks.
-    std::unique_ptr<eng::Node> _make_avatar(const eng::Variant& data) const;
     // Spawn data for one player, as the host builds it.
     eng::Variant avatar_data(int pid) const;
 
@@ -177,8 +172,6 @@ public:
     // One call of the server to the web service with its bearer; `cb` gets (status, reply
     // object), status 0 when no reply came.
     using ServerReply = std::function<void(int status, const eng::Variant& reply)>;
-    void _server_call(const std::string& path, const eng::Variant& body, ServerReply cb,
-                      eng::HttpMethod method = eng::HttpMethod::Post);
     std::string game_version() const;
 
     // --- ship records and ghost ships (ghost_ships.cpp) ---
@@ -196,8 +189,6 @@ public:
     static constexpr double TP_TIMEOUT = 60.0;
     // The last known position of a player; an infinite vector when unknown.
     eng::Vec3 player_pos(int pid) const;
-    // Host: executes a command line on behalf of player `pid`.
-    void _exec_cmd(int pid, const std::string& text);
 
     // --- state ---
     bool active = false;
@@ -243,6 +234,16 @@ public:
 
 private:
     friend struct AccessKey;
+    void _finish_verify(int pid, const eng::Variant& ident);
+    void _spawn_for(int pid);
+    void _apply_state(int pid, const eng::Vec3& pos, float yaw, float speed, bool scan);
+    // The spawner's factory; null for spawn data that does not pass the checks.
+    std::unique_ptr<eng::Node> _make_avatar(const eng::Variant& data) const;
+    void _server_call(const std::string& path, const eng::Variant& body, ServerReply cb,
+                      eng::HttpMethod method = eng::HttpMethod::Post);
+    // Host: executes a command line on behalf of player `pid`.
+    void _exec_cmd(int pid, const std::string& text);
+
     struct GameCall {
         eng::CallAccess access;
         std::vector<peer_args::Arg> kinds;

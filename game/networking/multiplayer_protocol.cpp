@@ -120,9 +120,9 @@ void MultiplayerManager::_on_peer_disconnected(int pid) {
     if (!is_host || !players.count(pid)) return;
     const std::string name = players[pid];
     players.erase(pid);
-    if (SessionAvatar* avatar = _avatar(pid)) {
-        if (_spawner && _spawner->id_of(avatar)) _spawner->despawn(avatar);
-        else avatar->queue_free();
+    if (SessionAvatar* found = avatar(pid)) {
+        if (_spawner && _spawner->id_of(found)) _spawner->despawn(found);
+        else found->queue_free();
     }
     _roster_changed(name + " a quitté la session.");
 }

@@ -80,7 +80,7 @@ void MultiplayerManager::_reply(int pid, const std::string& text, const eng::Col
 eng::Vec3 MultiplayerManager::player_pos(int pid) const {
     const GameManager* gm = GameManager::get();
     if (pid == 1 && is_host && !dedicated && gm && gm->local_player_state) return gm->local_player_state->position;
-    if (const SessionAvatar* avatar = _avatar(pid)) return avatar->sync_pos;
+    if (const SessionAvatar* found = avatar(pid)) return found->sync_pos;
     const float inf = std::numeric_limits<float>::infinity();
     return {inf, inf, inf};
 }

@@ -12,7 +12,7 @@
 #include "game/core/upward_hooks.h"
 #include "game/networking/network_manager.h"
 #include "game/player/json_store.h"
-#include "game/player/player_state.h"
+#include "game/core/player_state.h"
 #include "game/universe/universe_manager.h"
 #include "game/core/world_host.h"
 

@@ -15,7 +15,7 @@
 #include "game/player/appearance_manager.h"
 #include "game/player/camera_rig.h"
 #include "game/player/player_input.h"
-#include "game/player/player_state.h"
+#include "game/core/player_state.h"
 #include "game/player/player_visual.h"
 #include "game/scanner/scannable_object.h"
 #include "game/scanner/scanner.h"

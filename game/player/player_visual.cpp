@@ -7,7 +7,7 @@
 #include "engine/scene/light_3d.h"
 #include "engine/scene/mesh_instance_3d.h"
 #include "game/player/companion.h"
-#include "game/player/player_state.h"
+#include "game/core/player_state.h"
 
 namespace tv {
 

@@ -2,7 +2,7 @@
 
 #include "game/core/upward_hooks.h"
 #include "game/player/appearance_manager.h"
-#include "game/player/player_state.h"
+#include "game/core/player_state.h"
 #include "game/player/player_visual.h"
 
 namespace tv {

@@ -17,8 +17,7 @@
 #include "game/discovery/discovery_manager.h"
 #include "game/discovery/scannable_data.h"
 #include "game/inventory/inventory_manager.h"
-#include "game/world/proc_assets.h"
-#include "game/world/terrain.h"
+#include "game/models/proc_assets.h"
 
 namespace tv {
 
@@ -193,7 +192,7 @@ void ScannableObject::_idle_motion(double dt) {
     float ground = world->height_at(pos.x, pos.z);
     std::string a = _asset();
     if (a == "proc://jellyfish") {
-        pos.y = std::max(ground, Terrain::LAKE_LEVEL) + 2.2f + float(0.35 * std::sin(1.1 * _time));
+        pos.y = std::max(ground, WorldHost::LAKE_LEVEL) + 2.2f + float(0.35 * std::sin(1.1 * _time));
         float s = float(std::sin(2.2 * _time));
         if (model) model->set_scale({1.0f + 0.06f * s, 1.0f - 0.06f * s, 1.0f + 0.06f * s});
     } else if (a == "proc://watcher") {

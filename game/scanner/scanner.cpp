@@ -19,7 +19,7 @@
 #include "game/player/camera_rig.h"
 #include "game/player/player_controller.h"
 #include "game/player/player_input.h"
-#include "game/player/player_state.h"
+#include "game/core/player_state.h"
 #include "game/scanner/scannable_object.h"
 
 namespace tv {

@@ -147,7 +147,7 @@ void Flight::enter_tree() {
     if (auto* um = UniverseManager::get())
         um->journey_refused.connect(this, [this](std::string text) { say(text); });
     _link_universe();
-    course = _dest_dir();
+    course = dest_dir();
     say(eng::format("Décollage réussi. Montez (Espace = poussée verticale) jusqu'à l'orbite. %s",
                     has_destination() ? eng::format("Cap sur %s.", to_name) : std::string("« Atterrir » pour redescendre.")));
 }

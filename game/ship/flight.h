@@ -275,8 +275,7 @@ public:
     void autopilot_step(double dt);
     void wheel_steer(double dt);
     eng::Vec3 course_dir() const;
-    eng::Vec3 _dest_dir() const;
-    bool _cruise_blocked() const;
+    eng::Vec3 dest_dir() const;
     float reentry_level();
     bool recenter();
     bool warp_step(double dt);
@@ -285,8 +284,6 @@ public:
     void enable_chase();
     void set_throttle(float t);
     void third_steer(const eng::Vec2& rel);
-    void _third_drive(double dt);
-    void _set_view(bool chase_view);
 
     // --- arrival and landing (flight_arrival.cpp) ---
     // Closer than 3 radii to the centre and slower than 120 m/s.
@@ -300,33 +297,21 @@ public:
     bool approach_step(double dt);
     // Starts the guided descent when landing is allowed.
     void land();
-    void _descent_step(double dt, bool faster, bool slower);
     void damage(float n);
     // A new destination set in flight, 320 km from the ship.
     void retarget(int id);
-    // The universe's journey_updated: a journey started or redirected in flight becomes the destination.
-    void _on_journey(const eng::Variant& journey);
-    // Asks the service for the journey every 3 s while the arrival waits for its confirmation.
-    void _update_travel(double dt);
-    void _collisions();
 
     // --- destinations, anomalies, rocks (flight_destinations.cpp, flight_anomalies.cpp) ---
     // The anomaly's absolute place; missing or non-numeric coordinates count as 0.
     static eng::Vec3 anomaly_pos(const eng::Variant& record);
     static std::string point_id(const eng::Variant& record);
-    void _spawn_destinations();
     // The destination closest to the nose within 6 degrees, or null.
     const Destination* aimed_dest() const;
     // Asks for a journey to the aimed destination; false when none is aimed.
     bool pick_aimed();
-    // Places the departure system's anomalies once; records without a text id or an "ANO-" code are skipped.
-    void _spawn_anomalies();
     int nearest_anomaly() const;
-    void _scan(double dt);
     // One scan tick on anomaly i; true when the discovery was made now.
     bool scan_tick(int i, double dt);
-    // The first live rock within reach of a slow ship, or -1.
-    int _near_asteroid() const;
     std::string prompt_fps() const;
     void interact_fps();
 
@@ -342,8 +327,7 @@ public:
     // Where the display is drawn: over the screen (true) or on the front window's glass.
     void set_screen_hud(bool on);
     bool hosted() const { return _hosted; }
-    eng::Camera3D* _pcam() const;
-    void _draw_hud(eng::CanvasItem& canvas);
+    void draw_hud(eng::CanvasItem& canvas);
     // The panel's lines, the title first and the heading second.
     std::vector<std::string> hud_lines() const;
     // A blip's place in the radar, or none when it does not exist or is hidden.
@@ -361,6 +345,23 @@ public:
 
 private:
     friend struct AccessKey;
+
+    bool _cruise_blocked() const;
+    void _third_drive(double dt);
+    void _set_view(bool chase_view);
+    void _descent_step(double dt, bool faster, bool slower);
+    // The universe's journey_updated: a journey started or redirected in flight becomes the destination.
+    void _on_journey(const eng::Variant& journey);
+    // Asks the service for the journey every 3 s while the arrival waits for its confirmation.
+    void _update_travel(double dt);
+    void _collisions();
+    void _spawn_destinations();
+    // Places the departure system's anomalies once; records without a text id or an "ANO-" code are skipped.
+    void _spawn_anomalies();
+    void _scan(double dt);
+    // The first live rock within reach of a slow ship, or -1.
+    int _near_asteroid() const;
+    eng::Camera3D* _pcam() const;
     // The attitude, turned about the ship's own axes (radians).
     void _yaw(float a);
     void _pitch(float a);

@@ -50,7 +50,7 @@ public:
         mouse_filter = eng::MouseFilter::Ignore;
     }
     void process(double) override { queue_redraw(); }
-    void draw() override { _flight._draw_hud(*this); }
+    void draw() override { _flight.draw_hud(*this); }
 
 private:
     Flight& _flight;
@@ -242,7 +242,7 @@ std::vector<std::string> Flight::hud_lines() const {
     return lines;
 }
 
-void Flight::_draw_hud(eng::CanvasItem& c) {
+void Flight::draw_hud(eng::CanvasItem& c) {
     auto* ctl = dynamic_cast<eng::Control*>(&c);
     eng::Camera3D* pc = _pcam();
     if (!ctl || !ship || !pc) return;

@@ -73,16 +73,16 @@ void Flight::_slerp_toward(const eng::Vec3& dir, float t) {
     ship->set_basis(eng::orthonormalized(glm::mat3_cast(eng::quat_slerp(from, to, t))));
 }
 
-eng::Vec3 Flight::_dest_dir() const {
+eng::Vec3 Flight::dest_dir() const {
     if (has_destination()) return eng::safe_normalize(target_pos - ship->position());
     return sky().up;
 }
 
 eng::Vec3 Flight::course_dir() const {
     eng::Vec3 d;
-    if (course_lock && has_destination()) d = _dest_dir();
+    if (course_lock && has_destination()) d = dest_dir();
     else if (glm::length(course) > 0.5f) d = eng::safe_normalize(course);
-    else d = _dest_dir();
+    else d = dest_dir();
     if (course_off != 0.0f) d = eng::basis_from_axis_angle({0, 1, 0}, eng::deg_to_rad(course_off)) * d;
     return d;
 }
@@ -221,7 +221,7 @@ void Flight::wheel_steer(double dt_in) {
     course = course_off == 0.0f ? f : eng::basis_from_axis_angle({0, 1, 0}, eng::deg_to_rad(-course_off)) * f;
     if (wheel_in != eng::Vec2(0.0f)) {
         course_lock = false;
-    } else if (!course_lock && has_destination() && angle_between(f, _dest_dir()) < eng::deg_to_rad(5.0f)) {
+    } else if (!course_lock && has_destination() && angle_between(f, dest_dir()) < eng::deg_to_rad(5.0f)) {
         course_lock = true;
         course_off = 0.0f;
         say("Cap verrouillé sur la destination.");

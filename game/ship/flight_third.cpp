@@ -109,7 +109,7 @@ void Flight::third_steer(const eng::Vec2& rel) {
 void Flight::_third_assist(double dt) {
     steer_timer += dt;
     if (!has_destination()) return;
-    const eng::Vec3 to = _dest_dir();
+    const eng::Vec3 to = dest_dir();
     const float off = std::acos(std::clamp(glm::dot(nose(), to), -1.0f, 1.0f));
     if (!course_lock && steer_timer > 1.2 && off < eng::deg_to_rad(5.0f)) {
         course_lock = true;

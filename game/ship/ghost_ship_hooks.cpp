@@ -19,7 +19,7 @@ const eng::Vec3 FLAME_OFF{1.0f, 1.0f, 0.6f};
 bool own_ship_record(eng::Vec3& pos, float& yaw, bool& visible, bool& flame) {
     const GameManager* gm = GameManager::get();
     auto* world = gm ? dynamic_cast<World*>(gm->world.get()) : nullptr;
-    auto* ship = world ? dynamic_cast<eng::Node3D*>(world->ship.get()) : nullptr;
+    eng::Node3D* ship = world ? world->ship.get() : nullptr;
     if (!ship || !ship->is_inside_tree()) return false;
     pos = ship->global_position();
     const eng::Vec3 nose = ship->global_transform().basis[2];

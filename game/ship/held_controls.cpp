@@ -51,7 +51,7 @@ bool HeldControls::flight_ready() const {
     return f && !f->descent && !f->landing;
 }
 
-void HeldControls::_grab_start(const std::string& id) {
+void HeldControls::grab_start(const std::string& id) {
     if (!cabin || !held().empty()) return;
     Flight* f = flight ? flight() : nullptr;
     SharedShip* ss = shared();
@@ -128,7 +128,7 @@ void HeldControls::grab_release() {
     if (beep) beep(false);
 }
 
-void HeldControls::_grab_tick(double delta) {
+void HeldControls::grab_tick(double delta) {
     if (hold_for_test) return;
     const float dt = float(delta);
     _grab_t += delta;

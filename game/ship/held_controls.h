@@ -33,18 +33,21 @@ public:
     // While true the per-frame update does nothing (the self-check keeps a control held).
     bool hold_for_test = false;
 
-    void _grab_start(const std::string& id);
+    void grab_start(const std::string& id);
     std::string grab_prompt() const;
     void grab_motion(const eng::Vec2& rel);
     void grab_wheel(int dir);
     void grab_release();
-    void _grab_tick(double delta);
+    void grab_tick(double delta);
     // A flight runs and is neither in its guided descent nor touching down.
     bool flight_ready() const;
     // The shared ship when this player is in one, else null.
     static SharedShip* shared();
     // In a shared ship another player holds the wheel: says who and returns true.
     static bool wheel_taken_by_other();
+
+private:
+    friend struct AccessKey;
 
     float _grab_val = 0.0f;
     bool _grab_dirty = false;
@@ -53,8 +56,6 @@ public:
     eng::Vec2 _wheel_cmd{0.0f};
     eng::Vec2 _wheel_sent{9.0f};
     eng::Vec2 _wheel_vis{0.0f};
-
-private:
     void _set_thrust(float v);
     std::string held() const;
 };

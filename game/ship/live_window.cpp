@@ -184,7 +184,7 @@ void LiveWindow::_ground_view() {
     cam->h_offset = cam->v_offset = 0.0f;
     Vec3 base = interior.get()->exterior_pos;
     float yaw = 0.0f;
-    if (auto* ship = dynamic_cast<eng::Node3D*>(world->ship.get())) {
+    if (eng::Node3D* ship = world->ship.get()) {
         base = ship->global_position();
         yaw = eng::euler_from_basis(eng::orthonormalized(ship->global_transform().basis)).y;
     }

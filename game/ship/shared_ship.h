@@ -45,7 +45,6 @@ public:
     void host_arrive(int planet);
 
     // --- host side ---
-    void _do_board(int pid, bool on);
     LeverPress handle_lever(int pid, const std::string& id, double value);
     bool handle_cancel(int pid);
 
@@ -70,6 +69,7 @@ public:
 
 private:
     friend struct AccessKey;
+    void _do_board(int pid, bool on);
     void _register_calls(MultiplayerManager& mm);
     void _push();
     std::string _name_of(int pid) const;

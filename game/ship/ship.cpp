@@ -18,6 +18,7 @@
 #include "game/player/appearance_manager.h"
 #include "game/player/ship_catalogue.h"
 #include "game/ship/engine_flame.h"
+#include "game/world/world.h"
 
 namespace tv {
 
@@ -118,6 +119,8 @@ eng::Node3D* Ship::add_model(eng::Node& parent, float y, bool centered, int n) {
 // --- the parked ship ---
 
 Ship::Ship() : eng::Node3D("Ship") {}
+
+Ship* Ship::parked(const World* world) { return world ? dynamic_cast<Ship*>(world->ship.get()) : nullptr; }
 
 Ship::~Ship() = default;
 

@@ -20,6 +20,7 @@ class StandardMaterial;
 namespace tv {
 
 class EngineFlame;
+class World;
 
 class Ship : public eng::Node3D {
 public:
@@ -33,6 +34,8 @@ public:
     static constexpr float TAKEOFF_POWER = 1.2f;
 
     // --- the catalogue, shared by every view of a ship ---
+    // The planet scene's parked ship; null without a scene or a ship.
+    static Ship* parked(const World* world);
     // "assets/ships/ship_<n>.glb" when that packaged file exists, else MODEL_PATH.
     static std::string model_path(int n);
     static std::string ship_name(int n);

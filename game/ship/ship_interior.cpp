@@ -66,7 +66,7 @@ void ShipInterior::_before_reveal() {
     third = static_cast<ShipThird*>(add_child(std::move(view)));
 }
 
-bool ShipInterior::_mp() const {
+bool ShipInterior::in_shared_ship() const {
     const UpwardHooks& h = UpwardHooks::get();
     return h.shared_ship && h.shared_ship();
 }
@@ -82,7 +82,7 @@ void ShipInterior::stand_in_cockpit() {
     if (!walker) return;
     grab_release();
     walker->velocity = eng::Vec3(0.0f);
-    walker->set_position(STAND + (_mp() ? crew_offset(MultiplayerManager::get()->my_id()) : eng::Vec3(0.0f)));
+    walker->set_position(STAND + (in_shared_ship() ? crew_offset(MultiplayerManager::get()->my_id()) : eng::Vec3(0.0f)));
     walker->yaw = 0.0f;
     walker->pitch = COCKPIT_TILT;
     if (walker->camera) walker->camera->set_position({0.0f, FpsBody::EYE, 0.0f});
@@ -116,7 +116,7 @@ std::string ShipInterior::console_prompt() const {
 
 void ShipInterior::console_interact() {
     if (busy) return;
-    if (_mp()) {
+    if (in_shared_ship()) {
         _mp_console();
         return;
     }
@@ -131,7 +131,7 @@ void ShipInterior::console_interact() {
 void ShipInterior::open_nav() {
     if (nav.get() || busy) return;
     const UpwardHooks& h = UpwardHooks::get();
-    if (_mp() && h.is_host && !h.is_host()) {
+    if (in_shared_ship() && h.is_host && !h.is_host()) {
         info("Seul l'hôte choisit la destination.");
         return;
     }
@@ -179,7 +179,7 @@ void ShipInterior::_lever_dest() {
     if (_shared_lever("dest")) return;
     if (Flight* f = _flight_needed()) {
         f->course_off = 0.0f;
-        f->course = f->_dest_dir();
+        f->course = f->dest_dir();
         f->course_lock = true;
         _play("high");
     }
@@ -196,14 +196,14 @@ void ShipInterior::_lever_thrust() {
     }
 }
 
-void ShipInterior::_lever_land() {
+void ShipInterior::lever_land() {
     Flight* f = flight.get();
     if (!f) {
         info("Atterrir : vous êtes au sol.");
         return;
     }
     const UpwardHooks& h = UpwardHooks::get();
-    if (_mp() && h.is_host && !h.is_host()) {
+    if (in_shared_ship() && h.is_host && !h.is_host()) {
         info("Seul l'hôte pose le vaisseau.");
         return;
     }
@@ -255,7 +255,7 @@ void ShipInterior::process(double dt) {
     _wall_start();
     _wall_tick();
     _update_levers();
-    held_controls._grab_tick(dt);
+    held_controls.grab_tick(dt);
     _update_highlight();
     _mp_reflect(dt);
     if (_lifting) _shake();

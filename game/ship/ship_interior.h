@@ -94,7 +94,6 @@ public:
     eng::Vec3 door_aim() const override { return DOOR_AIM; }
     std::string door_label() const override { return "Sortir du vaisseau"; }
     std::function<void()> door_action() override;
-    void _before_reveal() override;
     void grab_motion(const eng::Vec2& rel) override { held_controls.grab_motion(rel); }
     void grab_wheel(int dir) override { held_controls.grab_wheel(dir); }
     std::string grab_prompt() const override { return held_controls.grab_prompt(); }
@@ -116,27 +115,16 @@ public:
     void wall_click();
     // Where a crew member stands beside the host; zero for the host and alone.
     static eng::Vec3 crew_offset(int peer);
-    bool _mp() const;
+    // This cabin is a shared ship's.
+    bool in_shared_ship() const;
 
     // --- the shared ship (ship_interior_mp.cpp) ---
-    // The departure call: cancels a running countdown, else asks for the engines and the countdown.
-    void _mp_console();
-    // Every frame in a shared ship: this player's place to the host, the crewmates' ghosts, the
-    // engines, and on a crew member's cabin the host ship's lift-off, flight and landing.
-    void _mp_reflect(double delta);
     // A crew position from the shared state, kept inside the cabin; none when not finite.
     static std::optional<eng::Vec3> crew_place(const CrewPosition& at);
     const std::map<int, eng::Ref<ShipGhost>>& ghosts() const { return _ghosts; }
 
     // --- levers ---
-    void _lever_brake();
-    void _lever_cruise();
-    void _lever_assist();
-    void _lever_course(float deg);
-    void _lever_dest();
-    void _lever_manual();
-    void _lever_thrust();
-    void _lever_land();
+    void lever_land();
 
     // --- engines, take-off, landing back, airlock, ramp ---
     eng::Task<void> init_engines();
@@ -146,15 +134,11 @@ public:
     bool takeoff_seamless(const eng::Mat3& b, const eng::Vec3& v, float alt, float thr);
     bool engines_starting() const { return _starting; }
     void release_flight();
-    // Sets the flight up as this cabin's (world, cockpit, glass, the way back) and adds it.
-    Flight* _start_flight(std::unique_ptr<Flight> f);
     eng::Task<void> landed();
     eng::Task<void> airlock_exit();
     bool ramp_wanted() const;
-    void _exit_point();
-
-    // The class-wide tone maker: mono 16-bit PCM at 22050 Hz, a sine fading to silence.
-    static std::vector<int16_t> _tone(double freq, double dur);
+    // The way back out: the foot of the parked ship's ramp.
+    void set_exit_point();
 
     void process(double dt) override;
     void unhandled_input(eng::InputEvent& ev) override;
@@ -162,9 +146,28 @@ public:
 
 protected:
     eng::Task<void> enter() override;
+    void _before_reveal() override;
 
 private:
     friend struct AccessKey;
+    // The departure call: cancels a running countdown, else asks for the engines and the countdown.
+    void _mp_console();
+    // Every frame in a shared ship: this player's place to the host, the crewmates' ghosts, the
+    // engines, and on a crew member's cabin the host ship's lift-off, flight and landing.
+    void _mp_reflect(double delta);
+    // --- levers ---
+    void _lever_brake();
+    void _lever_cruise();
+    void _lever_assist();
+    void _lever_course(float deg);
+    void _lever_dest();
+    void _lever_manual();
+    void _lever_thrust();
+    // Sets the flight up as this cabin's (world, cockpit, glass, the way back) and adds it.
+    Flight* _start_flight(std::unique_ptr<Flight> f);
+    // The class-wide tone maker: mono 16-bit PCM at 22050 Hz, a sine fading to silence.
+    static std::vector<int16_t> _tone(double freq, double dur);
+
     struct Control {
         std::string id;
         eng::Ref<eng::MeshInstance3D> led;

@@ -156,7 +156,7 @@ void ShipInterior::_build_controls() {
         {"brake", "Frein", -1.35f, false, [this] { _lever_brake(); }},
         {"cruise", "Croisière", -0.95f, false, [this] { _lever_cruise(); }},
         {"console", "Console de vol", -0.5f, true, [this] { console_interact(); }},
-        {"land", "Atterrir", 0.5f, true, [this] { _lever_land(); }},
+        {"land", "Atterrir", 0.5f, true, [this] { lever_land(); }},
         {"assist", "Assistance", 0.95f, false, [this] { _lever_assist(); }},
         {"cm", "Cap -5°", 1.35f, false, [this] { _lever_course(-5.0f); }},
         {"cp", "Cap +5°", 1.75f, false, [this] { _lever_course(5.0f); }},
@@ -168,7 +168,7 @@ void ShipInterior::_build_controls() {
     auto* slot = box({0.12f, 0.04f, 0.55f}, {-2.2f, 0.95f, -4.65f}, glow_mat(BLUE, 2.0f), false);
     auto* handle = box({0.1f, 0.14f, 0.1f}, {-2.2f, 1.02f, -4.45f}, grip, false);
     _thrust_handle = handle;
-    Usable& thrust = add_usable({-2.2f, 0, -4.65f}, "Manette de poussée", [this] { held_controls._grab_start("thrust"); }, 1.8f,
+    Usable& thrust = add_usable({-2.2f, 0, -4.65f}, "Manette de poussée", [this] { held_controls.grab_start("thrust"); }, 1.8f,
                                 {-2.2f, 1.0f, -4.65f}, 0.28f, "thrust");
     thrust.meshes = {slot, handle};
     _led("thrust", {-2.2f, 0.97f, -4.95f});
@@ -192,7 +192,7 @@ void ShipInterior::_build_controls() {
         spoke->set_rotation({0, 0, eng::deg_to_rad(deg)});
         wheel_meshes.emplace_back(spoke);
     }
-    Usable& w = add_usable({0, 0, -4.75f}, "Volant", [this] { held_controls._grab_start("wheel"); }, 1.8f, {0, 1.5f, -4.75f}, 0.34f, "wheel");
+    Usable& w = add_usable({0, 0, -4.75f}, "Volant", [this] { held_controls.grab_start("wheel"); }, 1.8f, {0, 1.5f, -4.75f}, 0.34f, "wheel");
     w.meshes = wheel_meshes;
     _led("wheel", {0, 1.03f, -4.99f});
 

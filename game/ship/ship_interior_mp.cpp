@@ -56,7 +56,7 @@ std::optional<eng::Vec3> ShipInterior::crew_place(const CrewPosition& at) {
                      std::clamp(p.z, CABIN_FRONT, RAMP_END));
 }
 
-SharedShip* ShipInterior::_shared() const { return _mp() ? SharedShip::get() : nullptr; }
+SharedShip* ShipInterior::_shared() const { return in_shared_ship() ? SharedShip::get() : nullptr; }
 
 void ShipInterior::_join_crew(SharedShip& ss) {
     ss.board(true);
@@ -115,7 +115,7 @@ bool ShipInterior::_shared_lever(const std::string& id, double course_step) {
     else if (id == "thrust") value = s.thrust >= 0.99 ? 0.0 : s.thrust + 0.25;
     ss->press_lever(id, value);
     if (Flight* f = flight.get(); f && id == "dest") {
-        f->course = f->_dest_dir();
+        f->course = f->dest_dir();
         f->course_lock = true;
     }
     _play("high");
@@ -202,7 +202,7 @@ void ShipInterior::_update_ghosts(const ShipState& s) {
             auto made = std::make_unique<ShipGhost>();
             made->username = name_of(pid, "?");
             const auto* mm = MultiplayerManager::get();
-            const SessionAvatar* avatar = mm ? mm->_avatar(pid) : nullptr;
+            const SessionAvatar* avatar = mm ? mm->avatar(pid) : nullptr;
             made->look = avatar ? avatar->sync_look : "";
             made->target = *at;
             ghost = static_cast<ShipGhost*>(add_child(std::move(made)));

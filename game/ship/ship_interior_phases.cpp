@@ -179,13 +179,13 @@ void ShipInterior::_ramp_update() {
     if (p.z <= RAMP_END && p.y >= FELL_BELOW) return;
     // Raised first, so that the door's cycle cannot start a second exit.
     _cycling = true;
-    _exit_point();
+    set_exit_point();
     start(exit());
 }
 
-void ShipInterior::_exit_point() {
+void ShipInterior::set_exit_point() {
     auto* w = dynamic_cast<World*>(world);
-    auto* parked = w ? dynamic_cast<eng::Node3D*>(w->ship.get()) : nullptr;
+    eng::Node3D* parked = w ? w->ship.get() : nullptr;
     if (!parked) return;
     eng::Vec3 foot = parked->global_transform().xform(World::BOARDING_POINT);
     foot.y = w->height_at(foot.x, foot.z) + 0.1f;

@@ -41,7 +41,7 @@ void ShipInterior::_wall_start() {
     auto view = std::make_unique<SpaceView>();
     view->nav_mode = true;
     view->embedded = true;
-    view->read_only = _mp() && h.is_host && !h.is_host();
+    view->read_only = in_shared_ship() && h.is_host && !h.is_host();
     view->world = world;
     wall_view = canvas->add_child(std::move(view));
     auto cursor = std::make_unique<eng::ColorRect>(eng::Color{0.5f, 1.0f, 1.0f, 0.9f});

@@ -7,7 +7,7 @@
 #include "game/ship/ship.h"
 #include "game/ship/ship_interior.h"
 #include "game/ship/space_view.h"
-#include "game/world/packaged_scenes.h"
+#include "game/core/packaged_scenes.h"
 #include "game/world/world.h"
 
 namespace tv {

@@ -49,8 +49,7 @@ ShipThird::~ShipThird() = default;
 World* ShipThird::_world() const { return si ? dynamic_cast<World*>(si->world) : nullptr; }
 
 Ship* ShipThird::_ship() const {
-    World* w = _world();
-    return w ? dynamic_cast<Ship*>(w->ship.get()) : nullptr;
+    return Ship::parked(_world());
 }
 
 Flight* ShipThird::_flight() const { return si ? si->flight.get() : nullptr; }
@@ -200,7 +199,7 @@ void ShipThird::_ground_snap(Ship& ship) {
         t.basis = eng::basis_from_axis_angle({0.0f, 1.0f, 0.0f}, yaw);
         t.origin = {p.x, w->height_at(p.x, p.z), p.z};
         ship.set_global_transform(t);
-        si->_exit_point();
+        si->set_exit_point();
     }
     eng::Node3D* body = ship.body();
     if (body && body->position().y > 0.5f && !(_touchdown.get() && _touchdown->is_running()))
@@ -267,7 +266,7 @@ bool ShipThird::_on_key(int scancode) {
             return true;
         case SDL_SCANCODE_L:
             if (!flight) return false;
-            si->_lever_land();
+            si->lever_land();
             return true;
         case SDL_SCANCODE_T:
             if (!flight) return false;

@@ -105,7 +105,7 @@ void ShipThird::_hover_step(Ship& ship, double dt_in) {
         on_ground = q.y - g < 0.05f;
     }
     hover_h = q.y - g;
-    if (hover_h > SPACE_ALT && !(si && si->_mp())) {
+    if (hover_h > SPACE_ALT && !(si && si->in_shared_ship())) {
         go_space();
         return;
     }
@@ -122,7 +122,7 @@ void ShipThird::_end_hover() {
     hover = false;
     _landing = false;
     _place_dust(eng::Vec3(NONE), false);
-    if (si) si->_exit_point();
+    if (si) si->set_exit_point();
 }
 
 eng::Task<void> ShipThird::toggle_hover() {
@@ -134,7 +134,7 @@ eng::Task<void> ShipThird::toggle_hover() {
         co_return;
     }
     if (!si) co_return;
-    if (si->_mp()) {
+    if (si->in_shared_ship()) {
         if (auto* gm = GameManager::get())
             gm->toast("En session, le vol planétaire n'est pas encore partagé : décollez vers l'espace (Espace).", "info");
         co_return;
@@ -156,7 +156,7 @@ eng::Task<void> ShipThird::toggle_hover() {
 }
 
 eng::Task<void> ShipThird::launch() {
-    if (si && si->_mp()) {
+    if (si && si->in_shared_ship()) {
         _shared_console();
         co_return;
     }

@@ -53,7 +53,7 @@ void ShipThird::_update_camera(Ship& ship, double dt_in) {
 }
 
 std::string ShipThird::_parked_help() const {
-    if (si && si->_mp()) {
+    if (si && si->in_shared_ship()) {
         const SharedShip* shared = SharedShip::get();
         if (shared && shared->ship_state.last_call >= 0.0)
             return eng::format("départ dans %d s (Espace : annuler)", int(std::ceil(shared->ship_state.last_call)));

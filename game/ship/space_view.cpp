@@ -39,7 +39,7 @@ void success(const std::string& text) {
 
 Ship* parked_ship(eng::Node* world) {
     auto* w = dynamic_cast<World*>(world);
-    auto* ship = w ? dynamic_cast<Ship*>(w->ship.get()) : nullptr;
+    Ship* ship = Ship::parked(w);
     return ship && ship->is_inside_tree() ? ship : nullptr;
 }
 

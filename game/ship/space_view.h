@@ -64,9 +64,6 @@ public:
 
     bool can_travel() const;
     void set_galaxy_mode(bool on);
-    // Minutes and two-digit seconds of the time rounded up: 125.2 s is "2:06".
-    static std::string _fmt(double seconds);
-
     void enter_tree() override;
     void exit_tree() override;
     void process(double dt) override;
@@ -76,6 +73,9 @@ public:
 
 private:
     friend struct AccessKey;
+
+    // Minutes and two-digit seconds of the time rounded up: 125.2 s is "2:06".
+    static std::string _fmt(double seconds);
 
     // --- panel (space_view_panel.cpp) ---
     void _build_panel();

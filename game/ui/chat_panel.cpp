@@ -48,16 +48,16 @@ ChatPanel::ChatPanel() : eng::VBoxContainer("ChatPanel") {}
 
 // ----- texts -----
 
-std::string ChatPanel::_esc(std::string_view text) { return eng::text::replace_all(text, "[", "[lb]"); }
+std::string ChatPanel::escape(std::string_view text) { return eng::text::replace_all(text, "[", "[lb]"); }
 
 std::string ChatPanel::service_line(const std::string& username, const std::string& title, const std::string& body) {
-    std::string line = "[color=#7fdcff]" + _esc(username) + "[/color]";
-    if (!title.empty()) line += " [color=#888](" + _esc(title) + ")[/color]";
-    return line + " : " + _esc(body);
+    std::string line = "[color=#7fdcff]" + escape(username) + "[/color]";
+    if (!title.empty()) line += " [color=#888](" + escape(title) + ")[/color]";
+    return line + " : " + escape(body);
 }
 
 std::string ChatPanel::session_line(const std::string& who, const std::string& text) {
-    return "[color=#7fdcff]" + _esc(who) + "[/color] : " + _esc(text);
+    return "[color=#7fdcff]" + escape(who) + "[/color] : " + escape(text);
 }
 
 // ----- building -----
@@ -104,7 +104,7 @@ void ChatPanel::_build() {
     auto input = std::make_unique<eng::LineEdit>("ChatInput");
     input->set_max_length(INPUT_MAX);
     input->set_placeholder("Message (Entrée pour envoyer)");
-    input->text_submitted.connect(this, [this](std::string text) { _send(text); });
+    input->text_submitted.connect(this, [this](std::string text) { send(text); });
     _input = static_cast<eng::LineEdit*>(_body->add_child(std::move(input)));
 }
 
@@ -295,7 +295,7 @@ void ChatPanel::_reset() {
 
 // ----- sending -----
 
-void ChatPanel::_send(const std::string& typed) {
+void ChatPanel::send(const std::string& typed) {
     if (_input) _input->release_focus();
     const std::string text = eng::text::substr_chars(eng::text::trim(typed), 0, INPUT_MAX);
     if (text.empty()) return;

@@ -52,8 +52,7 @@ public:
     bool can_poll() const;
     void poll();
     // Sends a typed message to the shown tab's channel (or the session); refusals go to the warning line.
-    void _send(const std::string& text);
-    void _on_response(const std::string& tag, int code, const eng::Variant& data);
+    void send(const std::string& text);
 
     // The lines of a channel, oldest first (empty for an unknown channel).
     const std::vector<std::string>& lines(const std::string& channel) const;
@@ -65,7 +64,7 @@ public:
     const std::string& status_text() const;
 
     // Every "[" written "[lb]": the text shows as typed and opens no tag.
-    static std::string _esc(std::string_view text);
+    static std::string escape(std::string_view text);
     // The line of a service message: name, the title in grey brackets when there is one, body.
     static std::string service_line(const std::string& username, const std::string& title, const std::string& body);
     // The line of a session message.
@@ -76,6 +75,7 @@ public:
 
 private:
     friend struct AccessKey;
+    void _on_response(const std::string& tag, int code, const eng::Variant& data);
     void _build();
     void _connect();
     void _fetch(const std::string& channel);

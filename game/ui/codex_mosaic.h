@@ -16,9 +16,6 @@ public:
     int row_h = 232;    // row height with two columns or more (one column: row_h + 40)
 
     int columns_for(float width) const;
-    // Places the children in the current width; the minimum height follows (written only when it
-    // changes, so that writing it starts no further layout).
-    void _layout();
 
     eng::Vec2 get_minimum_size() const override { return {float(min_col), _min_h}; }
 
@@ -26,6 +23,11 @@ protected:
     void sort_children() override;
 
 private:
+    friend struct AccessKey;
+    // Places the children in the current width; the minimum height follows (written only when it
+    // changes, so that writing it starts no further layout).
+    void _layout();
+
     float _min_h = 0;
 };
 

@@ -13,7 +13,7 @@
 #include "engine/ui/container.h"
 #include "engine/ui/label.h"
 #include "engine/ui/range_controls.h"
-#include "game/player/player_state.h"
+#include "game/core/player_state.h"
 
 namespace eng {
 class SubViewport;

@@ -87,7 +87,7 @@ void McChat::_build() {
 // ----- lines -----
 
 void McChat::add_line(const std::string& text, eng::Color col) {
-    _append("[color=" + col.to_hex() + "]" + ChatPanel::_esc(text) + "[/color]");
+    _append("[color=" + col.to_hex() + "]" + ChatPanel::escape(text) + "[/color]");
     _render();
 }
 
@@ -146,7 +146,7 @@ void McChat::_submit(const std::string& typed) {
         session.send_chat(text);
     } else if (ChatPanel* p = panel.get()) {
         p->tab = "general";
-        p->_send(text);
+        p->send(text);
         add_line(eng::format("<%s> %s", session.my_name(), text), ECHO_COLOR);
     } else {
         add_line(ChatPanel::OFFLINE, OFFLINE_COLOR);

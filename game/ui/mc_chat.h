@@ -48,7 +48,6 @@ public:
     void add_line(const std::string& text, eng::Color col = eng::Color{1, 1, 1, 1});
     // Opens or closes the input line; with_slash always opens it with "/" typed.
     void toggle(bool with_slash = false);
-    void _submit(const std::string& text);
 
     const std::vector<Line>& lines() const { return _lines; }
     eng::LineEdit* input_line() const { return _input; }
@@ -62,6 +61,7 @@ public:
 
 private:
     friend struct AccessKey;
+    void _submit(const std::string& text);
     void _build();
     void _mirror_general();
     void _browse(int step);

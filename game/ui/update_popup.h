@@ -24,6 +24,12 @@ public:
     UpdatePopup();
     ~UpdatePopup() override;
 
+    void enter_tree() override;
+    void process(double dt) override;
+
+private:
+    friend struct AccessKey;
+
     std::string _dismissed;
     eng::PanelContainer* _panel = nullptr;
     eng::Label* _title = nullptr;
@@ -39,11 +45,6 @@ public:
     void _on_downloaded(bool ok, const std::string& message);
     void _on_later();
     void _place();
-
-    void enter_tree() override;
-    void process(double dt) override;
-
-private:
     bool _connected = false;
     void _start_download();
 };

@@ -13,7 +13,7 @@
 #include "game/networking/session_avatar.h"
 #include "game/player/player_controller.h"
 #include "game/scanner/scannable_object.h"
-#include "game/world/packaged_scenes.h"
+#include "game/core/packaged_scenes.h"
 #include "game/world/world.h"
 
 namespace tv {
@@ -51,7 +51,7 @@ std::vector<WaypointMarkers::Target> WaypointMarkers::targets() const {
     PlayerController* p = w ? w->player.get() : nullptr;
     if (!p || !p->is_visible_in_tree()) return out;
     const eng::Vec3 me = p->global_position();
-    if (auto* ship = dynamic_cast<eng::Node3D*>(w->ship.get()); ship && ship->is_inside_tree())
+    if (eng::Node3D* ship = w->ship.get(); ship && ship->is_inside_tree())
         out.push_back({ship->global_position() + eng::Vec3(0, 2.5f, 0), "Vaisseau", SHIP_COLOR});
     if (CreatureManager* cm = w->creatures.get()) {
         for (Creature* c : cm->threats()) {

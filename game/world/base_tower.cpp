@@ -7,7 +7,7 @@
 #include "engine/scene/mesh_instance_3d.h"
 #include "game/core/game_manager.h"
 #include "game/player/player_controller.h"
-#include "game/world/proc_assets.h"
+#include "game/models/proc_assets.h"
 #include "game/world/world.h"
 
 namespace tv {
@@ -64,7 +64,7 @@ void BaseTower::process(double) {
 }
 
 void BaseTower::call_ship() {
-    auto* ship = world ? dynamic_cast<eng::Node3D*>(world->ship.get()) : nullptr;
+    eng::Node3D* ship = world ? world->ship.get() : nullptr;
     if (!ship) return;
     const eng::Vec3 at = global_position() + eng::Vec3(SHIP_DISTANCE, 0.0f, 0.0f);
     ship->set_global_position(world->ground(at.x, at.z));

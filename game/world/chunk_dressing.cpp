@@ -11,7 +11,7 @@
 #include "engine/scene/physics_collision_shape_3d.h"
 #include "game/world/chunk_manager.h"
 #include "game/world/nature_assets.h"
-#include "game/world/proc_assets.h"
+#include "game/models/proc_assets.h"
 
 namespace tv {
 

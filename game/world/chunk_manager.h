@@ -14,7 +14,7 @@
 #include "engine/core/signal.h"
 #include "engine/core/variant.h"
 #include "engine/scene/node3d.h"
-#include "game/world/platform.h"
+#include "game/core/platform.h"
 
 namespace tv {
 

@@ -2,7 +2,7 @@
 // shared meshes and the water material are built once per planet scene).
 #include "game/world/chunk_dressing.h"
 #include "game/world/chunk_manager.h"
-#include "game/world/platform.h"
+#include "game/core/platform.h"
 #include "game/world/terrain.h"
 
 namespace tv {

@@ -11,7 +11,7 @@
 #include "game/player/character_manager.h"
 #include "game/universe/universe_manager.h"
 #include "game/world/base_tower.h"
-#include "game/world/proc_assets.h"
+#include "game/models/proc_assets.h"
 #include "game/world/world.h"
 
 namespace tv {

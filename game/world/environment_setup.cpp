@@ -7,7 +7,7 @@
 #include "engine/scene/light_3d.h"
 #include "engine/scene/world_environment.h"
 #include "game/world/day_night.h"
-#include "game/world/platform.h"
+#include "game/core/platform.h"
 
 namespace tv {
 

@@ -2,7 +2,7 @@
 
 #include "engine/render/material.h"
 #include "engine/render/primitives.h"
-#include "game/world/platform.h"
+#include "game/core/platform.h"
 
 namespace tv {
 

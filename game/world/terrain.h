@@ -14,7 +14,8 @@
 #include "engine/core/noise.h"
 #include "engine/core/variant.h"
 #include "engine/math/math.h"
-#include "game/world/platform.h"
+#include "game/core/platform.h"
+#include "game/core/world_host.h"
 
 namespace eng {
 class Mesh;
@@ -35,7 +36,7 @@ public:
     };
 
     static constexpr float CHUNK = 64.0f;
-    static constexpr float LAKE_LEVEL = -3.2f;
+    static constexpr float LAKE_LEVEL = WorldHost::LAKE_LEVEL;
     static constexpr float GRID_CELL = 150.0f;
     static constexpr float CORE_RADIUS = 130.0f;
     static inline const eng::Vec2 LAKE_CENTER{-62.0f, 8.0f};

@@ -419,7 +419,8 @@ void World::_spawn_ship() {
     placed->set_name("Ship");
     placed->set_position(ground(x, z));
     placed->set_rotation({0.0f, SHIP_YAW, 0.0f});
-    ship = add_child(std::move(node));
+    add_child(std::move(node));
+    ship = placed;
 }
 
 // After a journey the player lands aboard: at the foot of the ship's ramp, boarded one frame after
@@ -428,7 +429,7 @@ void World::_board_on_arrival() {
     auto* gm = GameManager::get();
     if (!gm || !gm->board_on_arrival) return;
     gm->board_on_arrival = false;
-    auto* parked = dynamic_cast<eng::Node3D*>(ship.get());
+    eng::Node3D* parked = ship.get();
     if (parked && player) player->set_global_position(parked->global_transform().xform(BOARDING_POINT));
     start(_board_next_frame());
 }

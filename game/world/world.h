@@ -15,7 +15,7 @@
 #include "engine/core/variant.h"
 #include "engine/scene/physics_world_3d.h"
 #include "game/core/world_host.h"
-#include "game/world/packaged_scenes.h"
+#include "game/core/packaged_scenes.h"
 
 namespace eng {
 class CPUParticles3D;
@@ -68,11 +68,11 @@ public:
     eng::Ref<PlayerController> player;
     eng::Ref<CameraRig> camera_rig;
     eng::Ref<BuildingPlacer> placer;
-    // The HUD, the parked ship and the waypoint markers belong to ui/ and ship/, which sit above
-    // the planet scene: it holds them as plain nodes, and below ui/ only their node side is used.
+    // The HUD and the parked ship belong to ui/ and ship/, which sit above the planet scene: it
+    // holds them by their engine classes, and their own folders give the typed view (Hud::of,
+    // Ship::parked).
     eng::Ref<eng::Node> hud;
-    eng::Ref<eng::Node> ship;
-    eng::Ref<eng::Node> markers_3d;
+    eng::Ref<eng::Node3D> ship;
     eng::Ref<ClaimMarkers> claim_markers;
     eng::Ref<eng::CPUParticles3D> spores;
     bool from_manifest = false;

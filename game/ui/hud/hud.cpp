@@ -32,7 +32,7 @@
 #include "game/ui/ui_kit.h"
 #include "game/world/day_night.h"
 #include "game/world/terrain.h"
-#include "game/world/packaged_scenes.h"
+#include "game/core/packaged_scenes.h"
 #include "game/world/world.h"
 
 namespace tv {
@@ -54,10 +54,9 @@ Hud::Hud() : eng::Control("HUD") {}
 
 Hud::~Hud() = default;
 
-Hud* Hud::current() {
-    World* w = World::current();
-    return w ? dynamic_cast<Hud*>(w->hud.get()) : nullptr;
-}
+Hud* Hud::current() { return of(World::current()); }
+
+Hud* Hud::of(const World* world) { return world ? dynamic_cast<Hud*>(world->hud.get()) : nullptr; }
 
 // ----- small builders -----
 

@@ -51,6 +51,8 @@ public:
     ~Hud() override;
     // The planet scene's HUD, or null.
     static Hud* current();
+    // This planet scene's HUD; null without a scene or a HUD.
+    static Hud* of(const World* world);
 
     // ----- frame -----
     eng::Ref<World> world;

@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "game/building/building_data.h"
+#include "game/inventory/building_data.h"
 #include "game/crafting/recipe_data.h"
 
 namespace tv {

@@ -5,12 +5,23 @@
 
 #include "engine/math/variant_math.h"
 #include "game/building/building_placer.h"
+#include "game/player/character_manager.h"
 #include "tests/game/building/placer_host.h"
 
 namespace {
 
 using tv::BuildingPlacer;
 constexpr float PI = std::numbers::pi_v<float>;
+
+// The active character owns the claim of chunks (5, 5) to (7, 7) of the local planet.
+void claim_home(tvtest::PlacerWorld& w) {
+    auto* cm = w.tree.root()->add_new_child<tv::CharacterManager>();
+    cm->start({"--tv-test"});
+    const eng::Variant claim = {{"id", -1}, {"planet_id", 0}, {"chunk_x", 5}, {"chunk_z", 5},
+                                {"size", 3}, {"name", "Base test"}, {"tower", nullptr}};
+    cm->characters = eng::Variant::array({eng::Variant{{"id", -1}, {"name", "Testeur"}, {"claim", claim}, {"local", true}}});
+    cm->active_id = -1;
+}
 
 TEST(PlacerSnapping, GridAndRotationSnapsAndFootprintHalves) {
     EXPECT_EQ(BuildingPlacer::snap_xz({5.3f, 1.0f, -6.9f}, 4.0), eng::Vec3(4.0f, 1.0f, -8.0f));
@@ -59,6 +70,10 @@ TEST(PlacerChecks, ClassicBuildingReasonsInTheirOrder) {
         {"player on the spot", [](auto& w) { w.host.player = eng::Vec3(1.0f, 0, 0); }, {0, 0, 0},
          "Reculez : vous êtes sur l'emplacement"},
         {"player a metre beyond the radius", [](auto& w) { w.host.player = eng::Vec3(4.5f, 0, 0); }, {0, 0, 0}, ""},
+        {"outside the own claim", claim_home, {0, 0, 0}, "Construction réservée à votre zone : Base test"},
+        {"inside the own claim", claim_home, {352.0f, 0, 352.0f}, ""},
+        {"outside the claim, too poor as well", [](auto& w) { claim_home(w); w.inv->reset(); }, {0, 0, 0},
+         "Construction réservée à votre zone"},
     };
     for (const Case& c : cases) {
         tvtest::PlacerWorld w;

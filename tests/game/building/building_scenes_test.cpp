@@ -12,7 +12,7 @@
 #include "game/building/base_piece.h"
 #include "game/building/laboratory.h"
 #include "game/discovery/codex_content.h"
-#include "game/world/packaged_scenes.h"
+#include "game/core/packaged_scenes.h"
 #include "tests/game/exploration_fixture.h"
 #include "game/core/upward_hooks.h"
 

@@ -9,7 +9,7 @@
 #include "game/interior/interior.h"
 #include "game/core/upward_hooks.h"
 #include "game/interior/lab_interior.h"
-#include "game/player/player_state.h"
+#include "game/core/player_state.h"
 #include "tests/game/planet_scene_fixture.h"
 
 namespace {

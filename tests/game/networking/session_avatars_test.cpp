@@ -2,6 +2,7 @@
 // oneself and aboard, smoothed toward the replicated position.
 #include <gtest/gtest.h>
 
+#include "game/diagnostics/access_key.h"
 #include "tests/game/networking/session_world.h"
 
 namespace nettest {
@@ -15,7 +16,7 @@ TEST_F(SessionTest, AvatarsReachOnlyReadyPeers) {
     ASSERT_TRUE(ready && waiting);
     // The host's own avatar exists from the attachment on, hidden for the host itself.
     w.settle(0.1);
-    tv::SessionAvatar* own = w.mm->_avatar(1);
+    tv::SessionAvatar* own = w.mm->avatar(1);
     ASSERT_TRUE(own);
     EXPECT_FALSE(own->visible());
     EXPECT_EQ(ready->spawned(), 0);
@@ -23,14 +24,14 @@ TEST_F(SessionTest, AvatarsReachOnlyReadyPeers) {
     ASSERT_TRUE(w.pump([&] { return ready->spawned() == 2; }));  // the host and itself
     w.settle(0.3);
     EXPECT_EQ(waiting->spawned(), 0);
-    ASSERT_TRUE(w.mm->_avatar(ready->id()));
-    EXPECT_TRUE(w.mm->_avatar(ready->id())->visible());
+    ASSERT_TRUE(w.mm->avatar(ready->id()));
+    EXPECT_TRUE(w.mm->avatar(ready->id())->visible());
     // The replicated fields reach the ready peer's copies ten times a second.
-    w.mm->_apply_state(ready->id(), {10.0f, 2.0f, -4.0f}, 1.0f, 3.0f, true);
-    EXPECT_EQ(w.mm->_avatar(ready->id())->sync_speed, 3.0f);
+    tv::AccessKey::_apply_state(*w.mm, ready->id(), eng::Vec3(10.0f, 2.0f, -4.0f), 1.0f, 3.0f, true);
+    EXPECT_EQ(w.mm->avatar(ready->id())->sync_speed, 3.0f);
     // A peer whose link closes loses its avatar everywhere.
     ready->mp.peer().close();
-    ASSERT_TRUE(w.pump([&] { return w.mm->_avatar(ready->id()) == nullptr; }));
+    ASSERT_TRUE(w.pump([&] { return w.mm->avatar(ready->id()) == nullptr; }));
 }
 
 TEST_F(SessionTest, AvatarGlidesToTheReplicatedPosition) {
@@ -38,7 +39,7 @@ TEST_F(SessionTest, AvatarGlidesToTheReplicatedPosition) {
     ASSERT_TRUE(w.host_on_scene());
     ScriptedPeer* p = w.ready_peer("lia");
     ASSERT_TRUE(p);
-    tv::SessionAvatar* a = w.mm->_avatar(p->id());
+    tv::SessionAvatar* a = w.mm->avatar(p->id());
     EXPECT_EQ(a->position(), eng::Vec3(0.0f));  // the origin, as spawned
     a->sync_pos = {10.0f, 0.0f, 0.0f};
     w.tree.advance(0.05);
@@ -56,7 +57,7 @@ TEST_F(SessionTest, BoardingHidesTheAvatarUntilLeaving) {
     ASSERT_TRUE(w.host_on_scene());
     ScriptedPeer* p = w.ready_peer("lia");
     ASSERT_TRUE(p);
-    tv::SessionAvatar* a = w.mm->_avatar(p->id());
+    tv::SessionAvatar* a = w.mm->avatar(p->id());
     w.tree.advance(0.01);
     EXPECT_TRUE(a->visible());
     p->call("_srv_board", eng::Variant::array({true}));
@@ -87,7 +88,7 @@ TEST(SessionRules, SpawnDataIsCheckedBeforeAnAvatarIsMade) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        auto made = mm._make_avatar(eng::parse_json(c.json));
+        auto made = tv::AccessKey::_make_avatar(mm, eng::parse_json(c.json));
         EXPECT_EQ(made != nullptr, c.made);
         if (auto* a = dynamic_cast<tv::SessionAvatar*>(made.get())) {
             EXPECT_EQ(a->peer_id, 2);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/app/app.h"
+#include "game/diagnostics/access_key.h"
 #include "game/networking/multiplayer_manager.h"
 #include "game/networking/session_avatar.h"
 #include "game/player/appearance_manager.h"
@@ -53,7 +54,7 @@ TEST(SessionPictures, TwoNamedAvatarsOnTerrain) {
         ASSERT_TRUE(pump([&] { return p->connected(); }));
         p->hello(token);
         p->call("_srv_ready");
-        ASSERT_TRUE(pump([&] { return mm->_avatar(p->id()) != nullptr; }));
+        ASSERT_TRUE(pump([&] { return mm->avatar(p->id()) != nullptr; }));
     }
     // Both stand a few metres ahead of the host's player, facing it.
     const tv::PlayerController& me = scene.player();
@@ -62,19 +63,19 @@ TEST(SessionPictures, TwoNamedAvatarsOnTerrain) {
     int i = 0;
     for (auto& p : peers) {
         const eng::Vec3 spot = me.global_position() + ahead * 5.0f + side * (i++ == 0 ? -1.3f : 1.3f);
-        mm->_apply_state(p->id(), scene.world->ground(spot.x, spot.z), yaw + float(M_PI), 0.0f, i == 1);
+        tv::AccessKey::_apply_state(*mm, p->id(), scene.world->ground(spot.x, spot.z), yaw + float(M_PI), 0.0f, i == 1);
     }
     for (int f = 0; f < 20; ++f) {
         app.step_frame(scene.tree, 1.0 / 30.0);
         for (auto& p : peers) p->mp.poll();
     }
-    auto* lia = dynamic_cast<tv::RemoteAvatar*>(mm->_avatar(peers[0]->id()));
+    auto* lia = dynamic_cast<tv::RemoteAvatar*>(mm->avatar(peers[0]->id()));
     ASSERT_TRUE(lia && lia->visual());
     EXPECT_TRUE(lia->visible());
     EXPECT_EQ(eng::get_string(lia->visual()->look(), "helmet"), "dome");
     EXPECT_EQ(lia->visual()->companion_code(), "FAU-0002");
     EXPECT_EQ(lia->name_label()->text, "Lia");
-    EXPECT_FALSE(mm->_avatar(1)->visible());  // the host's own avatar
+    EXPECT_FALSE(mm->avatar(1)->visible());  // the host's own avatar
     eng::Image img = app.capture_frame();
     ASSERT_EQ(img.width(), 1280);
     ASSERT_EQ(img.height(), 720);

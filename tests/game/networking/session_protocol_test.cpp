@@ -114,8 +114,8 @@ TEST_F(SessionTest, SecondGreetingAndLateReplyChangeNothing) {
     EXPECT_EQ(count_requests(verify), 1);
     EXPECT_FALSE(w.mm->players.count(pid));
     // Finishing for a peer that is not connected changes nothing and sends nothing.
-    w.mm->_finish_verify(99, eng::Variant::object());
-    w.mm->_finish_verify(99, {{"username", "Intrus"}});
+    tv::AccessKey::_finish_verify(*w.mm, 99, eng::Variant::object());
+    tv::AccessKey::_finish_verify(*w.mm, 99, eng::Variant{{"username", "Intrus"}});
     EXPECT_FALSE(w.mm->players.count(99));
 }
 
@@ -169,10 +169,10 @@ TEST_F(SessionTest, HostileTrafficChangesNothingAndReachesNobody) {
     ScriptedPeer* stranger = w.connect_peer();  // connected, never greeted
     ASSERT_TRUE(bad && other && stranger);
     bad->call("_srv_ready");
-    ASSERT_TRUE(w.pump([&] { return w.mm->_avatar(bad->id()) != nullptr; }));
+    ASSERT_TRUE(w.pump([&] { return w.mm->avatar(bad->id()) != nullptr; }));
     bad->call("_srv_state", eng::Variant::array({eng::Variant::array({3.0, 1.0, 4.0}), 0.5, 2.0, false}),
               1, eng::Transfer::UnreliableOrdered);
-    ASSERT_TRUE(w.pump([&] { return w.mm->_avatar(bad->id())->sync_pos == eng::Vec3(3.0f, 1.0f, 4.0f); }));
+    ASSERT_TRUE(w.pump([&] { return w.mm->avatar(bad->id())->sync_pos == eng::Vec3(3.0f, 1.0f, 4.0f); }));
     w.settle(0.2);
     w.chat.clear();
     other->got.clear();
@@ -208,9 +208,9 @@ TEST_F(SessionTest, HostileTrafficChangesNothingAndReachesNobody) {
     for (const auto& [call, args] : other->got)
         EXPECT_EQ(call, "_cli_ship_state");  // the ship's state goes to every player ten times a second
     EXPECT_EQ(w.mm->players, roster);
-    EXPECT_EQ(w.mm->_avatar(bad->id())->sync_pos, eng::Vec3(3.0f, 1.0f, 4.0f));
-    EXPECT_EQ(w.mm->_avatar(bad->id())->sync_speed, 2.0f);
-    EXPECT_EQ(w.mm->_avatar(stranger->id()), nullptr);
+    EXPECT_EQ(w.mm->avatar(bad->id())->sync_pos, eng::Vec3(3.0f, 1.0f, 4.0f));
+    EXPECT_EQ(w.mm->avatar(bad->id())->sync_speed, 2.0f);
+    EXPECT_EQ(w.mm->avatar(stranger->id()), nullptr);
     EXPECT_FALSE(w.ship->ship_state.is_aboard(stranger->id()));
     // Logged once per peer, not once per message.
     EXPECT_LE(log.count("session: dropped a message of peer " + std::to_string(bad->id())), 1);

@@ -141,7 +141,7 @@ public:
         ScriptedPeer* p = verified_peer(token);
         if (!p) return nullptr;
         p->call("_srv_ready");
-        return pump([&] { return mm->_avatar(p->id()) != nullptr; }) ? p : nullptr;
+        return pump([&] { return mm->avatar(p->id()) != nullptr; }) ? p : nullptr;
     }
 
     tv::MultiplayerManager* mm = nullptr;

@@ -11,7 +11,7 @@
 #include "game/diagnostics/access_key.h"
 #include "game/core/upward_hooks.h"
 #include "game/player/character_manager.h"
-#include "game/player/player_state.h"
+#include "game/core/player_state.h"
 #include "game/universe/universe_manager.h"
 #include "game/core/world_host.h"
 #include "tests/game/networking/net_world.h"

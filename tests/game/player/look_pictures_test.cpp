@@ -10,7 +10,7 @@
 #include "engine/scene/mesh_instance_3d.h"
 #include "engine/scene/sub_viewport.h"
 #include "game/player/companion.h"
-#include "game/player/player_state.h"
+#include "game/core/player_state.h"
 #include "game/player/player_visual.h"
 #include "tests/support/headless_gl.h"
 #include "tests/support/picture_view.h"

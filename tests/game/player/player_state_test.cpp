@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "game/player/player_state.h"
+#include "game/core/player_state.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "engine/scene/light_3d.h"
 #include "game/diagnostics/access_key.h"
 #include "game/player/companion.h"
-#include "game/player/player_state.h"
+#include "game/core/player_state.h"
 #include "game/player/player_visual.h"
 
 namespace {

@@ -29,7 +29,7 @@ public:
     }
     ~CabinScene() { tv::ShipInterior::third_default = true; }
 
-    tv::Ship& ship() { return *dynamic_cast<tv::Ship*>(world->ship.get()); }
+    tv::Ship& ship() { return *tv::Ship::parked(world); }
     // The planet's day time (0.25 is noon), applied at once.
     void set_day_time(double time) {
         if (auto* dn = world->day_night.get()) {

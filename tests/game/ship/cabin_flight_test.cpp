@@ -11,6 +11,7 @@
 #include "engine/core/fs.h"
 #include "engine/scene/camera_3d.h"
 #include "engine/ui/control.h"
+#include "game/diagnostics/access_key.h"
 #include "game/ship/cosmos.h"
 #include "game/ship/engine_flame.h"
 #include "game/ship/flight.h"
@@ -72,7 +73,7 @@ TEST_F(Flying, TheDisplayIsOnTheFrontGlassAndATouchdownBringsTheCabinDown) {
     ASSERT_NE(f->hud.get(), nullptr);
     EXPECT_EQ(f->hud->parent(), front.ui);
     EXPECT_EQ(front.ui->parent(), front.viewport);  // drawn into the window's picture
-    EXPECT_EQ(f->_pcam(), front.cam);
+    EXPECT_EQ(tv::AccessKey::_pcam(*f), front.cam);
     EXPECT_TRUE(s.walker().camera->current());
 
     const eng::Ref<eng::Control> display = f->hud;

@@ -143,7 +143,7 @@ TEST(CrewAboard, TheCrewsControlsGoToTheHostOrAreTheHostsAlone) {
         EXPECT_EQ(s.other.last("_srv_lever"), eng::Variant::array({p.lever, p.value}));
         s.other.heard.clear();
     }
-    cabin->_lever_thrust();
+    tv::AccessKey::_lever_thrust(*cabin);
     ASSERT_TRUE(s.pump([&] { return s.other.count("_srv_lever") > 0; }));
     EXPECT_EQ(s.other.last("_srv_lever"), eng::Variant::array({"thrust", 0.75}));
 
@@ -155,7 +155,7 @@ TEST(CrewAboard, TheCrewsControlsGoToTheHostOrAreTheHostsAlone) {
     EXPECT_EQ(s.toasts.back().text, "Hôte tient déjà le volant.");
     EXPECT_EQ(cabin->grab_id, "");
     // Landing and the destination are the host's.
-    cabin->_lever_land();
+    cabin->lever_land();
     EXPECT_EQ(s.toasts.back().text, "Seul l'hôte pose le vaisseau.");
     EXPECT_FALSE(cabin->flight.get()->descent);
     cabin->open_nav();
@@ -184,12 +184,12 @@ TEST(CrewAboard, TheHostCannotLandUntilItsPassengerIsReady) {
     // In the departure planet's orbit, where landing alone is allowed, the passenger holds it.
     EXPECT_FALSE(flight->can_land());
     EXPECT_EQ(flight->land_label(), "Atterrir : un passager attend la fin de son voyage");
-    cabin->_lever_land();
+    cabin->lever_land();
     EXPECT_EQ(s.toasts.back().text, "Atterrir : un passager attend la fin de son voyage");
     EXPECT_FALSE(flight->descent);
     s.other.mp.call(1, "_srv_ready_land", eng::Variant::array({true}));
     ASSERT_TRUE(s.pump([&] { return flight->can_land(); }));
-    cabin->_lever_land();
+    cabin->lever_land();
     EXPECT_TRUE(flight->descent);
 }
 

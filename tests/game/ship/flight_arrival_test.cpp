@@ -8,6 +8,7 @@
 
 #include "engine/scene/mesh_instance_3d.h"
 #include "game/core/upward_hooks.h"
+#include "game/diagnostics/access_key.h"
 #include "game/networking/network_manager.h"
 #include "tests/game/ship/flight_fixture.h"
 
@@ -98,15 +99,15 @@ TEST(Arrival, JourneyAskedAgainOnlyWhileConfirming) {
     auto* net = a.tree.root()->add_new_child<tv::NetworkManager>();
     net->story_mode = true;
     const int before = net->blocked_calls;
-    a.repeat(100, [&] { a.f->_update_travel(0.05); });  // 5 s in "wait"
+    a.repeat(100, [&] { tv::AccessKey::_update_travel(*a.f, 0.05); });  // 5 s in "wait"
     EXPECT_EQ(net->blocked_calls, before);
     a.now += 61;
-    a.f->_update_travel(0.05);  // the first frame in "confirm" asks at once
+    tv::AccessKey::_update_travel(*a.f, 0.05);  // the first frame in "confirm" asks at once
     EXPECT_EQ(net->blocked_calls, before + 1);
-    a.repeat(119, [&] { a.f->_update_travel(0.05); });  // 5.95 s more: one ask at 3 s
+    a.repeat(119, [&] { tv::AccessKey::_update_travel(*a.f, 0.05); });  // 5.95 s more: one ask at 3 s
     EXPECT_EQ(net->blocked_calls, before + 2);
     a.confirm();
-    a.repeat(100, [&] { a.f->_update_travel(0.05); });
+    a.repeat(100, [&] { tv::AccessKey::_update_travel(*a.f, 0.05); });
     EXPECT_EQ(net->blocked_calls, before + 2);
 }
 
@@ -119,7 +120,7 @@ TEST(Arrival, ApproachSettlesAboveTheAtmosphereNoseDown) {
     f->velocity = toward * 1500.0f;
     for (int i = 0; i < 900; ++i) {
         ASSERT_TRUE(f->approach_step(0.05));
-        f->_collisions();
+        tv::AccessKey::_collisions(*f);
     }
     const float d = glm::length(f->ship->position() - f->target_pos);
     EXPECT_TRUE(f->approach);
@@ -189,20 +190,20 @@ TEST(Descent, SpeedFollowsHeightAndInputs) {
     // Half a second of thrust raises the factor by 0.2; brake lowers it; both at once hold it.
     for (const Case& c : {Case{true, false, 1.2f}, Case{false, true, 1.0f}, Case{true, true, 1.0f}, Case{false, true, 0.8f}}) {
         const float alt = f->sky().alt;
-        f->_descent_step(0.5, c.faster, c.slower);
+        tv::AccessKey::_descent_step(*f, 0.5, c.faster, c.slower);
         EXPECT_NEAR(f->descent_factor, c.factor, 1e-4f);
         EXPECT_NEAR(f->desc_speed, std::clamp(0.22f * c.factor * alt, 25.0f, 4000.0f), 0.5f);
     }
     // Never slower than 25 m/s near the ground, never faster than 4000 m/s high up.
     fx.place({0.0f, Flight::R_ORIGIN + 40.0f, 0.0f});
-    f->_descent_step(0.01, false, true);
+    tv::AccessKey::_descent_step(*f, 0.01, false, true);
     EXPECT_EQ(f->desc_speed, 25.0f);
     fx.place({0.0f, 0.0f, 5.0f * Flight::R_ORIGIN});
     f->descent_factor = 2.0f;
-    f->_descent_step(0.01, true, false);
+    tv::AccessKey::_descent_step(*f, 0.01, true, false);
     EXPECT_EQ(f->desc_speed, 4000.0f);
     // Within a few seconds the ship levels out: nose across the vertical.
-    fx.repeat(60, [&] { f->_descent_step(0.05, false, false); });
+    fx.repeat(60, [&] { tv::AccessKey::_descent_step(*f, 0.05, false, false); });
     EXPECT_LT(std::abs(glm::dot(f->nose(), f->sky().up)), 0.2f);
 }
 
@@ -251,14 +252,14 @@ TEST(Collisions, ShellAndSurfaceAndRocks) {
     Flight* f = fx.launch();
     // Inside the shell: the inward part goes, the outward part stays.
     fx.place({0.0f, 1.1f * Flight::R_ORIGIN, 0.0f}, {30.0f, -50.0f, 0.0f});
-    f->_collisions();
+    tv::AccessKey::_collisions(*f);
     EXPECT_EQ(f->velocity, eng::Vec3(30.0f, 0.0f, 0.0f));
     fx.place({0.0f, 1.1f * Flight::R_ORIGIN, 0.0f}, {0.0f, 50.0f, 0.0f});
-    f->_collisions();
+    tv::AccessKey::_collisions(*f);
     EXPECT_EQ(f->velocity, eng::Vec3(0.0f, 50.0f, 0.0f));
     // At the surface: pushed out to 9 m, bounced, 8 % of hull.
     fx.place({0.0f, Flight::R_ORIGIN + 2.0f, 0.0f}, {0.0f, 0.0f, 0.0f});
-    f->_collisions();
+    tv::AccessKey::_collisions(*f);
     EXPECT_NEAR(glm::length(f->ship->position() - f->origin_pos), Flight::R_ORIGIN + 9.0f, 0.01f);
     EXPECT_EQ(f->hull, 92.0f);
     ASSERT_FALSE(f->asteroids.empty());
@@ -266,7 +267,7 @@ TEST(Collisions, ShellAndSurfaceAndRocks) {
     f->damage_cooldown = 0.0;
     f->ship->set_position(rock.node.get()->position() + eng::Vec3(rock.r + 1.0f, 0.0f, 0.0f));
     f->velocity = {-100.0f, 0.0f, 0.0f};
-    f->_collisions();
+    tv::AccessKey::_collisions(*f);
     EXPECT_NEAR(glm::length(f->ship->position() - rock.node.get()->position()), rock.r + 6.0f, 0.01f);
     EXPECT_NEAR(f->velocity.x, 35.0f, 0.01f);
     EXPECT_EQ(f->hull, 88.0f);
@@ -274,7 +275,7 @@ TEST(Collisions, ShellAndSurfaceAndRocks) {
     rock.alive = false;
     f->damage_cooldown = 0.0;
     f->ship->set_position(rock.node.get()->position() + eng::Vec3(1.0f, 0.0f, 0.0f));
-    f->_collisions();
+    tv::AccessKey::_collisions(*f);
     EXPECT_EQ(f->hull, 88.0f);
 }
 

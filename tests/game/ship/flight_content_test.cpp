@@ -7,6 +7,7 @@
 
 #include "engine/input/input.h"
 #include "engine/scene/mesh_instance_3d.h"
+#include "game/diagnostics/access_key.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/inventory/inventory_manager.h"
 #include "game/core/upward_hooks.h"
@@ -121,7 +122,7 @@ TEST(Anomalies, PlacedFromCheckedRecords) {
     EXPECT_EQ(f->anomaly_nodes[2].pos, eng::Vec3(0.0f));
     EXPECT_EQ(f->anomaly_nodes[1].node.get()->scale(), eng::Vec3(8.0f));
     // Delivered again: nothing changes once entries exist.
-    f->_spawn_anomalies();
+    tv::AccessKey::_spawn_anomalies(*f);
     EXPECT_EQ(f->anomaly_nodes.size(), 3u);
     // Moving the frame moves the entries with it.
     f->ship->set_position(f->ship->position() + eng::Vec3(30000, 0, 0));

@@ -10,6 +10,7 @@
 #include "engine/ui/canvas_item.h"
 #include "engine/ui/control.h"
 #include "game/core/game_manager.h"
+#include "game/diagnostics/access_key.h"
 #include "game/interior/interior.h"
 #include "game/ship/pilot_lever.h"
 #include "tests/game/ship/flight_fixture.h"
@@ -101,7 +102,7 @@ TEST_F(FlightDisplayPictures, AnomalyMarkerAndScanBar) {
     // In scan range, the bar half full.
     f->ship->set_position(f->anomaly_nodes[0].pos + eng::Vec3(0.0f, 0.0f, 200.0f));
     look_at(f, f->anomaly_nodes[0].pos, 10.0f);
-    f->_scan(0.0);
+    tv::AccessKey::_scan(*f, 0.0);
     f->scan_value = 0.5f;
     frames(2);
     EXPECT_EQ(f->nearest_anomaly(), 0);

@@ -7,6 +7,7 @@
 
 #include "engine/scene/label_3d.h"
 #include "engine/ui/control.h"
+#include "game/diagnostics/access_key.h"
 #include "game/interior/interior.h"
 #include "tests/game/ship/flight_fixture.h"
 
@@ -100,7 +101,7 @@ TEST(FlightDisplay, GlassOrScreenAndTheRadar) {
     EXPECT_EQ(f->radar->parent(), cabin);
     EXPECT_FALSE(f->radar_blip("org").has_value());  // placed by the drawing
     f->hud->set_size({1280, 720});
-    f->_draw_hud(*f->hud.get());
+    f->draw_hud(*f->hud.get());
     ASSERT_TRUE(f->radar_blip("org").has_value());
     ASSERT_TRUE(f->radar_blip("sun").has_value());
     EXPECT_FALSE(f->radar_blip("tgt").has_value());
@@ -112,7 +113,7 @@ TEST(FlightDisplay, GlassOrScreenAndTheRadar) {
     EXPECT_EQ(f->dash_text->text.rfind("ORBITE  ", 0), 0u);
     f->enable_chase();
     EXPECT_NE(f->hud->parent(), glass);
-    EXPECT_EQ(f->_pcam(), f->cam);
+    EXPECT_EQ(tv::AccessKey::_pcam(*f), f->cam);
     f->set_screen_hud(false);
     EXPECT_EQ(f->hud->parent(), glass);
 }

@@ -9,6 +9,7 @@
 
 #include "engine/core/input_event.h"
 #include "engine/scene/mesh_instance_3d.h"
+#include "game/diagnostics/access_key.h"
 #include "game/ship/cosmos.h"
 #include "game/ship/pilot_lever.h"
 #include "tests/game/ship/flight_fixture.h"
@@ -80,9 +81,9 @@ TEST_F(FlightModel, CruiseIsBlockedNearALiveRock) {
     ASSERT_FALSE(f->asteroids.empty());
     tv::Asteroid& rock = f->asteroids.front();
     fx.place(rock.node.get()->position() - f->origin_pos + eng::Vec3(0, 0, 4000));
-    EXPECT_FALSE(f->_cruise_blocked());
+    EXPECT_FALSE(tv::AccessKey::_cruise_blocked(*f));
     rock.alive = true;
-    EXPECT_TRUE(f->_cruise_blocked());
+    EXPECT_TRUE(tv::AccessKey::_cruise_blocked(*f));
 }
 
 TEST_F(FlightModel, ReentryHoldsTheSpeedDown) {
@@ -162,12 +163,12 @@ TEST_F(FlightModel, ThirdPersonDriveAndSteer) {
     EXPECT_FLOAT_EQ(Flight::throttle_speed(0.25f), 375.0f);
     f->set_throttle(0.25f);
     f->energy = 40.0f;
-    fx.repeat(60, [&] { f->_third_drive(0.05); });
+    fx.repeat(60, [&] { tv::AccessKey::_third_drive(*f, 0.05); });
     EXPECT_NEAR(f->speed(), 375.0f, 1.0f);
     EXPECT_EQ(f->energy, 100.0f);
     f->set_throttle(1.0f);
     fx.place({0, 0, 1.1f * R}, {0, 0, -2000});
-    fx.repeat(60, [&] { f->_third_drive(0.05); });
+    fx.repeat(60, [&] { tv::AccessKey::_third_drive(*f, 0.05); });
     EXPECT_LE(f->speed(), Flight::MAX_SPEED + 1.0f);
 
     f->course_lock = true;

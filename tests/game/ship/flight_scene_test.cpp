@@ -110,7 +110,7 @@ TEST(FlightStart, DestinationWithoutSeedAndTheSeamlessClimb) {
     // The parked ship's +z nose becomes the flying ship's -z nose.
     EXPECT_LT(glm::length(f->nose() - parked[2]), 1e-5f);
     EXPECT_NE(f->message.find("Cap sur "), std::string::npos);
-    EXPECT_LT(glm::length(eng::safe_normalize(f->course) - f->_dest_dir()), 1e-5f);
+    EXPECT_LT(glm::length(eng::safe_normalize(f->course) - f->dest_dir()), 1e-5f);
 }
 
 TEST(FlightSky, NearestSurfaceAndAtmosphere) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/core/game_manager.h"
+#include "game/diagnostics/access_key.h"
 #include "game/interior/interior.h"
 #include "game/ship/held_controls.h"
 #include "tests/game/ship/flight_fixture.h"
@@ -42,7 +43,7 @@ struct Held : ::testing::Test {
 TEST_F(Held, ThrustHandleByMouseAndNotches) {
     fly(5.0f);
     f->thrust_pct = 0.0f;
-    held._grab_start("thrust");
+    held.grab_start("thrust");
     ASSERT_EQ(cabin.grab_id, "thrust");
     held.grab_motion({0, -100});  // the mouse 100 px up
     EXPECT_NEAR(f->thrust_pct, 0.4f, 1e-5f);
@@ -72,59 +73,59 @@ TEST_F(Held, WheelRefusedWhereItIsInert) {
         toasts.clear();
         if (c.radii > 0.0f) fly(c.radii);
         if (f) f->descent = c.descent;
-        held._grab_start("wheel");
+        held.grab_start("wheel");
         EXPECT_EQ(cabin.grab_id, "") << c.what;
         EXPECT_EQ(toasts, std::vector<std::string>{c.toast}) << c.what;
     }
     f->descent = false;
     toasts.clear();
-    held._grab_start("thrust");
+    held.grab_start("thrust");
     EXPECT_EQ(cabin.grab_id, "thrust");  // the handle works in the atmosphere
 }
 
 TEST_F(Held, WheelEasesBackAndLetsGoInTheAtmosphere) {
     fly(5.0f);
-    held._grab_start("wheel");
+    held.grab_start("wheel");
     ASSERT_EQ(cabin.grab_id, "wheel");
     EXPECT_EQ(held.grab_prompt(), "Lâcher le volant (souris, A/D)");
     held.grab_motion({150, 0});
-    EXPECT_NEAR(held._wheel_cmd.x, 0.9f, 1e-5f);
-    held._grab_tick(1.0);
-    EXPECT_NEAR(held._wheel_cmd.x, 0.9f * std::exp(-0.5f), 1e-4f);
-    EXPECT_EQ(f->wheel_in, held._wheel_cmd);
+    EXPECT_NEAR(tv::AccessKey::_wheel_cmd(held).x, 0.9f, 1e-5f);
+    held.grab_tick(1.0);
+    EXPECT_NEAR(tv::AccessKey::_wheel_cmd(held).x, 0.9f * std::exp(-0.5f), 1e-4f);
+    EXPECT_EQ(f->wheel_in, tv::AccessKey::_wheel_cmd(held));
     EXPECT_LT(wheel_node.rotation().z, 0.0f);  // turned right
     const eng::Vec3 nose = f->nose();
     for (int i = 0; i < 30; ++i) {
-        held._grab_tick(0.1);
+        held.grab_tick(0.1);
         f->wheel_steer(0.1);
     }
     EXPECT_GT(std::acos(std::clamp(glm::dot(nose, f->nose()), -1.0f, 1.0f)), eng::deg_to_rad(2.0f));
 
     held.hold_for_test = true;
     f->ship->set_position(f->origin_pos + eng::Vec3(0, 1.05f * Flight::R_ORIGIN, 0));
-    held._grab_tick(0.1);
+    held.grab_tick(0.1);
     EXPECT_EQ(cabin.grab_id, "wheel");  // kept while the self-check holds it
     held.hold_for_test = false;
-    held._grab_tick(0.1);
+    held.grab_tick(0.1);
     EXPECT_EQ(cabin.grab_id, "");
     EXPECT_EQ(f->wheel_in, eng::Vec2(0.0f));
-    for (int i = 0; i < 100; ++i) held._grab_tick(0.1);
+    for (int i = 0; i < 100; ++i) held.grab_tick(0.1);
     EXPECT_NEAR(wheel_node.rotation().z, 0.0f, 1e-3f);
     EXPECT_NEAR(wheel_node.position().z, -4.75f, 1e-4f);
 }
 
 TEST_F(Held, HandleLetsGoWhenTheFlightEnds) {
     fly(5.0f);
-    held._grab_start("thrust");
+    held.grab_start("thrust");
     held.grab_motion({0, -50});
-    held._grab_tick(0.05);
+    held.grab_tick(0.05);
     EXPECT_EQ(cabin.grab_id, "thrust");
     f->descent = true;
-    held._grab_tick(0.05);
+    held.grab_tick(0.05);
     EXPECT_EQ(cabin.grab_id, "");
     f->descent = false;
     f = nullptr;  // no flight any more
-    held._grab_start("thrust");
+    held.grab_start("thrust");
     EXPECT_EQ(cabin.grab_id, "");
     EXPECT_EQ(toasts.back(), "Décollez d'abord : le vaisseau est au sol.");
 }

@@ -9,7 +9,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/scene/label_3d.h"
 #include "game/player/appearance_manager.h"
-#include "game/player/player_state.h"
+#include "game/core/player_state.h"
 #include "game/player/player_visual.h"
 
 namespace {

@@ -121,7 +121,7 @@ TEST(ShipCabin, ConsoleStartsTheEnginesThenLiftsOff) {
     EXPECT_EQ(s.prompt(), "Cap +5° (réglage +10°)");
     std::vector<float> steps;
     for (int i = 0; i < 5; ++i) {
-        cabin->_lever_thrust();
+        tv::AccessKey::_lever_thrust(*cabin);
         steps.push_back(cabin->flight.get()->thrust_pct);
     }
     EXPECT_EQ(steps, (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f, 0.0f}));
@@ -152,7 +152,7 @@ TEST(ShipCabin, EveryLeverIsRefusedOnTheGround) {
         ASSERT_FALSE(s.toasts.empty()) << c.control;
         EXPECT_EQ(s.toasts.back().text, c.toast) << c.control;
     }
-    cabin->_lever_thrust();
+    tv::AccessKey::_lever_thrust(*cabin);
     EXPECT_EQ(s.toasts.back().text, grounded);
     EXPECT_FALSE(cabin->engines);
     EXPECT_EQ(cabin->phase, "ground");
@@ -274,12 +274,12 @@ TEST(ShipCabin, TheRampFollowsTheWalkerAndLetsItOutAtItsFoot) {
 }
 
 TEST(ShipCabin, TonesFadeToSilenceAtTheirPitch) {
-    const std::vector<int16_t> low = ShipInterior::_tone(330.0, 0.18);
+    const std::vector<int16_t> low = tv::AccessKey::_tone(330.0, 0.18);
     ASSERT_EQ(low.size(), 3969u);
     EXPECT_EQ(low[0], 0);
     const int i = 17;
     EXPECT_EQ(low[i], int16_t(std::sin(2.0 * M_PI * 330.0 * i / 22050.0) * 9000.0 * (1.0 - double(i) / 3969.0)));
-    EXPECT_EQ(ShipInterior::_tone(90.0, 1.2).size(), 26460u);
+    EXPECT_EQ(tv::AccessKey::_tone(90.0, 1.2).size(), 26460u);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST(ParkedShipPictures, TwoModelsAndThePrimitiveHull) {
             dn->time = 0.22;
             dn->apply(true);
         }
-        auto* ship = dynamic_cast<tv::Ship*>(scene.world->ship.get());
+        tv::Ship* ship = tv::Ship::parked(scene.world);
         ASSERT_NE(ship, nullptr);
         ship->flame()->show();
         ship->flame()->set_power(0.8f);

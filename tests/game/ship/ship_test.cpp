@@ -36,7 +36,7 @@ public:
               am->ship = tv::AppearanceManager::DEFAULT_SHIP;
               if (before) before(s);
           }) {}
-    Ship& ship() { return *dynamic_cast<Ship*>(world->ship.get()); }
+    Ship& ship() { return *Ship::parked(world); }
     tv::AppearanceManager& looks() { return *tv::AppearanceManager::get(); }
     eng::Node3D* pivot() {
         for (eng::Node* c : ship().body()->children())

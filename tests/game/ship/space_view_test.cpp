@@ -91,7 +91,7 @@ protected:
 TEST(TravelTime, MinutesAndSecondsRoundedUp) {
     const std::pair<double, const char*> cases[] = {{125.2, "2:06"}, {0.0, "0:00"},  {59.01, "1:00"},
                                                     {600.0, "10:00"}, {-3.0, "0:00"}, {std::nan(""), "0:00"}};
-    for (const auto& [seconds, text] : cases) EXPECT_EQ(SpaceView::_fmt(seconds), text) << seconds;
+    for (const auto& [seconds, text] : cases) EXPECT_EQ(tv::AccessKey::_fmt(seconds), text) << seconds;
 }
 
 TEST_F(TravelScreen, EstimatesWithinASystemBetweenSystemsAndTheirCap) {

@@ -69,7 +69,7 @@ public:
     void poll_reply(const std::string& channel, std::vector<eng::Variant> messages, int code = 200) {
         eng::Variant list = eng::Variant::array();
         for (auto& m : messages) list.push_back(std::move(m));
-        panel()._on_response(tv::ChatPanel::GET_TAG + channel, code, eng::Variant{{"data", list}});
+        tv::AccessKey::_on_response(panel(), tv::ChatPanel::GET_TAG + channel, code, eng::Variant{{"data", list}});
     }
     // Typed characters, as the window sends them after a key press.
     void type(const std::string& text) {

@@ -107,7 +107,7 @@ TEST(ChatPanel, SignedOutOfflineOrWithoutPlanetNothingIsSentAndTheWarningSaysWhy
         s.panel().tab = c.tab;
         s.panel().poll();
         input.set_text("bonjour");
-        s.panel()._send(input.text());
+        s.panel().send(input.text());
         EXPECT_EQ(s.panel().status_text(), c.warning);
         EXPECT_EQ(input.text(), "bonjour") << "a refused message stays in the input";
         EXPECT_EQ(s.panel().requests_sent, (c.signed_in && c.online) ? 1 : 0);
@@ -146,8 +146,8 @@ TEST(ChatPanel, TakesAReplyInIdOrderAndSkipsMalformedItems) {
     EXPECT_NE(lines[3].find(": quatre"), std::string::npos);
     EXPECT_EQ(AccessKey::_last_id(s.panel()).at("general"), 4);
     // Replies that are not lists change nothing.
-    s.panel()._on_response(ChatPanel::GET_TAG + "general", 200, {{"data", {{"id", 9}}}});
-    s.panel()._on_response(ChatPanel::GET_TAG + "general", 200, eng::Variant("texte"));
+    tv::AccessKey::_on_response(s.panel(), ChatPanel::GET_TAG + "general", 200, eng::Variant{{"data", {{"id", 9}}}});
+    tv::AccessKey::_on_response(s.panel(), ChatPanel::GET_TAG + "general", 200, eng::Variant("texte"));
     EXPECT_EQ(s.panel().lines("general").size(), 4u);
 }
 
@@ -198,7 +198,7 @@ TEST(ChatPanel, AnswersToPostsAndPollsSetTheWarningLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag + std::to_string(c.code));
         AccessKey::_timer(s.panel()) = 9.0;
-        s.panel()._on_response(c.tag + "general", c.code, {{"data", eng::Variant::array()}});
+        tv::AccessKey::_on_response(s.panel(), c.tag + "general", c.code, eng::Variant{{"data", eng::Variant::array()}});
         EXPECT_EQ(s.panel().status_text(), c.warning);
         if (c.tag == ChatPanel::POST_TAG && c.code < 300) {
             EXPECT_EQ(AccessKey::_timer(s.panel()), 0.0) << "an accepted post polls on the next frame";
@@ -221,7 +221,7 @@ TEST(ChatPanel, ASessionShowsItsTabAndItsLinesLastOnlyWhileItRuns) {
     EXPECT_EQ(s.panel().lines("session"), std::vector<std::string>{
                                               "[color=#7fdcff]Système[/color] : oren a rejoint la session."});
     EXPECT_EQ(s.panel().unread, 1) << "folded";
-    s.panel()._send("  salut  ");
+    s.panel().send("  salut  ");
     EXPECT_EQ(session.sent, std::vector<std::string>{"salut"});
     EXPECT_TRUE(s.requests().empty());
     session.end();
@@ -251,7 +251,7 @@ TEST(ChatPanel, AMessageIsCutAt500CharactersOnACharacterBoundary) {
     s.sign_in();
     std::string typed;
     for (int i = 0; i < 600; ++i) typed += "é";
-    s.panel()._send(typed);
+    s.panel().send(typed);
     ASSERT_EQ(tv::AccessKey::_queue(s.net()).size(), 1u);
     std::string sent = eng::get_string(tv::AccessKey::_queue(s.net())[0].item["body"], "body");
     EXPECT_EQ(eng::text::char_count(sent), 500u);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/scene_tree.h"
+#include "game/diagnostics/access_key.h"
 #include "game/ui/codex_art.h"
 #include "game/ui/codex_mosaic.h"
 #include "game/ui/panels/codex_panel.h"
@@ -23,7 +24,7 @@ struct Mosaic {
         }
         for (int i : hidden) kids[size_t(i)]->hide();
         m.set_size({width, 600});
-        m._layout();
+        tv::AccessKey::_layout(m);
     }
     CodexMosaic m;
     std::vector<eng::Control*> kids;
@@ -88,11 +89,11 @@ TEST(CodexMosaic, MinimumHeightIsWrittenOnlyWhenItChanges) {
     Mosaic mo(900, 3);
     int changes = 0;
     mo.m.minimum_size_changed.connect([&] { ++changes; });
-    mo.m._layout();
-    mo.m._layout();
+    tv::AccessKey::_layout(mo.m);
+    tv::AccessKey::_layout(mo.m);
     EXPECT_EQ(changes, 0);
     mo.m.set_size({200, 600});
-    mo.m._layout();
+    tv::AccessKey::_layout(mo.m);
     EXPECT_GE(changes, 1);
     EXPECT_EQ(mo.m.get_combined_minimum_size().y, 272 * 3 + 12 * 2);
 }

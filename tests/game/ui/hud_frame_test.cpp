@@ -130,7 +130,7 @@ TEST(HudFrame, ScannerReadOutFollowsTheAim) {
 
 TEST(HudFrame, HealthBarShowsBelowNinetyNineAndAHalf) {
     HudScene s;
-    auto* cm = dynamic_cast<tv::CreatureManager*>(s.world->creatures.get());
+    tv::CreatureManager* cm = s.world->creatures.get();
     ASSERT_NE(cm, nullptr);
     for (auto [health, shown] : {std::pair{99.6, false}, {99.4, true}, {100.0, false}, {40.0, true}}) {
         cm->health = health;

@@ -1,6 +1,7 @@
 // A newcomer's first laboratory, through the planet scene and its HUD as the game builds them:
-// choosing the laboratory, the ghost refused and why, placing it, walking to its door, the fade
-// into the room, the three stations' panels and the way out; and the click that places a building.
+// choosing the laboratory in the building tab, the ghost refused and why, placing it, walking to
+// its door, the fade into the room, the three stations' panels and the way out; and the click that
+// places a building.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_scancode.h>
@@ -16,6 +17,7 @@
 #include "game/interior/lab_interior.h"
 #include "game/ui/hud/room_hooks.h"
 #include "tests/game/ui/hud_fixture.h"
+#include "tests/game/ui/panel_host_stub.h"
 
 namespace {
 
@@ -69,9 +71,22 @@ TEST(LaboratoryVisit, PickPlaceEnterUseTheStationsAndLeave) {
     const tv::BuildingData& lab = *s.inv->building_by_id("laboratoire");
     for (const auto& [item, n] : lab.cost) s.inv->add(item, n);
 
-    // The construction tab's choice starts placing; the placement bar shows.
-    s.hud().do_place(lab);
+    // The construction key opens the building tab; the laboratory's card, then "Placer", closes the
+    // panel and starts placing; the placement bar shows.
+    s.press(SDL_SCANCODE_B);
+    ASSERT_EQ(tv::AccessKey::_open(s.hud()), "inventory");
+    EXPECT_EQ(s.hud().inv_tab, "build");
+    s.frames(1);
+    eng::Button* card = tvtest::button_with_meta(tv::AccessKey::_panel_body(s.hud()), "item", eng::Variant("laboratoire"));
+    ASSERT_NE(card, nullptr);
+    card->pressed.emit();
+    s.frames(1);
+    eng::Button* choose = tvtest::button_with_text(tv::AccessKey::_panel_body(s.hud()), "Placer");
+    ASSERT_NE(choose, nullptr);
+    ASSERT_FALSE(choose->disabled());
+    choose->pressed.emit();
     ASSERT_TRUE(s.placer().active) << (s.toasts.empty() ? std::string("no notice") : s.toasts.back().text);
+    EXPECT_EQ(tv::AccessKey::_open(s.hud()), "");
     s.frames(2);
     EXPECT_TRUE(tv::AccessKey::_placement_bar(s.hud())->visible());
 

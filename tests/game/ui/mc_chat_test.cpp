@@ -120,17 +120,17 @@ TEST(McChat, SlashCommandsOutsideASessionAreAnsweredLocallyAndNeverSent) {
         s.advance(1.0 / 60.0);
         EXPECT_FALSE(chat.open);
         ASSERT_FALSE(chat.lines().empty());
-        EXPECT_EQ(chat.lines().back().bb, "[color=" + c.colour.to_hex() + "]" + tv::ChatPanel::_esc(c.answer) + "[/color]");
+        EXPECT_EQ(chat.lines().back().bb, "[color=" + c.colour.to_hex() + "]" + tv::ChatPanel::escape(c.answer) + "[/color]");
     }
     EXPECT_EQ(s.panel().requests_sent, 1) << "only the first frame's poll";
     // The trip home answers with its refusal, or with the arrival.
     std::string refusal = "Votre base est ailleurs.";
     tv::UpwardHooks::get().go_home = [&refusal](eng::SceneTree&) -> eng::Task<std::string> { co_return refusal; };
-    chat._submit("/base");
+    tv::AccessKey::_submit(chat, "/base");
     s.advance(1.0 / 60.0);
     EXPECT_NE(chat.lines().back().bb.find(refusal), std::string::npos);
     refusal = "";
-    chat._submit("/base");
+    tv::AccessKey::_submit(chat, "/base");
     s.advance(1.0 / 60.0);
     EXPECT_NE(chat.lines().back().bb.find("Retour à la base."), std::string::npos);
 }
@@ -138,7 +138,7 @@ TEST(McChat, SlashCommandsOutsideASessionAreAnsweredLocallyAndNeverSent) {
 TEST(McChat, HistoryUpAndDown) {
     ChatScene s;
     McChat& chat = s.overlay();
-    for (const char* text : {"un", "deux", "trois"}) chat._submit(text);
+    for (const char* text : {"un", "deux", "trois"}) tv::AccessKey::_submit(chat, text);
     chat.toggle();
     const struct {
         int scancode;
@@ -156,7 +156,7 @@ TEST(McChat, HistoryUpAndDown) {
     chat.toggle();
     s.press(SDL_SCANCODE_DOWN);
     EXPECT_EQ(chat.input_line()->text(), "deux");
-    chat._submit("quatre");
+    tv::AccessKey::_submit(chat, "quatre");
     chat.toggle();
     s.press(SDL_SCANCODE_UP);
     EXPECT_EQ(chat.input_line()->text(), "quatre");
@@ -172,7 +172,7 @@ TEST(McChat, AMessagePostsToGeneralEchoesInGreyAndIsMirroredOnceWhenItComesBack)
     EXPECT_TRUE(chat.lines().empty()) << "the lines held before the first look are not shown";
     s.panel().tab = "planet";
     s.clear_requests();
-    chat._submit("bonjour");
+    tv::AccessKey::_submit(chat, "bonjour");
     EXPECT_EQ(s.panel().tab, "general");
     EXPECT_EQ(s.requests(), std::vector<std::string>{"POST chat/general"});
     ASSERT_EQ(chat.lines().size(), 1u);
@@ -214,7 +214,7 @@ TEST(McChat, InASessionLinesGoToTheSessionAndTheGeneralChannelWaits) {
     McChat& chat = s.overlay();
     s.advance(1.0 / 60.0);
     session.start();
-    chat._submit("salut");
+    tv::AccessKey::_submit(chat, "salut");
     EXPECT_EQ(session.sent, std::vector<std::string>{"salut"});
     EXPECT_TRUE(chat.lines().empty()) << "the session sends the line back";
     session.chat_received.emit("hôte", "salut");
@@ -234,7 +234,7 @@ TEST(McChat, WithoutPanelOrSessionAMessageIsAnsweredOffline) {
     ChatScene s;
     McChat& chat = s.overlay();
     chat.panel = nullptr;
-    chat._submit("bonjour");
+    tv::AccessKey::_submit(chat, "bonjour");
     ASSERT_EQ(chat.lines().size(), 1u);
     EXPECT_EQ(chat.lines()[0].bb, "[color=" + McChat::OFFLINE_COLOR.to_hex() + "]Hors ligne : message non envoyé.[/color]");
 }

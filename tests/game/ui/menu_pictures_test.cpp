@@ -110,7 +110,7 @@ TEST(MenuPictures, UpdatePrompt) {
     w.um->info = eng::parse_json(R"({"update_available": true, "download_url": "https://x/t.pck", "latest": "1.3.0",
         "mandatory": false, "notes": "Nouvelles planètes glacées, scanner plus rapide et corrections du vaisseau."})");
     w.um->check_finished.emit(w.um->info);
-    ASSERT_TRUE(popup->_panel->visible());
+    ASSERT_TRUE(tv::AccessKey::_panel(*popup)->visible());
     if (snap(w, 1280, 720, "update_prompt") < 0) GTEST_SKIP() << "no GL context";
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/diagnostics/access_key.h"
 #include "game/ui/update_popup.h"
 #include "tests/game/ui/menu_world.h"
 
@@ -39,26 +40,26 @@ TEST(UpdatePopup, PutOffVersionsAndMandatoryOnes) {
         {offer("1.2.0", true), true, true, false},    // put off, but mandatory
     };
     for (const Step& s : steps) {
-        if (s.later_pressed_before) p.popup->_later->pressed.emit();
+        if (s.later_pressed_before) tv::AccessKey::_later(*p.popup)->pressed.emit();
         p.finish_check(s.info);
-        EXPECT_EQ(p.popup->_panel->visible(), s.shown) << s.info;
+        EXPECT_EQ(tv::AccessKey::_panel(*p.popup)->visible(), s.shown) << s.info;
         if (s.shown) {
-            EXPECT_EQ(p.popup->_later->visible(), s.later_shown) << s.info;
-            EXPECT_EQ(p.popup->_action->text(), "Mettre à jour maintenant");
-            EXPECT_FALSE(p.popup->_bar->visible());
+            EXPECT_EQ(tv::AccessKey::_later(*p.popup)->visible(), s.later_shown) << s.info;
+            EXPECT_EQ(tv::AccessKey::_action(*p.popup)->text(), "Mettre à jour maintenant");
+            EXPECT_FALSE(tv::AccessKey::_bar(*p.popup)->visible());
         }
     }
-    EXPECT_EQ(p.popup->_title->text(), "Mise à jour disponible : v1.2.0");
+    EXPECT_EQ(tv::AccessKey::_title(*p.popup)->text(), "Mise à jour disponible : v1.2.0");
 }
 
 TEST(UpdatePopup, NeverOnTheMainMenu) {
     PopupWorld p;
     p.w.open_menu();
     p.finish_check(offer("1.2.0", true));
-    EXPECT_FALSE(p.popup->_panel->visible());
+    EXPECT_FALSE(tv::AccessKey::_panel(*p.popup)->visible());
     p.w.tree.set_current_scene(std::make_unique<eng::Node>("Planet"));
     p.finish_check(offer("1.2.0", true));
-    EXPECT_TRUE(p.popup->_panel->visible());
+    EXPECT_TRUE(tv::AccessKey::_panel(*p.popup)->visible());
 }
 
 TEST(UpdatePopup, DownloadEnds) {
@@ -73,23 +74,23 @@ TEST(UpdatePopup, DownloadEnds) {
     for (const Case& c : cases) {
         PopupWorld p;
         p.finish_check(offer("1.2.0", false));
-        p.popup->_on_action();  // no verified download yet: starts one
-        EXPECT_TRUE(p.popup->_action->disabled());
-        EXPECT_EQ(p.popup->_action->text(), "Téléchargement…");
-        EXPECT_TRUE(p.popup->_bar->visible());
+        tv::AccessKey::_on_action(*p.popup);  // no verified download yet: starts one
+        EXPECT_TRUE(tv::AccessKey::_action(*p.popup)->disabled());
+        EXPECT_EQ(tv::AccessKey::_action(*p.popup)->text(), "Téléchargement…");
+        EXPECT_TRUE(tv::AccessKey::_bar(*p.popup)->visible());
         p.w.um->download_progress.emit(50, 200);
-        EXPECT_DOUBLE_EQ(p.popup->_bar->value(), 25);
+        EXPECT_DOUBLE_EQ(tv::AccessKey::_bar(*p.popup)->value(), 25);
         p.w.um->download_finished.emit(c.ok, "Empreinte SHA-256 refusée.");
-        EXPECT_FALSE(p.popup->_action->disabled());
-        EXPECT_EQ(p.popup->_action->text(), c.action);
+        EXPECT_FALSE(tv::AccessKey::_action(*p.popup)->disabled());
+        EXPECT_EQ(tv::AccessKey::_action(*p.popup)->text(), c.action);
         if (c.notes) {
-            EXPECT_EQ(p.popup->_notes->text(), c.notes);
+            EXPECT_EQ(tv::AccessKey::_notes(*p.popup)->text(), c.notes);
         }
     }
     // A hidden prompt ignores the end of a download.
     PopupWorld p;
-    p.popup->_on_downloaded(true, "");
-    EXPECT_EQ(p.popup->_action->text(), "Mettre à jour maintenant");
+    tv::AccessKey::_on_downloaded(*p.popup, true, "");
+    EXPECT_EQ(tv::AccessKey::_action(*p.popup)->text(), "Mettre à jour maintenant");
 }
 
 TEST(UpdatePopup, ChecksOnlySignedInOnlineAndIdle) {

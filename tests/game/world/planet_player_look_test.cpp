@@ -7,7 +7,7 @@
 #include "game/player/appearance_manager.h"
 #include "game/player/character_manager.h"
 #include "game/player/companion.h"
-#include "game/player/player_state.h"
+#include "game/core/player_state.h"
 #include "game/player/player_visual.h"
 #include "game/world/base_tower.h"
 #include "game/world/claim_markers.h"

@@ -10,7 +10,7 @@
 #include "game/discovery/scannable_data.h"
 #include "game/world/chunk_dressing.h"
 #include "game/world/nature_assets.h"
-#include "game/world/proc_assets.h"
+#include "game/models/proc_assets.h"
 #include "game/world/terrain.h"
 #include "tests/game/world/world_test_support.h"
 

@@ -2,8 +2,8 @@
 
 #include "engine/core/rng.h"
 #include "engine/render/primitives.h"
-#include "game/world/mesh_builder.h"
-#include "game/world/proc_assets.h"
+#include "game/models/mesh_builder.h"
+#include "game/models/proc_assets.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/world/proc_assets.h"
+#include "game/models/proc_assets.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +12,7 @@
 #include "engine/render/primitives.h"
 #include "engine/scene/mesh_instance_3d.h"
 #include "game/discovery/scannable_data.h"
-#include "game/world/mesh_builder.h"
+#include "game/models/mesh_builder.h"
 
 namespace tv {
 

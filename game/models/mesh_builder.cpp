@@ -1,4 +1,4 @@
-#include "game/world/mesh_builder.h"
+#include "game/models/mesh_builder.h"
 
 namespace tv {
 

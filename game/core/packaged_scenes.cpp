@@ -1,4 +1,4 @@
-#include "game/world/packaged_scenes.h"
+#include "game/core/packaged_scenes.h"
 
 #include <map>
 

@@ -1,4 +1,4 @@
-#include "game/building/building_data.h"
+#include "game/inventory/building_data.h"
 
 namespace tv {
 

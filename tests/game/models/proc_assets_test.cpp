@@ -7,7 +7,7 @@
 #include "engine/math/variant_math.h"
 #include "engine/scene/mesh_instance_3d.h"
 #include "game/discovery/scannable_data.h"
-#include "game/world/proc_assets.h"
+#include "game/models/proc_assets.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/player/player_state.h"
+#include "game/core/player_state.h"
 
 #include <cmath>
 
