@@ -291,6 +291,8 @@ void MultiplayerManager::_reset_session() {
     join_code.clear();
     players.clear();
     user_ids.clear();
+    _peer_accounts.clear();
+    _building_owners.clear();
     looks.clear();
     _pending.clear();
     _ready_peers.clear();

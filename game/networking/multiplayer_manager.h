@@ -145,6 +145,8 @@ public:
     static constexpr double MAX_BUILD_COORD = 50000.0;
     static constexpr double CLOSE_FACTOR = 2.2;  // times the new piece's footprint radius
     static constexpr double CLOSE_HEIGHT = 6.0;  // pieces further apart in height never crowd
+    // The refusal of a client that has no account of its own to build as.
+    static constexpr const char* ACCOUNT_NEEDED = "Construction réservée aux comptes vérifiés";
     // Server: "" when a piece of `type` may stand at `pos` with yaw `rot` for `who`, else why not.
     std::string validate_build(const std::string& type, const eng::Vec3& pos, float rot,
                                const std::string& who = "") const;
@@ -272,6 +274,7 @@ private:
     void _cli_remove(const std::string& id);
     void _cli_build_refused(const std::string& type, const std::string& reason);
     void _srv_build(int sender, const eng::Variant& args);
+    void _srv_remove(int sender, const eng::Variant& args);
     void _send_buildings(int pid);
 
     // dedicated server (dedicated_server.cpp)
@@ -316,6 +319,9 @@ private:
     void _step_timers(double dt);
     bool _connected(int pid) const;
     void _roster_changed(const std::string& line);
+    // Server: the account a client builds and removes as; 0 when it has none or another
+    // player's account has the same roster name (the claim rule reads the account of a name).
+    int64_t _builder_account(int sender) const;
 
     ShipSide* _ship = nullptr;
     std::unique_ptr<eng::Multiplayer> _mp;
@@ -336,6 +342,8 @@ private:
     std::map<int, GhostTarget> _ghost_target;  // client: where each ghost ship is heading
     int _solo_planet = -1;                   // client: the planet before the first shared world
     std::multiset<std::string> _build_requests;  // client: types sent to the server, unanswered
+    std::map<int, int64_t> _peer_accounts;       // host: each verified player's account id (0: none)
+    std::map<std::string, int64_t> _building_owners;  // server: building id -> the account that asked for it
     int _welcome_wait = -1;                  // client: steps of 0.1 s left before the welcome ends
     double _welcome_step = 0.0;
 

@@ -116,6 +116,7 @@ void MultiplayerManager::_on_peer_disconnected(int pid) {
     _disconnect_in.erase(pid);
     _complained.erase(pid);
     ships.erase(pid);
+    _peer_accounts.erase(pid);
     if (is_host && !shared_world && _ship) _ship->peer_left(pid);
     if (!is_host || !players.count(pid)) return;
     const std::string name = players[pid];
@@ -156,6 +157,7 @@ void MultiplayerManager::_finish_verify(int pid, const eng::Variant& ident) {
     const std::string name = peer_args::player_name(eng::get_string(ident, "username", "?"));
     players[pid] = name;
     user_ids[name] = eng::get_int(ident, "user_id", 0);
+    _peer_accounts[pid] = user_ids[name];
     auto appearance = ident.find("appearance");
     const UpwardHooks& h = UpwardHooks::get();
     if (appearance != ident.end() && appearance->is_object() && h.pack_look) {

@@ -75,9 +75,7 @@ void spawn_in_scene(const eng::Variant& entry) {
 void MultiplayerManager::_add_world_calls() {
     add_call("_srv_build", CallAccess::ToHost, {Arg::Text, Arg::Vec3, Arg::Real},
              [this](int s, const eng::Variant& a) { _srv_build(s, a); });
-    add_call("_srv_remove", CallAccess::ToHost, {Arg::Text}, [this](int s, const eng::Variant& a) {
-        if (shared_world) server_remove(a[0].get<std::string>(), players[s]);
-    });
+    add_call("_srv_remove", CallAccess::ToHost, {Arg::Text}, [this](int s, const eng::Variant& a) { _srv_remove(s, a); });
     add_call("_cli_world", CallAccess::HostOnly, {Arg::Int}, [this](int, const eng::Variant& a) {
         const int64_t planet = a[0].get<int64_t>();
         if (planet < 0 || planet > peer_args::MAX_PEER_ID) return drop(1, "world planet out of bounds");
@@ -155,6 +153,7 @@ bool MultiplayerManager::server_remove(const std::string& id, const std::string&
         if (eng::get_string(*it, "id") != id || (!force && eng::get_string(*it, "by") != who)) continue;
         const eng::Variant entry = *it;
         gm->buildings.erase(it);
+        _building_owners.erase(id);
         persist_building("remove", entry);
         if (_mp) send(0, "_cli_remove", eng::Variant::array({id}));
         return true;
@@ -164,14 +163,41 @@ bool MultiplayerManager::server_remove(const std::string& id, const std::string&
 
 void MultiplayerManager::persist_building(const std::string&, const eng::Variant&) {}
 
+// Buildings belong to accounts, not to roster names: a name can be shared (every guest of a
+// probe server is "Invité", a player without a name is "?"), an account id cannot.
+int64_t MultiplayerManager::_builder_account(int sender) const {
+    auto account = _peer_accounts.find(sender);
+    auto name = players.find(sender);
+    if (account == _peer_accounts.end() || account->second <= 0 || name == players.end()) return 0;
+    for (const auto& [pid, other] : players) {
+        if (pid == sender || other != name->second) continue;
+        auto theirs = _peer_accounts.find(pid);
+        if (theirs == _peer_accounts.end() || theirs->second != account->second) return 0;
+    }
+    return account->second;
+}
+
 void MultiplayerManager::_srv_build(int sender, const eng::Variant& args) {
     if (!shared_world) return drop(sender, "_srv_build outside a shared world");
     const std::string type = args[0].get<std::string>();
-    const eng::Variant placed = server_place(type, peer_args::vec3(args[1]), float(peer_args::real(args[2])),
-                                             players[sender]);
-    if (!placed.value("ok", false))
-        send(sender, "_cli_build_refused",
-             eng::Variant::array({peer_args::clip(type, MAX_TYPE_CHARS), eng::get_string(placed, "reason")}));
+    const int64_t account = _builder_account(sender);
+    if (account) user_ids[players[sender]] = account;  // the claim rule reads the account of the name
+    const eng::Variant placed =
+        account ? server_place(type, peer_args::vec3(args[1]), float(peer_args::real(args[2])), players[sender])
+                : eng::Variant{{"ok", false}, {"reason", ACCOUNT_NEEDED}};
+    if (placed.value("ok", false)) {
+        _building_owners[eng::get_string(eng::get_dict(placed, "entry"), "id")] = account;
+        return;
+    }
+    send(sender, "_cli_build_refused",
+         eng::Variant::array({peer_args::clip(type, MAX_TYPE_CHARS), eng::get_string(placed, "reason")}));
+}
+
+void MultiplayerManager::_srv_remove(int sender, const eng::Variant& args) {
+    const std::string id = args[0].get<std::string>();
+    auto owner = _building_owners.find(id);
+    if (!shared_world || owner == _building_owners.end() || owner->second != _builder_account(sender)) return;
+    server_remove(id, "", true);
 }
 
 void MultiplayerManager::_send_buildings(int pid) {

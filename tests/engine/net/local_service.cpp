@@ -24,6 +24,7 @@ LocalService::LocalService() {
         close(out[1]);
         setenv("TV_DEMO_EMAIL", DEMO_EMAIL, 1);
         setenv("TV_DEMO_PASSWORD", DEMO_PASSWORD, 1);
+        setenv("TV_SERVER_TOKEN", SERVER_TOKEN, 1);
         execl(TV_SERVICE_EXE, TV_SERVICE_EXE, "--host", "127.0.0.1", "--port", "0", static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -7,6 +7,8 @@ namespace nettest {
 
 constexpr const char* DEMO_EMAIL = "pilote@example.test";
 constexpr const char* DEMO_PASSWORD = "mot-de-passe-de-test";
+// The bearer the stand-in asks of dedicated servers.
+constexpr const char* SERVER_TOKEN = "jeton-serveur";
 
 class LocalService {
 public:

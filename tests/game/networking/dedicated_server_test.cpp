@@ -3,6 +3,10 @@
 // joiners), and the program itself started with --dedicated, driven by a real client endpoint.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <climits>
 
 #include "engine/net/wire.h"
@@ -47,7 +51,7 @@ TEST(ServerOptions, ValuesAreCutAtASecondEqualsAndNumbersReadZeroWithoutDigits) 
 
 class DedicatedWorld : public SessionWorld {
 public:
-    bool host_ded(const std::string& token = "jeton-serveur", const std::string& api = service().base(), int planet = 0,
+    bool host_ded(const std::string& token = SERVER_TOKEN, const std::string& api = service().base(), int planet = 0,
                   int max = 12) {
         mm->server_heartbeat.connect([this](int status, int count) { beats.push_back({status, count}); });
         return mm->host_dedicated("Test", port, max, planet, token, api);
@@ -80,7 +84,7 @@ TEST_F(DedicatedTest, HostingOpensASharedWorldWithoutAPlayerOfItsOwn) {
 
 TEST_F(DedicatedTest, HeartbeatAndClaimsGoOutAtTheFirstFrameThenEvery30Seconds) {
     DedicatedWorld w;
-    ASSERT_TRUE(w.host_ded("jeton-serveur", service().base(), 1));
+    ASSERT_TRUE(w.host_ded(SERVER_TOKEN, service().base(), 1));
     ASSERT_TRUE(w.pump([&] { return !w.beats.empty() && w.mm->server_claims_loaded; }));
     EXPECT_EQ(w.beats.front(), std::make_pair(200, 0));
     EXPECT_EQ(count_requests("POST servers/heartbeat"), 1);
@@ -111,13 +115,13 @@ TEST_F(DedicatedTest, NoTokenOrAProbeServerCallsNothingAndAnUnreachableServiceKe
     {
         DedicatedWorld w;
         w.mm->announce = false;
-        ASSERT_TRUE(w.host_ded("jeton-serveur"));
+        ASSERT_TRUE(w.host_ded(SERVER_TOKEN));
         w.settle(0.3);
     }
     EXPECT_TRUE(service_requests().empty());
 
     DedicatedWorld w;
-    ASSERT_TRUE(w.host_ded("jeton-serveur", "http://127.0.0.1:1"));
+    ASSERT_TRUE(w.host_ded(SERVER_TOKEN, "http://127.0.0.1:1"));
     const eng::Variant claims = eng::Variant::array({{{"user_id", 7}, {"name", "Base B"}}});
     w.mm->server_claims = claims;
     w.mm->server_claims_loaded = true;
@@ -129,7 +133,7 @@ TEST_F(DedicatedTest, NoTokenOrAProbeServerCallsNothingAndAnUnreachableServiceKe
 
 TEST_F(DedicatedTest, JoinersAreVerifiedByTheServiceWithTheServerToken) {
     DedicatedWorld w;
-    ASSERT_TRUE(w.host_ded("jeton-serveur", service().base(), 1));
+    ASSERT_TRUE(w.host_ded(SERVER_TOKEN, service().base(), 1));
     w.mm->attach_world(w.scene);
     ScriptedPeer* good = w.connect_peer();
     ScriptedPeer* bad = w.connect_peer();
@@ -153,7 +157,7 @@ TEST_F(DedicatedTest, JoinersAreVerifiedByTheServiceWithTheServerToken) {
 
 TEST_F(DedicatedTest, NoMoreThanEightVerificationCallsRunAtOnce) {
     DedicatedWorld w;
-    ASSERT_TRUE(w.host_ded("jeton-serveur", service().base(), 0, 12));
+    ASSERT_TRUE(w.host_ded(SERVER_TOKEN, service().base(), 0, 12));
     const std::string token = w.player_token();
     std::vector<ScriptedPeer*> joiners;
     for (int i = 0; i < 11; ++i) joiners.push_back(w.connect_peer());
@@ -220,13 +224,6 @@ TEST_F(DedicatedTest, ProbeServerAdmitsGuestsPlacesItsTestBuildingAndEndsCleanly
     EXPECT_EQ(eng::get_string(entry, "by"), "Serveur");
     EXPECT_EQ(entry["pos"], eng::Variant::array({50.0, 0.0, 50.0}));
     EXPECT_FALSE(server.has_line("heartbeat"));
-    // Chat reaches the console on one line of its own: no client writes a server line.
-    peer.call("_srv_chat", eng::Variant::array({"salut\n[serveur] joueurs : pirate\x1b[2J"}));
-    ASSERT_TRUE(server.wait_line("[chat] Invité : salut", 10.0, poll));
-    for (const std::string& l : server.lines) {
-        EXPECT_NE(l.rfind("[serveur] joueurs : pirate", 0), 0u) << l;
-        EXPECT_EQ(l.find('\x1b'), std::string::npos) << l;
-    }
 
     kill(server.pid, SIGTERM);
     EXPECT_EQ(server.wait_exit(10.0), 0);
@@ -244,71 +241,280 @@ TEST_F(DedicatedTest, ProgramOptionsRefuseBadPortsCutValuesAndNeverShowTheToken)
         for (const std::string& l : server.errors) said = said || l == "[serveur] port " + shown + " indisponible";
         EXPECT_TRUE(said) << port << ::testing::PrintToString(server.errors);
     }
-    const int port = free_udp_port();
-    ServerProcess server({"--port=" + std::to_string(port), "--name=Mon=Monde", "--token=jeton-secret=remplissage",
-                          "--api=" + service().base()});
-    ASSERT_TRUE(server.wait_line("[serveur] heartbeat -> HTTP 200 (0 joueur(s))", 30.0))
-        << ::testing::PrintToString(server.lines) << ::testing::PrintToString(server.errors);
-    EXPECT_TRUE(server.has_line("[serveur] « Mon » démarré : UDP " + std::to_string(port)));
-    EXPECT_FALSE(server.has_line("SANS jeton"));
-    kill(server.pid, SIGINT);
-    EXPECT_EQ(server.wait_exit(10.0), 0);
-    int cut_warnings = 0;
-    for (const auto* lines : {&server.lines, &server.errors})
-        for (const std::string& l : *lines) {
-            EXPECT_EQ(l.find("jeton-secret"), std::string::npos) << l;
-            cut_warnings += l.find("coupée") != std::string::npos ? 1 : 0;
-        }
-    EXPECT_EQ(cut_warnings, 2);  // --name= and --token=
+    // The token cut at its second "=", then one from the environment that the service refuses:
+    // either way the heartbeat shows what the service answered, and the token is never shown.
+    struct TokenCase {
+        std::vector<std::string> args, env;
+        std::string secret, heartbeat;
+        int cut_warnings;
+    };
+    const TokenCase token_cases[] = {
+        {{"--token=" + std::string(SERVER_TOKEN) + "=remplissage"}, {}, SERVER_TOKEN, "HTTP 200", 2},
+        {{}, {"TV_SERVER_TOKEN=faux-jeton"}, "faux-jeton", "HTTP 401", 1},
+    };
+    for (const TokenCase& c : token_cases) {
+        const int port = free_udp_port();
+        std::vector<std::string> args = {"--port=" + std::to_string(port), "--name=Mon=Monde", "--api=" + service().base()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ServerProcess server(args, c.env);
+        ASSERT_TRUE(server.wait_line("[serveur] heartbeat -> " + c.heartbeat + " (0 joueur(s))", 30.0))
+            << ::testing::PrintToString(server.lines) << ::testing::PrintToString(server.errors);
+        EXPECT_TRUE(server.has_line("[serveur] « Mon » démarré : UDP " + std::to_string(port)));
+        EXPECT_FALSE(server.has_line("SANS jeton"));
+        kill(server.pid, SIGINT);
+        EXPECT_EQ(server.wait_exit(10.0), 0);
+        int cut_warnings = 0;
+        for (const auto* lines : {&server.lines, &server.errors})
+            for (const std::string& l : *lines) {
+                EXPECT_EQ(l.find(c.secret), std::string::npos) << l;
+                cut_warnings += l.find("coupée") != std::string::npos ? 1 : 0;
+            }
+        EXPECT_EQ(cut_warnings, c.cut_warnings);  // --name= and, when given, --token=
+    }
 }
 
-// A game joins a real dedicated server and builds with the placer: the placement goes to the
-// server, comes back as the server's own, and a refusal gives the cost back.
-TEST_F(DedicatedTest, ThePlacerBuildsThroughARealServer) {
+// Datagrams that are no protocol at all, straight to the server's port.
+void send_noise(int port, int count) {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(uint16_t(port));
+    std::string bytes;
+    for (int i = 0; i < count; ++i) {
+        bytes.assign(size_t(1 + (i * 7919) % 1400), char(i * 31));
+        if (i % 50 == 0) bytes.assign(60000, '\xff');
+        sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    }
+    close(fd);
+}
+
+// Hostile clients against the program itself, while an honest player plays on: malformed and
+// oversize messages, huge values, a client speaking for the host, forged console text, a
+// stranger that never greets, noise on the port and a flood. The flooder alone is disconnected,
+// with one log line; the honest player stays, keeps hearing the ghost-ship broadcasts, and is the
+// only one whose ship record the server keeps.
+TEST_F(DedicatedTest, HostileClientsLeaveARunningServerServingAnHonestPlayer) {
     const int port = free_udp_port();
     ServerProcess server({"--port=" + std::to_string(port), "--tv-mp-probe"});
     ASSERT_TRUE(server.wait_line("démarré", 30.0)) << ::testing::PrintToString(server.errors);
-    tvtest::PlacerWorld w;
-    w.rich();
-    auto* mm = w.tree.root()->add_new_child<tv::MultiplayerManager>();
-    mm->start({"--tv-test"});
-    auto* scene = w.tree.root()->add_new_child<eng::Node>("Planet");
-    auto pump = [&](const std::function<bool()>& done, double seconds = 10.0) {
+    std::vector<std::unique_ptr<ScriptedPeer>> peers;
+    auto play = [&, next = std::chrono::steady_clock::now()]() mutable {
+        for (auto& p : peers) p->mp.poll();
+        if (peers.empty() || std::chrono::steady_clock::now() < next) return;
+        next += std::chrono::milliseconds(100);
+        ScriptedPeer& honest = *peers.front();
+        honest.call("_srv_state", eng::parse_json("[[12, 2, 5], 0.5, 3.0, false]"), 1, eng::Transfer::UnreliableOrdered);
+        honest.call("_srv_ship", eng::parse_json("[[18, 1, 5], 0.5, true, false]"), 1, eng::Transfer::UnreliableOrdered);
+    };
+    auto join = [&](bool greet) -> ScriptedPeer* {
+        peers.push_back(std::make_unique<ScriptedPeer>());
+        ScriptedPeer* p = peers.back().get();
+        if (!p->connect(port) || !server.until([&] { return p->connected(); }, 10.0, play)) return nullptr;
+        if (!greet) return p;
+        p->hello("x");
+        return server.until([&] { return p->count("_cli_welcome") > 0; }, 10.0, play) ? p : nullptr;
+    };
+    ScriptedPeer* honest = join(true);
+    ScriptedPeer* bad = join(true);
+    ScriptedPeer* flooder = join(true);
+    ScriptedPeer* stranger = join(false);
+    ASSERT_TRUE(honest && bad && flooder && stranger);
+    honest->call("_srv_ready");
+    ASSERT_TRUE(server.until([&] { return honest->count("_cli_ships") > 0; }, 10.0, play));
+    const int flooder_id = flooder->id();
+
+    const std::string forged = "salut\n[serveur] joueurs : pirate\x1b[2J";
+    const std::pair<ScriptedPeer*, std::string> hostile[] = {
+        {bad, R"(["_srv_state", ["ici", 1, 2, true]])"},
+        {bad, R"(["_srv_state", [[1, 2, 3], 1]])"},
+        {bad, R"(["_srv_build", [5, "x", null]])"},
+        {bad, R"(["_srv_rien", [1]])"},
+        {bad, R"(["_srv_state", [[1e300, -1e300, 1e300], 1e300, 1e300, false]])"},
+        {bad, R"(["_srv_ship", [[1e30, 0, 0], 0, true, true]])"},
+        {bad, R"(["_srv_build", ["laboratoire", [1e300, 0, 1e300], 1e300]])"},
+        {bad, R"(["_cli_chat", ["Système", "faux"]])"},
+        {bad, R"(["_sync_roster", [{"1": "pirate"}]])"},
+        {bad, R"(["_cli_build", [{"id": "x"}]])"},
+        {bad, R"(["_srv_hello", ["encore", "1"]])"},
+        {bad, eng::to_json(eng::Variant::array({"_srv_chat", eng::Variant::array({forged})}))},
+        // Past the clients' packet size: the transport refuses it, and this client's later
+        // reliable messages with it.
+        {bad, R"(["_srv_chat", [")" + std::string(10000, 'a') + R"("]])"},
+        {stranger, R"(["_srv_state", [[7, 0, 7], 0, 1, false]])"},
+        {stranger, R"(["_srv_ship", [[7, 0, 7], 0, true, false]])"},
+        {stranger, R"(["_srv_chat", ["intrus"]])"},
+        {stranger, R"(["_srv_build", ["laboratoire", [9, 0, 9], 0]])"},
+        {stranger, R"(["_srv_ready", []])"},
+    };
+    for (const auto& [from, call] : hostile) {
+        const eng::Variant c = eng::parse_json(call);
+        from->call(c[0].get<std::string>(), c[1]);
+    }
+    send_noise(port, 400);
+    // The flood: two thousand messages a second for over four seconds.
+    const auto flood_end = std::chrono::steady_clock::now() + std::chrono::milliseconds(4500);
+    const int ships_before = honest->count("_cli_ships");
+    server.until([&] {
+        for (int i = 0; i < 20 && flooder->connected(); ++i)
+            flooder->call("_srv_chat", eng::Variant::array({"déluge"}), 1, eng::Transfer::UnreliableOrdered);
+        return std::chrono::steady_clock::now() >= flood_end;
+    }, 10.0, play);
+    const int ships_during_flood = honest->count("_cli_ships") - ships_before;
+    honest->call("_srv_chat", eng::Variant::array({"toujours là"}));
+    ASSERT_TRUE(server.wait_line("[chat] Invité : toujours là", 10.0, play));
+
+    EXPECT_TRUE(honest->connected());
+    EXPECT_FALSE(flooder->connected());
+    EXPECT_GE(ships_during_flood, 4);  // a broadcast every 0.2 s: the server kept ticking
+    int flood_lines = 0;
+    for (const std::string& l : server.errors)
+        flood_lines += l.find("peer " + std::to_string(flooder_id) + " sent far over its budget") != std::string::npos;
+    EXPECT_EQ(flood_lines, 1) << ::testing::PrintToString(server.errors);
+    const eng::Variant ships = honest->last("_cli_ships")[0];
+    EXPECT_EQ(ships, eng::Variant({{std::to_string(honest->id()), eng::parse_json("[[18, 1, 5], 0.5, true, false]")}}));
+    EXPECT_EQ(honest->count("_cli_build"), 0);
+    for (const std::string& l : server.lines) {
+        EXPECT_EQ(l.rfind("[serveur] joueurs : pirate", 0), std::string::npos) << l;
+        EXPECT_EQ(l.find('\x1b'), std::string::npos) << l;
+        EXPECT_EQ(l.find("intrus"), std::string::npos) << l;
+        EXPECT_EQ(l.find("faux"), std::string::npos) << l;
+        EXPECT_EQ(l.find("aaaaaaaa"), std::string::npos) << l;
+    }
+    EXPECT_TRUE(server.has_line("[chat] Invité : salut[serveur] joueurs : pirate[2J"));
+    auto last_roster = [&] {
+        std::string roster;
+        for (const std::string& l : server.lines)
+            if (l.rfind("[serveur] joueurs : ", 0) == 0) roster = l;
+        return roster;
+    };
+    ASSERT_TRUE(server.until([&] { return last_roster() == "[serveur] joueurs : Invité, Invité"; }, 10.0, play))
+        << last_roster();
+    kill(server.pid, SIGTERM);
+    EXPECT_EQ(server.wait_exit(10.0), 0);
+}
+
+// A game of this process: the building placer on a stand-in planet, its session service and its
+// web service client, stepped in real time while a server in another process answers.
+class PlacingGame : public tvtest::PlacerWorld {
+public:
+    explicit PlacingGame(ServerProcess& server) : _server(server) {
+        rich();
+        inv->consume({{"quartz", inv->count("quartz") - 30}});  // room in the bag for a refund
+        auto client = std::make_unique<tv::NetworkManager>();
+        client->base_url = service().base();
+        nm = static_cast<tv::NetworkManager*>(tree.root()->add_child(std::move(client)));
+        mm = tree.root()->add_new_child<tv::MultiplayerManager>();
+        mm->start({"--tv-test"});
+        scene = tree.root()->add_new_child<eng::Node>("Planet");
+        mm->join_result.connect([this](bool ok, std::string) { joined = ok; });
+        gm->buildings_changed.connect([this] { ++changes; });
+    }
+    ~PlacingGame() { mm->leave(); }
+    bool pump(const std::function<bool()>& done, double seconds = 10.0) {
         auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!done() && std::chrono::steady_clock::now() < end) {
-            w.tree.advance(0.005);
-            server.read_pipes();
+            tree.advance(0.005);
+            for (ScriptedPeer* p : others) p->mp.poll();
+            _server.read_pipes();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return done();
-    };
+    }
+    bool sign_in() {
+        nm->login(DEMO_EMAIL, DEMO_PASSWORD);
+        return pump([&] { return nm->is_logged_in(); });
+    }
+    // Joins, then reports the planet scene ready: the server answers with its list.
+    bool join(int port) {
+        if (!mm->join_ip("127.0.0.1", port) || !pump([&] { return joined; }, 15.0)) return false;
+        const int before = changes;
+        mm->attach_world(scene);
+        return pump([&] { return changes > before; });
+    }
+    // Places `id` with the player standing at `at`, facing north; false when the request did
+    // not leave. The answer comes later.
+    bool build_at(const std::string& id, const eng::Vec3& at) {
+        _asked_at = toasts.size();
+        host.player = at;
+        placer->start(building(id));
+        tree.advance(1.0 / 60.0);
+        return placer->confirm() && toasts.back().text == building(id).display_name + " : envoyé au serveur…";
+    }
+    // Waits for a message shown since the last placement.
+    bool told(const std::string& text) {
+        return pump([&] {
+            return std::any_of(toasts.begin() + long(_asked_at), toasts.end(), [&](const auto& t) { return t.text == text; });
+        });
+    }
+
+    tv::NetworkManager* nm = nullptr;
+    tv::MultiplayerManager* mm = nullptr;
+    eng::Node* scene = nullptr;
+    std::vector<ScriptedPeer*> others;  // peers of this test polled along
     bool joined = false;
-    mm->join_result.connect([&](bool ok, std::string) { joined = ok; });
-    ASSERT_TRUE(mm->join_ip("127.0.0.1", port));
-    ASSERT_TRUE(pump([&] { return joined; }));
-    EXPECT_TRUE(mm->shared_world && w.gm->shared_world);
-    mm->attach_world(scene);  // ready: the server answers with its (empty) list
+    int changes = 0;
 
-    const int64_t quartz = w.inv->count("quartz");
-    w.placer->start(w.building("laboratoire"));
-    w.tree.advance(1.0 / 60.0);
-    ASSERT_TRUE(w.placer->confirm());
-    EXPECT_EQ(w.toasts.back().text, "Laboratoire : envoyé au serveur…");
-    ASSERT_TRUE(pump([&] { return eng::as_list(w.gm->buildings).size() == 1; }));
-    EXPECT_EQ(eng::get_string(eng::as_list(w.gm->buildings)[0], "by"), "Invité");
-    EXPECT_EQ(w.inv->count("quartz"), quartz - 6);
+private:
+    ServerProcess& _server;
+    size_t _asked_at = 0;
+};
 
-    // The same spot again: the server refuses, the cost comes back.
-    w.placer->start(w.building("laboratoire"));
-    w.tree.advance(1.0 / 60.0);
-    w.gm->buildings = eng::Variant::array();  // this client no longer sees the first one: only the server judges
-    w.tree.advance(1.0 / 60.0);
-    ASSERT_TRUE(w.placer->confirm());
-    ASSERT_TRUE(pump([&] { return w.toasts.back().kind == "warning"; }));
-    EXPECT_EQ(w.toasts.back().text, "Construction refusée par le serveur : Trop proche d'un autre bâtiment");
-    EXPECT_EQ(w.inv->count("quartz"), quartz - 6);
-    mm->leave();
-    EXPECT_FALSE(w.gm->shared_world);
+// A server with its token announces itself and loads the claims of its planet; a signed-in game
+// builds with the placer through it: outside the player's claim the server refuses and the cost
+// comes back, inside it accepts, and another player hears the same placement.
+TEST_F(DedicatedTest, AServerWithItsTokenJudgesThePlacerByTheClaimsOfItsPlanet) {
+    const int port = free_udp_port();
+    ServerProcess server({"--port=" + std::to_string(port), "--planet=1", "--api=" + service().base()},
+                         {std::string("TV_SERVER_TOKEN=") + SERVER_TOKEN});
+    ASSERT_TRUE(server.wait_line("[serveur] « Monde partagé » démarré : UDP " + std::to_string(port) + ", planète 1, v",
+                                 30.0))
+        << ::testing::PrintToString(server.errors);
+    EXPECT_FALSE(server.has_line("SANS jeton"));
+    ASSERT_TRUE(server.wait_line("[serveur] heartbeat -> HTTP 200 (0 joueur(s))", 30.0))
+        << ::testing::PrintToString(server.lines);
+    PlacingGame game(server);
+    ASSERT_TRUE(game.pump([] { return count_requests("GET servers/claims?planet=1") == 1; }));
+    ASSERT_TRUE(game.sign_in());
+    ASSERT_TRUE(game.join(port));
+    EXPECT_TRUE(game.mm->shared_world && game.gm->shared_world);
+    ASSERT_TRUE(server.wait_line("[serveur] joueurs : demo", 10.0));
+    ScriptedPeer other;
+    game.others.push_back(&other);
+    ASSERT_TRUE(other.connect(port));
+    ASSERT_TRUE(game.pump([&] { return other.connected(); }));
+    other.hello(eng::get_string(call_service("POST", "auth/token", {{"email", DEMO_EMAIL}, {"password", DEMO_PASSWORD}}),
+                                "token"));
+    ASSERT_TRUE(game.pump([&] { return other.count("_cli_welcome") > 0; }));
+    other.call("_srv_ready");
+    ASSERT_TRUE(game.pump([&] { return other.count("_cli_buildings") > 0; }));
+
+    // The stand-in's claim of this account on planet 1: chunks 1..2 by -2..-1, x 64..192, z -128..0.
+    const int64_t quartz = game.inv->count("quartz");
+    ASSERT_TRUE(game.build_at("laboratoire", {50, 0, 50}));
+
+    EXPECT_EQ(game.inv->count("quartz"), quartz - 6);
+    ASSERT_TRUE(game.told("Construction refusée par le serveur : Construction réservée à votre zone : Avant-poste Lumen"));
+    EXPECT_EQ(game.inv->count("quartz"), quartz);
+    EXPECT_TRUE(game.gm->buildings.empty());
+
+    ASSERT_TRUE(game.build_at("laboratoire", {128, 0, -100}));
+    ASSERT_TRUE(game.pump([&] { return game.gm->buildings.size() == 1 && other.count("_cli_build") == 1; }));
+    const eng::Variant& entry = game.gm->buildings[0];
+    EXPECT_EQ(eng::get_string(entry, "by"), "demo");
+    EXPECT_EQ(eng::get_int(entry, "planet"), 1);
+    EXPECT_EQ(other.last("_cli_build")[0], entry);
+    EXPECT_EQ(game.inv->count("quartz"), quartz - 6);
+
+    // The same spot again: refused by the server alone (this game no longer lists the first one).
+    game.gm->buildings = eng::Variant::array();
+    ASSERT_TRUE(game.build_at("laboratoire", {128, 0, -100}));
+    ASSERT_TRUE(game.told("Construction refusée par le serveur : Trop proche d'un autre bâtiment"));
+    EXPECT_EQ(game.inv->count("quartz"), quartz - 6);
+    game.mm->leave();
+    EXPECT_FALSE(game.gm->shared_world);
+    kill(server.pid, SIGTERM);
+    EXPECT_EQ(server.wait_exit(10.0), 0);
 }
 
 }  // namespace

@@ -61,12 +61,16 @@ public:
     // Reads what arrived; true once a line of standard output contains `part`. `pump` runs
     // between reads (a test's own peers).
     bool wait_line(const std::string& part, double seconds, const std::function<void()>& pump = {}) {
+        return until([&] { return has_line(part); }, seconds, pump);
+    }
+    // Reads what arrives and runs `pump` until `done`, for at most `seconds`.
+    bool until(const std::function<bool()>& done, double seconds, const std::function<void()>& pump = {}) {
         auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         do {
             read_pipes();
-            if (has_line(part)) return true;
+            if (done()) return true;
             if (pump) pump();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         } while (std::chrono::steady_clock::now() < end);
         return false;
     }

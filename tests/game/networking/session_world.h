@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -106,13 +107,20 @@ public:
     }
     void settle(double seconds = 0.3) { pump([] { return false; }, seconds); }
 
-    // Hosts "Test" (every greeting accepted as "Invité-<token>" unless `verify` is false).
+    // The fixture's accounts: "<name>#<n>" is player "Invité-<name>" of account n (none for 0);
+    // any other token is "Invité-<token>" of an account of its own; "mauvais" is refused.
+    static eng::Variant identity(const std::string& token) {
+        if (token == "mauvais") return eng::Variant::object();
+        const size_t mark = token.find('#');
+        if (mark == std::string::npos)
+            return {{"username", "Invité-" + token}, {"user_id", 1000 + int64_t(std::hash<std::string>{}(token) % 100000)}};
+        eng::Variant ident = {{"username", "Invité-" + token.substr(0, mark)}};
+        if (const int64_t account = std::atoll(token.c_str() + mark + 1); account > 0) ident["user_id"] = account;
+        return ident;
+    }
+    // Hosts "Test" (every greeting verified by `identity` unless `verify` is false).
     bool host(bool verify = true) {
-        if (verify)
-            mm->verifier = [](const std::string& token) -> eng::Variant {
-                if (token == "mauvais") return eng::Variant::object();
-                return {{"username", "Invité-" + token}, {"user_id", 7}};
-            };
+        if (verify) mm->verifier = identity;
         return mm->host("Test", port, "code", 4);
     }
     // Hosts with the planet scene attached.

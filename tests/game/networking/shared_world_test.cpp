@@ -3,6 +3,7 @@
 // duplicates, refusals refunded only for requests it sent), driven through a real hosted session.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -48,7 +49,7 @@ class SharedWorldTest : public SessionTest {};
 TEST_F(SharedWorldTest, BuildingRulesInTheirOrder) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    // A claim of chunks around (0, 0) for account 7 ("Invité-a" in the fixture's verifier).
+    // A claim of chunks around (0, 0) for account 7.
     const eng::Variant claim = {{"user_id", 7}, {"name", "Refuge"}, {"chunk_x", 0}, {"chunk_z", 0}, {"size", 3}};
     const tv::CharacterManager::Rect r = tv::CharacterManager::rect_of(claim);
     struct Case {
@@ -140,6 +141,46 @@ TEST_F(SharedWorldTest, PlacementsAndRemovalsReachEveryClient) {
     ASSERT_TRUE(c);
     ASSERT_EQ(c->last("_cli_buildings")[0].size(), 1u);
     EXPECT_EQ(eng::get_string(c->last("_cli_buildings")[0][0], "by"), "Bob");
+}
+
+// What a client may build and remove follows its account: a shared name ("Invité" for every
+// guest, "?" for a player without one) gives nobody the right to another's buildings.
+TEST_F(SharedWorldTest, BuildingsBelongToAccountsNotToNames) {
+    SharedWorld w;
+    ASSERT_TRUE(w.host_shared());
+    ScriptedPeer* guest = w.player("invite#0");
+    ScriptedPeer* first = w.player("jumeau#21");
+    ASSERT_TRUE(guest && first);
+    auto build = [&](ScriptedPeer* p, float x) {
+        const int refused = p->count("_cli_build_refused"), built = p->count("_cli_build");
+        p->call("_srv_build", eng::Variant::array({"abri", eng::Variant::array({x, 0, 0}), 0}));
+        return w.pump([&] { return p->count("_cli_build_refused") > refused || p->count("_cli_build") > built; }) &&
+               p->count("_cli_build_refused") == refused;
+    };
+    EXPECT_FALSE(build(guest, 0));
+    EXPECT_EQ(guest->last("_cli_build_refused"),
+              eng::Variant::array({"abri", tv::MultiplayerManager::ACCOUNT_NEEDED}));
+    ASSERT_TRUE(build(first, 20));
+    const std::string id = eng::get_string(first->last("_cli_build")[0], "id");
+    // Another account cannot remove it, even under the same name.
+    ScriptedPeer* twin = w.player("jumeau#23");
+    ASSERT_TRUE(twin);
+    twin->call("_srv_remove", eng::Variant::array({id}));
+    w.settle(0.3);
+    EXPECT_EQ(w.gm->buildings.size(), 1u);
+    // While two accounts share a name, neither builds nor removes: the claim rule, which reads the
+    // account of a name, could judge one by the other's claims.
+    EXPECT_FALSE(build(first, 40));
+    EXPECT_FALSE(build(twin, 60));
+    first->call("_srv_remove", eng::Variant::array({id}));
+    w.settle(0.3);
+    EXPECT_EQ(w.gm->buildings.size(), 1u);
+    // Once the twin has left, the first account removes its own.
+    w.peers.erase(std::find_if(w.peers.begin(), w.peers.end(), [&](const auto& p) { return p.get() == twin; }));
+    ASSERT_TRUE(w.pump([&] { return w.mm->players.size() == 3; }, 10.0));
+    first->call("_srv_remove", eng::Variant::array({id}));
+    ASSERT_TRUE(w.pump([&] { return first->count("_cli_remove") > 0; }));
+    EXPECT_TRUE(w.gm->buildings.empty());
 }
 
 TEST_F(SharedWorldTest, MalformedAndOutOfPlaceRequestsChangeNothing) {
