@@ -2,7 +2,8 @@
 // game's own path: signed in on planet 1, the HUD opens the travel screen, the parked ship lifts
 // off to the orbit, the player asks for planet 2, the trip counts down (the service's end of the
 // journey is cut short), the screen asks until the service confirms the arrival, lands on the
-// destination's manifest, and the planet scene is rebuilt on planet 2 with the player aboard.
+// destination's manifest, and the planet scene is rebuilt on planet 2 with the player aboard, the
+// ship seen from outside.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,7 +12,10 @@
 #include "engine/core/fs.h"
 #include "engine/ui/button.h"
 #include "engine/ui/label.h"
+#include "engine/scene/camera_3d.h"
 #include "game/diagnostics/access_key.h"
+#include "game/interior/fps_body.h"
+#include "game/ship/ship_third.h"
 #include "game/ship/ship_interior.h"
 #include "game/ship/space_view.h"
 #include "game/universe/universe_manager.h"
@@ -84,6 +88,8 @@ TEST_F(JourneyScreenService, OrbitAskTravelArriveLandAndRebuildOnTheDestination)
     const int asked = nettest::count_requests("GET me/journey");
     now += minimal;
     ASSERT_TRUE(run_until([&] { return !opened.get() || view->phase != Phase::TRAVEL; }));
+    ASSERT_TRUE(opened.get());
+    EXPECT_EQ(view->phase, Phase::ARRIVING);
     ASSERT_TRUE(run_until([&] { return opened.get() == nullptr || view->phase == Phase::LANDING; }));
     EXPECT_EQ(um->planet_id, 2);
     EXPECT_TRUE(um->has_manifest());
@@ -96,9 +102,14 @@ TEST_F(JourneyScreenService, OrbitAskTravelArriveLandAndRebuildOnTheDestination)
     EXPECT_EQ(um->displayed_planet, 2);
     EXPECT_TRUE(eng::fs::exists(eng::fs::user_path(s.sm->save_path)));
     ASSERT_TRUE(run_until([] { return dynamic_cast<tv::ShipInterior*>(tv::Interior::current) != nullptr; }, 10.0));
-    // Until the outside view takes over at boarding, the player stands in the cabin.
     auto* cabin = dynamic_cast<tv::ShipInterior*>(tv::Interior::current);
     EXPECT_EQ(cabin->world, tv::World::current());
+    // Once the entry's fades are over the ship is seen from outside, the walker waiting.
+    run_until([cabin] { return cabin->third.get() && cabin->third->cam->current(); }, 5.0);
+    ASSERT_NE(cabin->third.get(), nullptr);
+    EXPECT_TRUE(cabin->third->cam->current());
+    EXPECT_FALSE(cabin->third->cabin);
+    EXPECT_FALSE(cabin->body->enabled);
 }
 
 }  // namespace

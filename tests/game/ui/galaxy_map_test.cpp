@@ -148,10 +148,10 @@ TEST_F(GalaxyMapView, ZoomKeepsThePointUnderThePointerWithinItsLimits) {
 
 TEST_F(GalaxyMapView, SectorFetchesWaitForZoomSignInAndAskEachKeyOnce) {
     nm->status = tv::NetworkManager::ONLINE;
-    map->ppl = 0.1;  // zoomed far out
+    map->ppl = 0.119;  // zoomed out just past the limit
     tv::AccessKey::_sector_step(*map, 1.0);
     EXPECT_EQ(sector_requests(), 0);
-    map->ppl = 0.5;
+    map->ppl = GalaxyMap::FETCH_MIN_PPL;
     tv::AccessKey::_sector_step(*map, 1.0);
     EXPECT_EQ(paths().back(), "GET galaxy/sectors/0/0/0?radius=1");
     tv::AccessKey::_sector_step(*map, 0.5);  // within 0.8 s
