@@ -88,15 +88,20 @@ void Renderer::_pass_done(const char* name) {
     if (!profile_passes) return;
     glFinish();
     double now = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    timespec cpu{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
-    double cpu_now = cpu.tv_sec * 1e3 + cpu.tv_nsec * 1e-6;
+    auto clock_ms = [](clockid_t clock) {
+        timespec t{};
+        clock_gettime(clock, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
+    };
+    double cpu_now = clock_ms(CLOCK_THREAD_CPUTIME_ID), work_now = clock_ms(CLOCK_PROCESS_CPUTIME_ID);
     if (name) {
         _stats.pass_ms.emplace_back(name, now - _pass_start);
         _stats.pass_cpu_ms.emplace_back(name, cpu_now - _pass_cpu_start);
+        _stats.pass_work_ms.emplace_back(name, work_now - _pass_work_start);
     }
     _pass_start = now;
     _pass_cpu_start = cpu_now;
+    _pass_work_start = work_now;
 }
 
 Renderer::~Renderer() = default;
