@@ -239,7 +239,13 @@ LightList Renderer::_light_list(const Frame& f, const DrawItem& item, const Vec3
         local[at] = {d, uint16_t(i)};
         local_count = std::min(local_count + 1, MAX_DRAW_LOCAL);
     }
-    for (int i = 0; i < local_count; ++i) list.index[list.count++] = local[i].second;
+    list.directional = list.count;
+    for (LightType type : {LightType::Omni, LightType::Spot})
+        for (int i = 0; i < local_count; ++i)
+            if (f.lights[local[i].second]->type == type) list.index[list.count++] = local[i].second;
+    list.omni = uint8_t(std::count_if(local, local + local_count, [&](const std::pair<float, uint16_t>& l) {
+        return f.lights[l.second]->type == LightType::Omni;
+    }));
     return list;
 }
 
@@ -420,6 +426,8 @@ void Renderer::_set_lights(Frame& f, ShaderProgram* p, const LightList& list) {
     if (held != f.uploaded_lights.end() && held->second == list) return;
     f.uploaded_lights[p] = list;
     p->set("u_sun_on", list.sun ? 1 : 0);
+    p->set("u_directional_end", int(list.directional));
+    p->set("u_spot_start", int(list.directional + list.omni));
     p->set("u_light_count", int(list.count));
     if (!list.count) return;
     Vec4 a[MAX_DRAW_LIGHTS], b[MAX_DRAW_LIGHTS], c[MAX_DRAW_LIGHTS], d[MAX_DRAW_LIGHTS];

@@ -19,11 +19,12 @@ constexpr int SHADER_TEXTURE_UNIT = 2;
 constexpr int SKY_CUBE_UNIT = 15;
 
 struct LightList {
-    uint8_t count = 0;
+    // Directional lights first, then omni lights, then spot lights.
+    uint8_t count = 0, directional = 0, omni = 0;
     bool sun = false;  // the shadowed sun lights it (drawn outside the list)
     uint16_t index[MAX_DRAW_LIGHTS] = {};
     bool operator==(const LightList& o) const {
-        if (count != o.count || sun != o.sun) return false;
+        if (count != o.count || directional != o.directional || omni != o.omni || sun != o.sun) return false;
         for (int i = 0; i < count; ++i)
             if (index[i] != o.index[i]) return false;
         return true;
