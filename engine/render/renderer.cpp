@@ -78,6 +78,7 @@ void Renderer::shutdown() {
     }
     r._depth_read_sampler = 0;
     r._empty_vao = r._cube_fbo = r._cube_tex = r._shadow_sampled = 0;
+    r._cube_drawn_for = 0;
     for (ShadowSlot& slot : r._shadow_slots) slot = {};
     r._shadow_cache = {};
 }

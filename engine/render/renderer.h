@@ -123,6 +123,7 @@ private:
     ShadowSlot& _shadow_slot(uint64_t frame_key);
     unsigned _shadow_sampled = 0;
     unsigned _cube_fbo = 0, _cube_tex = 0;
+    uint64_t _cube_drawn_for = 0;  // what the sky's cube map shows now
     struct SkyCache {
         size_t code = 0;  // hash of the sky code drawn in it
         int size = 0;
