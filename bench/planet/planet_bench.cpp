@@ -45,7 +45,7 @@
 namespace {
 
 constexpr int WIDTH = 1280, HEIGHT = 720;
-constexpr int PROFILED_FRAMES = 8;
+constexpr int PROFILED_FRAMES = 24;
 
 double thread_cpu_ms() {
     timespec t{};

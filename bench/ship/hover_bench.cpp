@@ -6,18 +6,25 @@
 // frame, waited for to the end of its GL work, with the draws and triangles of its last frame;
 // "outside_far_400" is the parked view with the spawn camera's far plane. "hover_x" is the hover's
 // frame over the spawn view's.
-// The pass timings of the spawn view and the hover are printed to name where the time goes.
+// The pass timings of the spawn view and the hover are printed to name where the time goes, and
+// for the spawn view and the parked outside view the triangles their cameras see, by distance and
+// with the share of the chunks' instanced flora.
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <functional>
+#include <iterator>
 #include <vector>
 
+#include "engine/render/camera_math.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/camera_3d.h"
 #include "engine/scene/cpu_particles_3d.h"
+#include "engine/scene/world_renderer.h"
 #include "game/diagnostics/access_key.h"
 #include "game/player/camera_rig.h"
 #include "game/ship/ship.h"
@@ -53,6 +60,56 @@ Frame frame_ms(eng::App& app, eng::SceneTree& tree, const std::function<void()>&
     return {tvbench::median(wall), stats.draw_calls, stats.triangles};
 }
 
+long triangles(const eng::Mesh& mesh, int instances) {
+    long n = 0;
+    for (const eng::Surface& s : mesh.surfaces())
+        n += long(s.indices.empty() ? s.positions.size() : s.indices.size()) / 3 * instances;
+    return n;
+}
+
+// The triangles inside the current camera's view, by the distance of their bounds' centre, and
+// those of instanced meshes (the chunks' flora).
+void print_view_triangles(eng::SceneTree& tree, const char* view) {
+    eng::Camera3D* camera = nullptr;
+    const eng::RenderScene scene = eng::collect_world(tree.current_scene(), camera);
+    if (!camera) return;
+    const eng::CameraParams& cam = scene.camera;
+    const eng::Frustum frustum = eng::camera_frustum(cam, 1280.0f / 720.0f, cam.transform.origin);
+    const float bands[] = {60.0f, 120.0f, 250.0f, INFINITY};
+    double by_band[4] = {}, instanced = 0.0;
+    for (const eng::DrawItem& item : scene.items) {
+        if (!(item.layers & cam.cull_mask) || item.shadow_only) continue;
+        eng::Vec3 lo, hi;
+        long n = 0;
+        if (item.multimesh && item.multimesh->mesh) {
+            item.multimesh->bounds(lo, hi);
+            n = triangles(*item.multimesh->mesh, item.multimesh->draw_count());
+        } else if (item.mesh) {
+            item.mesh->bounds(lo, hi);
+            n = triangles(*item.mesh, 1);
+        } else {
+            continue;
+        }
+        if (item.custom_bounds) lo = item.bounds_lo, hi = item.bounds_hi;
+        eng::Vec3 wlo(INFINITY), whi(-INFINITY);
+        for (int c = 0; c < 8; ++c) {
+            const eng::Vec3 corner(c & 1 ? hi.x : lo.x, c & 2 ? hi.y : lo.y, c & 4 ? hi.z : lo.z);
+            const eng::Vec3 w = item.transform.basis * corner + (item.transform.origin - cam.transform.origin);
+            wlo = glm::min(wlo, w);
+            whi = glm::max(whi, w);
+        }
+        if (item.frustum_cull && !frustum.intersects_box(wlo, whi)) continue;
+        const float d = glm::length((wlo + whi) * 0.5f);
+        by_band[std::find_if(std::begin(bands), std::end(bands), [d](float b) { return d < b; }) - bands] += n / 1000.0;
+        if (item.multimesh) instanced += n / 1000.0;
+    }
+    const eng::Vec3 ahead = -cam.transform.basis[2];
+    std::printf("%s: k triangles in view by distance: < 60 m %.0f; 60-120 m %.0f; 120-250 m %.0f; > 250 m %.0f; "
+                "instanced flora %.0f (camera fov %.0f deg, looking %.0f deg down)\n",
+                view, by_band[0], by_band[1], by_band[2], by_band[3], instanced, cam.fov_degrees,
+                glm::degrees(std::asin(-ahead.y)));
+}
+
 void steps(eng::App& app, eng::SceneTree& tree, int n) {
     for (int i = 0; i < n; ++i) app.step_frame(tree, DT);
 }
@@ -75,6 +132,7 @@ void BM_HoverAgainstSpawnView(benchmark::State& state) {
     for (auto _ : state) {
         spawn = frame_ms(app, tree);
         tvbench::print_passes(app, tree, "spawn view", 20);
+        print_view_triangles(tree, "spawn view");
         tv::ShipInterior::third_default = true;
         auto* cabin = dynamic_cast<tv::ShipInterior*>(tv::Hud::current()->board_ship());
         if (!cabin) {
@@ -88,6 +146,7 @@ void BM_HoverAgainstSpawnView(benchmark::State& state) {
             return;
         }
         parked = frame_ms(app, tree);
+        print_view_triangles(tree, "outside parked");
         // The outside camera sees 4 km; the spawn view's camera 400 m.
         view->cam->far = tv::CameraRig::FAR;
         parked_near = frame_ms(app, tree);

@@ -65,11 +65,12 @@ inline tv::World* open_spawn_scene(eng::App& app, eng::SceneTree& tree) {
     return world;
 }
 
-// frames more frames timed pass by pass (GL finished around each), printed as one line
-// "<view>: passes (ms, GL finished around each): name ms; ..." in the order the passes ran.
+// frames more frames timed pass by pass (GL finished around each), printed as a line
+// "<view>: passes (ms, GL finished around each): name ms; ..." in the order the passes ran, then the
+// main thread's CPU time and that of all threads in each.
 inline void print_passes(eng::App& app, eng::SceneTree& tree, const char* view, int frames) {
     eng::Renderer& renderer = eng::Renderer::get();
-    std::map<std::string, double> passes, pass_cpu;
+    std::map<std::string, double> passes, pass_cpu, pass_work;
     std::vector<std::string> order;
     renderer.profile_passes = true;
     for (int i = 0; i < frames; ++i) {
@@ -79,12 +80,15 @@ inline void print_passes(eng::App& app, eng::SceneTree& tree, const char* view, 
             passes[name] += ms / frames;
         }
         for (auto& [name, ms] : renderer.stats().pass_cpu_ms) pass_cpu[name] += ms / frames;
+        for (auto& [name, ms] : renderer.stats().pass_work_ms) pass_work[name] += ms / frames;
     }
     renderer.profile_passes = false;
     std::printf("%s: passes (ms, GL finished around each):", view);
     for (auto& name : order) std::printf(" %s %.1f;", name.c_str(), passes[name]);
     std::printf("\n%s: main thread's CPU in each pass (ms):", view);
     for (auto& name : order) std::printf(" %s %.1f;", name.c_str(), pass_cpu[name]);
+    std::printf("\n%s: CPU of all threads in each pass (ms):", view);
+    for (auto& name : order) std::printf(" %s %.1f;", name.c_str(), pass_work[name]);
     std::printf("\n");
 }
 

@@ -9,6 +9,8 @@ const ShaderMaterial::CodeFacts& ShaderMaterial::code_facts() const {
         _facts_code = code;
         _facts.vertex = has_glsl_function(code, "vertex");
         _facts.fragment = has_glsl_function(code, "fragment");
+        _facts.reads_time = code.find("TIME") != std::string::npos;
+        _facts.reads_camera = code.find("CAMERA_POSITION") != std::string::npos;
         ++_facts.serial;
     }
     return _facts;

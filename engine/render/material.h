@@ -97,6 +97,7 @@ public:
     // What the code defines, looked up again only when the code has changed.
     struct CodeFacts {
         bool vertex = false, fragment = false;
+        bool reads_time = false, reads_camera = false;  // TIME, CAMERA_POSITION
         uint64_t serial = 0;  // grows with each change of the code seen
     };
     const CodeFacts& code_facts() const;

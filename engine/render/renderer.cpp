@@ -78,6 +78,7 @@ void Renderer::shutdown() {
     }
     r._depth_read_sampler = 0;
     r._empty_vao = r._cube_fbo = r._cube_tex = r._shadow_sampled = 0;
+    r._cube_drawn_for = 0;
     for (ShadowSlot& slot : r._shadow_slots) slot = {};
     r._shadow_cache = {};
 }
@@ -88,15 +89,20 @@ void Renderer::_pass_done(const char* name) {
     if (!profile_passes) return;
     glFinish();
     double now = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-    timespec cpu{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
-    double cpu_now = cpu.tv_sec * 1e3 + cpu.tv_nsec * 1e-6;
+    auto clock_ms = [](clockid_t clock) {
+        timespec t{};
+        clock_gettime(clock, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
+    };
+    double cpu_now = clock_ms(CLOCK_THREAD_CPUTIME_ID), work_now = clock_ms(CLOCK_PROCESS_CPUTIME_ID);
     if (name) {
         _stats.pass_ms.emplace_back(name, now - _pass_start);
         _stats.pass_cpu_ms.emplace_back(name, cpu_now - _pass_cpu_start);
+        _stats.pass_work_ms.emplace_back(name, work_now - _pass_work_start);
     }
     _pass_start = now;
     _pass_cpu_start = cpu_now;
+    _pass_work_start = work_now;
 }
 
 Renderer::~Renderer() = default;
@@ -234,7 +240,13 @@ LightList Renderer::_light_list(const Frame& f, const DrawItem& item, const Vec3
         local[at] = {d, uint16_t(i)};
         local_count = std::min(local_count + 1, MAX_DRAW_LOCAL);
     }
-    for (int i = 0; i < local_count; ++i) list.index[list.count++] = local[i].second;
+    list.directional = list.count;
+    for (LightType type : {LightType::Omni, LightType::Spot})
+        for (int i = 0; i < local_count; ++i)
+            if (f.lights[local[i].second]->type == type) list.index[list.count++] = local[i].second;
+    list.omni = uint8_t(std::count_if(local, local + local_count, [&](const std::pair<float, uint16_t>& l) {
+        return f.lights[l.second]->type == LightType::Omni;
+    }));
     return list;
 }
 
@@ -415,6 +427,8 @@ void Renderer::_set_lights(Frame& f, ShaderProgram* p, const LightList& list) {
     if (held != f.uploaded_lights.end() && held->second == list) return;
     f.uploaded_lights[p] = list;
     p->set("u_sun_on", list.sun ? 1 : 0);
+    p->set("u_directional_end", int(list.directional));
+    p->set("u_spot_start", int(list.directional + list.omni));
     p->set("u_light_count", int(list.count));
     if (!list.count) return;
     Vec4 a[MAX_DRAW_LIGHTS], b[MAX_DRAW_LIGHTS], c[MAX_DRAW_LIGHTS], d[MAX_DRAW_LIGHTS];

@@ -24,9 +24,10 @@ struct RenderStats {
     int shadow_moving_draws = 0;  // casters that move, drawn over the kept map (here or for a view before)
     long triangles = 0, shadow_triangles = 0;
     int light_refs = 0;  // lights summed over the draws (over draw_calls: lights per draw)
-    // With Renderer::profile_passes: milliseconds of each pass, the GL work finished around it, and
-    // the CPU time the calling thread spent in it (its own work and the driver's vertex work).
-    std::vector<std::pair<const char*, double>> pass_ms, pass_cpu_ms;
+    // With Renderer::profile_passes: milliseconds of each pass, the GL work finished around it, the
+    // CPU time the calling thread spent in it (its own work and the driver's vertex work), and that
+    // of every thread of the process (the rasteriser's too: what a busy machine stretches least).
+    std::vector<std::pair<const char*, double>> pass_ms, pass_cpu_ms, pass_work_ms;
     int width = 0, height = 0;  // of the target drawn
 };
 
@@ -122,6 +123,7 @@ private:
     ShadowSlot& _shadow_slot(uint64_t frame_key);
     unsigned _shadow_sampled = 0;
     unsigned _cube_fbo = 0, _cube_tex = 0;
+    uint64_t _cube_drawn_for = 0;  // what the sky's cube map shows now
     struct SkyCache {
         size_t code = 0;  // hash of the sky code drawn in it
         int size = 0;
@@ -146,7 +148,7 @@ private:
     unsigned _depth_read_sampler = 0;
     std::shared_ptr<Mesh> _decal_cube;
     uint64_t _frame_id = 0;
-    double _pass_start = 0, _pass_cpu_start = 0;
+    double _pass_start = 0, _pass_cpu_start = 0, _pass_work_start = 0;
     RenderStats _stats;
 };
 

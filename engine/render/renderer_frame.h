@@ -18,12 +18,24 @@ constexpr int MAX_DRAW_LIGHTS = MAX_DRAW_DIRECTIONAL + MAX_DRAW_LOCAL;
 constexpr int SHADER_TEXTURE_UNIT = 2;
 constexpr int SKY_CUBE_UNIT = 15;
 
+// What a kept picture (the sun's shadow map, the sky's cube) was drawn from. FNV-1a over the bytes.
+struct Hash {
+    uint64_t value = 1469598103934665603ull;
+    template <class T>
+    Hash& add(const T& v) {
+        auto* bytes = reinterpret_cast<const unsigned char*>(&v);
+        for (size_t i = 0; i < sizeof(T); ++i) value = (value ^ bytes[i]) * 1099511628211ull;
+        return *this;
+    }
+};
+
 struct LightList {
-    uint8_t count = 0;
+    // Directional lights first, then omni lights, then spot lights.
+    uint8_t count = 0, directional = 0, omni = 0;
     bool sun = false;  // the shadowed sun lights it (drawn outside the list)
     uint16_t index[MAX_DRAW_LIGHTS] = {};
     bool operator==(const LightList& o) const {
-        if (count != o.count || sun != o.sun) return false;
+        if (count != o.count || directional != o.directional || omni != o.omni || sun != o.sun) return false;
         for (int i = 0; i < count; ++i)
             if (index[i] != o.index[i]) return false;
         return true;

@@ -28,16 +28,6 @@ constexpr int SETTLE_FRAMES = 4;
 // Casters unseen for this many frames are forgotten.
 constexpr uint64_t FORGET_FRAMES = 120;
 
-struct Hash {  // FNV-1a
-    uint64_t value = 1469598103934665603ull;
-    template <class T>
-    Hash& add(const T& v) {
-        auto* bytes = reinterpret_cast<const unsigned char*>(&v);
-        for (size_t i = 0; i < sizeof(T); ++i) value = (value ^ bytes[i]) * 1099511628211ull;
-        return *this;
-    }
-};
-
 // Which caster a draw is (its node, surface and material) and where it stands now.
 template <class Entry>
 std::pair<uint64_t, uint64_t> caster_identity_and_state(const Entry& e) {

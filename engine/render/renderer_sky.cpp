@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <type_traits>
+#include <variant>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/render/color_space.h"
@@ -14,6 +16,49 @@
 #include "engine/render/shader_sources.h"
 
 namespace eng {
+
+namespace {
+
+// The first directional light as the sky shows it: toward it, and its colour.
+void sky_sun(const RenderScene& scene, Vec3& direction, Vec3& color) {
+    direction = Vec3(0, 1, 0);
+    color = Vec3(0);
+    for (auto& l : scene.lights)
+        if (l.type == LightType::Directional) {
+            direction = safe_normalize(l.transform.basis[2]);
+            color = srgb_to_linear(Vec3(l.color)) * l.energy * 4.0f;
+            return;
+        }
+}
+
+// Everything the sky's cube map is drawn from: while it holds, the cube drawn before still stands.
+uint64_t sky_cube_inputs(const RenderScene& scene, const Environment& env, const ShaderProgram* program,
+                         const Vec3& camera_position, float time) {
+    Hash h;
+    Vec3 sun_dir, sun_color;
+    sky_sun(scene, sun_dir, sun_color);
+    h.add(program).add(sun_dir).add(sun_color).add(env.sky_energy);
+    h.add(env.sky_top_color).add(env.sky_horizon_color).add(env.ground_bottom_color).add(env.ground_horizon_color);
+    if (const ShaderMaterial* sky = env.sky_material.get()) {
+        const ShaderMaterial::CodeFacts& facts = sky->code_facts();
+        h.add(facts.serial);
+        if (facts.reads_time) h.add(time);
+        if (facts.reads_camera) h.add(camera_position);
+        for (auto& [name, value] : sky->uniforms) {
+            for (char c : name) h.add(c);
+            std::visit(
+                [&h](auto& v) {
+                    using T = std::decay_t<decltype(v)>;
+                    if constexpr (std::is_same_v<T, std::shared_ptr<Texture>>) h.add(v ? v->gl_texture() : 0u);
+                    else h.add(v);
+                },
+                value);
+        }
+    }
+    return h.value;
+}
+
+}  // namespace
 
 ShaderProgram* Renderer::_sky_program(const Environment& env) {
     std::string defines;
@@ -38,13 +83,8 @@ void Renderer::_set_sky_uniforms(const RenderScene& scene, Frame& f, ShaderProgr
     p->set("u_bottom", srgb_to_linear(Vec3(env.ground_bottom_color)));
     p->set("u_ground_horizon", srgb_to_linear(Vec3(env.ground_horizon_color)));
     p->set("u_energy", env.sky_energy);
-    Vec3 sun_dir(0, 1, 0), sun_color(0);
-    for (auto& l : scene.lights)
-        if (l.type == LightType::Directional) {
-            sun_dir = safe_normalize(l.transform.basis[2]);
-            sun_color = srgb_to_linear(Vec3(l.color)) * l.energy * 4.0f;
-            break;
-        }
+    Vec3 sun_dir, sun_color;
+    sky_sun(scene, sun_dir, sun_color);
     p->set("u_sun_dir", sun_dir);
     p->set("u_sun_color", sun_color);
     p->set("u_camera_position", f.cam_pos);
@@ -131,7 +171,12 @@ void Renderer::_sky_cube(const RenderScene& scene, Frame& f) {
         _cube_tex = make_cube(SIZE, GL_RGBA16F, GL_LINEAR_MIPMAP_LINEAR);
         glGenerateMipmap(GL_TEXTURE_CUBE_MAP);
         glGenFramebuffers(1, &_cube_fbo);
+        _cube_drawn_for = 0;
     }
+    // Drawn again only when what it shows changed (the day's light moves in steps).
+    uint64_t inputs = sky_cube_inputs(scene, *f.env, p, f.cam_pos, f.time);
+    if (inputs == _cube_drawn_for) return;
+    _cube_drawn_for = inputs;
     _sky_faces(scene, f, p, _cube_tex, _cube_fbo, SIZE, 0, 6);
     glBindTexture(GL_TEXTURE_CUBE_MAP, _cube_tex);
     glGenerateMipmap(GL_TEXTURE_CUBE_MAP);

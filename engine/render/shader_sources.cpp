@@ -191,7 +191,12 @@ uniform float TIME;
 uniform int u_sun_on;         // the shadowed sun lights this object
 uniform vec3 u_sun_direction; // toward the sun
 uniform vec3 u_sun_radiance;
-uniform int u_light_count;    // the other lights that reach this object
+// The other lights that reach this object, by type: directional ones in [0, u_directional_end),
+// omni lights up to u_spot_start, spot lights up to u_light_count. A loop of each type alone: the
+// software rasteriser would pay for every branch of a loop over all of them.
+uniform int u_directional_end;
+uniform int u_spot_start;
+uniform int u_light_count;
 uniform vec4 u_light_a[MAX_LIGHTS];  // xyz: position relative to the camera, or direction to the light; w: type
 uniform vec4 u_light_b[MAX_LIGHTS];  // rgb: colour times energy; w: range
 uniform vec4 u_light_c[MAX_LIGHTS];  // xyz: spot direction; w: cos of the spot angle
@@ -224,6 +229,28 @@ float shadow_factor(vec3 rel, vec3 n, vec3 l) {
     return mix(lit, 1.0, fade);
 }
 
+float pow5(float x) {
+    float x2 = x * x;
+    return x2 * x2 * x;
+}
+
+// An omni or spot light's radiance at this point (none beyond its range) and the direction to it.
+vec3 local_radiance(int i, vec3 rel, out vec3 L) {
+    vec3 to_light = u_light_a[i].xyz - rel;
+    float range = u_light_b[i].w;
+    float dist = length(to_light);
+    L = to_light / max(dist, 1e-5);
+    if (dist >= range) return vec3(0.0);
+    return u_light_b[i].rgb * pow(max(1.0 - dist / range, 0.0), u_light_d[i].x);
+}
+
+float spot_factor(int i, vec3 L) {
+    float c = dot(-L, u_light_c[i].xyz);
+    float edge = u_light_c[i].w;
+    float t = clamp((c - edge) / max(1.0 - edge, 1e-4), 0.0, 1.0);
+    return pow(t, u_light_d[i].y);
+}
+
 vec3 light_contribution(vec3 N, vec3 V, vec3 L, vec3 radiance, vec3 albedo, float rough, float metal) {
     float ndl = dot(N, L);
     if (ndl <= 0.0) return vec3(0.0);
@@ -236,7 +263,7 @@ vec3 light_contribution(vec3 N, vec3 V, vec3 L, vec3 radiance, vec3 albedo, floa
     float k = (rough + 1.0) * (rough + 1.0) / 8.0;
     float G = ndv / (ndv * (1.0 - k) + k) * ndl / (ndl * (1.0 - k) + k);
     vec3 F0 = mix(vec3(0.04), albedo, metal);
-    vec3 F = F0 + (1.0 - F0) * pow(1.0 - vdh, 5.0);
+    vec3 F = F0 + (1.0 - F0) * pow5(1.0 - vdh);
     vec3 specular = D * G * F / (4.0 * ndv * ndl + 1e-4);
     vec3 kd = (1.0 - F) * (1.0 - metal);
     return (kd * albedo + specular * PI) * radiance * ndl;
@@ -283,34 +310,22 @@ void main() {
     if (u_sky_reflections > 0.0) {
         float ndv = clamp(dot(NORMAL, V), 0.0, 1.0);
         vec3 F0 = mix(vec3(0.04), ALBEDO, METALLIC);
-        vec3 F = F0 + (max(vec3(1.0 - ROUGHNESS), F0) - F0) * pow(1.0 - ndv, 5.0);
+        vec3 F = F0 + (max(vec3(1.0 - ROUGHNESS), F0) - F0) * pow5(1.0 - ndv);
         vec3 sky = textureLod(u_sky_cube, reflect(-V, NORMAL), ROUGHNESS * 5.0).rgb;
         color += sky * F * u_sky_reflections;
     }
     if (u_sun_on == 1 && dot(NORMAL, u_sun_direction) > 0.0)
         color += light_contribution(NORMAL, V, u_sun_direction, u_sun_radiance * shadow_factor(v_rel, NORMAL, u_sun_direction),
                                     ALBEDO, ROUGHNESS, METALLIC);
-    for (int i = 0; i < u_light_count; ++i) {
-        vec3 L;
-        vec3 radiance = u_light_b[i].rgb;
-        if (u_light_a[i].w < 0.5) {
-            L = u_light_a[i].xyz;
-        } else {
-            vec3 to_light = u_light_a[i].xyz - v_rel;
-            float range = u_light_b[i].w;
-            // Out of reach: the light adds nothing (most pixels of a large draw).
-            if (dot(to_light, to_light) >= range * range) continue;
-            float dist = length(to_light);
-            L = to_light / max(dist, 1e-5);
-            float falloff = pow(max(1.0 - dist / range, 0.0), u_light_d[i].x);
-            radiance *= falloff;
-            if (u_light_a[i].w > 1.5) {
-                float c = dot(-L, u_light_c[i].xyz);
-                float edge = u_light_c[i].w;
-                float t = clamp((c - edge) / max(1.0 - edge, 1e-4), 0.0, 1.0);
-                radiance *= pow(t, u_light_d[i].y);
-            }
-        }
+    for (int i = 0; i < u_directional_end; ++i)
+        color += light_contribution(NORMAL, V, u_light_a[i].xyz, u_light_b[i].rgb, ALBEDO, ROUGHNESS, METALLIC);
+    vec3 L;
+    for (int i = u_directional_end; i < u_spot_start; ++i) {
+        vec3 radiance = local_radiance(i, v_rel, L);
+        color += light_contribution(NORMAL, V, L, radiance, ALBEDO, ROUGHNESS, METALLIC);
+    }
+    for (int i = u_spot_start; i < u_light_count; ++i) {
+        vec3 radiance = local_radiance(i, v_rel, L) * spot_factor(i, L);
         color += light_contribution(NORMAL, V, L, radiance, ALBEDO, ROUGHNESS, METALLIC);
     }
 #endif

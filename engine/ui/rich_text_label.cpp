@@ -127,16 +127,19 @@ void RichTextLabel::append_text(std::string_view markup) {
     if (scroll_following && at_end) set_scroll(content_height());
 }
 
-void RichTextLabel::add_text(std::string_view plain) {
+std::string escape_bbcode(std::string_view plain) {
     std::string escaped;
+    escaped.reserve(plain.size());
     for (char c : plain) {
         if (c == '[')
             escaped += "[lb]";
         else
             escaped += c;
     }
-    append_text(escaped);
+    return escaped;
 }
+
+void RichTextLabel::add_text(std::string_view plain) { append_text(escape_bbcode(plain)); }
 
 std::string RichTextLabel::get_parsed_text() const {
     std::string out;

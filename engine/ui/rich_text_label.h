@@ -19,6 +19,8 @@ struct RichSpan {
 std::vector<RichSpan> parse_bbcode(std::string_view markup);
 // Colour of a [color=…] value, or nothing when it is not one.
 std::optional<Color> parse_bbcode_color(std::string_view value);
+// Plain text as markup: every "[" written "[lb]", so it shows as typed and opens no tag.
+std::string escape_bbcode(std::string_view plain);
 
 class RichTextLabel : public Control {
 public:

@@ -5,6 +5,7 @@
 
 #include "engine/core/format.h"
 #include "engine/core/variant.h"
+#include "engine/ui/rich_text_label.h"
 #include "game/crafting/recipe_data.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/discovery/scannable_data.h"
@@ -16,7 +17,7 @@ namespace {
 
 std::string joined(const std::vector<std::string>& names) {
     std::string out;
-    for (const auto& n : names) out += (out.empty() ? "" : ", ") + AnalysisReport::escape(n);
+    for (const auto& n : names) out += (out.empty() ? "" : ", ") + eng::escape_bbcode(n);
     return out;
 }
 
@@ -38,16 +39,6 @@ std::vector<std::pair<std::string, std::string>> properties_of(const eng::Varian
 
 }  // namespace
 
-std::string AnalysisReport::escape(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c == '[') out += "[lb]";
-        else out += c;
-    }
-    return out;
-}
-
 std::string AnalysisReport::report(const std::string& code) {
     auto* dm = DiscoveryManager::get();
     const eng::Variant e = dm ? dm->get_entry(code) : eng::Variant::object();
@@ -56,16 +47,16 @@ std::string AnalysisReport::report(const std::string& code) {
     auto line = [&out](const std::string& s) { out += s + "\n"; };
 
     line(eng::format("[font_size=22][color=#2dd4e0]Rapport d'analyse · %s[/color][/font_size]",
-                     escape(eng::get_string(e, "name", code))));
-    line(eng::format("[color=#7f95a8]%s · %s[/color]", escape(code), escape(category_name(category))));
+                     eng::escape_bbcode(eng::get_string(e, "name", code))));
+    line(eng::format("[color=#7f95a8]%s · %s[/color]", eng::escape_bbcode(code), eng::escape_bbcode(category_name(category))));
     line("");
-    line(escape(eng::get_string(e, "summary")));
+    line(eng::escape_bbcode(eng::get_string(e, "summary")));
 
     line("");
     line("[color=#34d3a6]Propriétés connues[/color]");
     const auto props = properties_of(e);
     if (props.empty()) line("  Aucune propriété mesurée pour l'instant.");
-    for (const auto& [label, value] : props) line(eng::format("  %s : %s", escape(label), escape(value)));
+    for (const auto& [label, value] : props) line(eng::format("  %s : %s", eng::escape_bbcode(label), eng::escape_bbcode(value)));
 
     line("");
     line("[color=#34d3a6]Relations[/color]");
@@ -87,7 +78,7 @@ std::string AnalysisReport::report(const std::string& code) {
         auto* inv = InventoryManager::get();
         if (found != dm->local_data.end() && found->second && !found->second->yield_item.empty()) {
             const std::string item = found->second->yield_item;
-            line("  Ressource produite : " + escape(inv ? inv->item_name(item) : item));
+            line("  Ressource produite : " + eng::escape_bbcode(inv ? inv->item_name(item) : item));
             related = true;
             std::vector<std::string> uses;
             if (inv)

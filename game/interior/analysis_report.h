@@ -10,8 +10,6 @@ namespace tv {
 class AnalysisReport {
 public:
     static std::string report(const std::string& code);
-    // The text with every "[" written as the "[lb]" tag.
-    static std::string escape(const std::string& text);
 };
 
 }  // namespace tv

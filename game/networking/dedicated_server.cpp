@@ -106,7 +106,8 @@ void MultiplayerManager::_next_verification() {
         _verify_queue.erase(_verify_queue.begin());
         if (!_pending.count(pid)) continue;  // left or timed out while waiting
         ++_verify_calls;
-        _server_call("servers/verify-player", {{"token", token}}, [this, pid](int status, const eng::Variant& reply) {
+        // A binding is captured by copy under a name of its own: clang 14 cannot capture one by itself.
+        _server_call("servers/verify-player", {{"token", token}}, [this, pid = pid](int status, const eng::Variant& reply) {
             _verify_calls = std::max(0, _verify_calls - 1);
             if (_pending.count(pid)) {
                 auto data = reply.find("data");

@@ -51,8 +51,9 @@ void MultiplayerManager::_add_core_calls() {
 }
 
 void MultiplayerManager::_register_calls(eng::Multiplayer& mp) {
+    // A binding is captured by copy under a name of its own: clang 14 cannot capture one by itself.
     for (const auto& [name, call] : _game_calls)
-        mp.register_call(name, call.access, [this, name, m = &mp](const eng::Variant& args) {
+        mp.register_call(name, call.access, [this, name = name, m = &mp](const eng::Variant& args) {
             if (m != _mp.get()) return;  // an endpoint dropped during its own poll says nothing more
             auto it = _game_calls.find(name);
             if (it != _game_calls.end()) _run_call(name, it->second, args);

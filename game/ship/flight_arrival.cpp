@@ -10,6 +10,7 @@
 #include "engine/scene/mesh_instance_3d.h"
 #include "game/interior/interior.h"
 #include "game/ship/flight.h"
+#include "game/universe/reply_values.h"
 #include "game/universe/universe_manager.h"
 
 namespace tv {
@@ -79,8 +80,8 @@ void Flight::_update_travel(double dt) {
 void Flight::_on_journey(const eng::Variant& journey) {
     if (replica || descent || landing) return;
     if (!eng::get_bool(eng::as_dict(journey), "in_transit")) return;
-    const int64_t id = eng::get_int(eng::as_dict(journey), "to_planet_id", 0);
-    if (id <= 0 || id > INT32_MAX || id == to_id) return;
+    const int64_t id = whole_member(journey, "to_planet_id").value_or(0);
+    if (id <= 0 || id == to_id) return;
     retarget(int(id));
 }
 

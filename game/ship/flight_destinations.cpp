@@ -9,6 +9,7 @@
 #include "game/core/upward_hooks.h"
 #include "game/ship/cosmos.h"
 #include "game/ship/flight.h"
+#include "game/universe/reply_values.h"
 #include "game/universe/universe_manager.h"
 
 namespace tv {
@@ -23,7 +24,7 @@ constexpr int NEARBY_SYSTEMS = 10;
 // 0.7 rad about the vertical, 280 to 580 km out by its orbit.
 eng::Vec3 system_planet_pos(long long seed, const eng::Variant& record) {
     const eng::Vec3 dir = eng::basis_from_axis_angle({0, 1, 0}, 0.7f) * Flight::planet_dir(seed);
-    const int64_t orbit = eng::get_int(eng::as_dict(record), "orbit", 1);
+    const int64_t orbit = whole_member(record, "orbit").value_or(1);
     const int ring = int(((orbit % 4) + 4) % 4);
     return dir * Flight::TARGET_DIST * (0.7f + 0.25f * float(ring));
 }
@@ -47,8 +48,8 @@ void Flight::_spawn_destinations() {
     if (system > 0) {
         const eng::Variant planets = um->all_planets();
         for (const eng::Variant& record : eng::as_list(planets)) {
-            const int64_t id = eng::get_int(eng::as_dict(record), "id", 0);
-            if (id <= 0 || id > INT32_MAX || id == from_id || id == to_id || um->system_of(int(id)) != system) continue;
+            const int64_t id = whole_member(record, "id").value_or(0);
+            if (id <= 0 || id == from_id || id == to_id || um->system_of(int(id)) != system) continue;
             const long long seed = seed_of(record, id);
             const std::string kind = kind_of_record(record);
             auto mesh = eng::sphere_mesh(0.6f * R_TARGET, 1.2f * R_TARGET, 24, 12);

@@ -48,16 +48,15 @@ ChatPanel::ChatPanel() : eng::VBoxContainer("ChatPanel") {}
 
 // ----- texts -----
 
-std::string ChatPanel::escape(std::string_view text) { return eng::text::replace_all(text, "[", "[lb]"); }
 
 std::string ChatPanel::service_line(const std::string& username, const std::string& title, const std::string& body) {
-    std::string line = "[color=#7fdcff]" + escape(username) + "[/color]";
-    if (!title.empty()) line += " [color=#888](" + escape(title) + ")[/color]";
-    return line + " : " + escape(body);
+    std::string line = "[color=#7fdcff]" + eng::escape_bbcode(username) + "[/color]";
+    if (!title.empty()) line += " [color=#888](" + eng::escape_bbcode(title) + ")[/color]";
+    return line + " : " + eng::escape_bbcode(body);
 }
 
 std::string ChatPanel::session_line(const std::string& who, const std::string& text) {
-    return "[color=#7fdcff]" + escape(who) + "[/color] : " + escape(text);
+    return "[color=#7fdcff]" + eng::escape_bbcode(who) + "[/color] : " + eng::escape_bbcode(text);
 }
 
 // ----- building -----

@@ -63,8 +63,6 @@ public:
     // The warning line's text.
     const std::string& status_text() const;
 
-    // Every "[" written "[lb]": the text shows as typed and opens no tag.
-    static std::string escape(std::string_view text);
     // The line of a service message: name, the title in grey brackets when there is one, body.
     static std::string service_line(const std::string& username, const std::string& title, const std::string& body);
     // The line of a session message.

@@ -87,7 +87,7 @@ void McChat::_build() {
 // ----- lines -----
 
 void McChat::add_line(const std::string& text, eng::Color col) {
-    _append("[color=" + col.to_hex() + "]" + ChatPanel::escape(text) + "[/color]");
+    _append("[color=" + col.to_hex() + "]" + eng::escape_bbcode(text) + "[/color]");
     _render();
 }
 

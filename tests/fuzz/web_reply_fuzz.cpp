@@ -10,6 +10,7 @@
 #include "engine/core/scene_tree.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
+#include "game/diagnostics/access_key.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/inventory/inventory_manager.h"
 #include "game/networking/network_manager.h"
@@ -59,12 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tv::NetworkManager* nm = client.nm;
     const Call& call = CALLS[data[0] % (sizeof CALLS / sizeof CALLS[0])];
     nm->http()->cancel();
-    nm->_queue.clear();
-    nm->_busy = false;
-    nm->_retry_in = -1;
+    tv::AccessKey::_queue(*nm).clear();
+    tv::AccessKey::_busy(*nm) = false;
+    tv::AccessKey::_retry_in(*nm) = -1;
     nm->token = call.signed_in ? "jeton-de-fuzz" : "";
     nm->enqueue(call.method, call.path, eng::Variant(), nm->token, call.tag, false);
-    if (!nm->_busy) return 0;
+    if (!tv::AccessKey::_busy(*nm)) return 0;
     nm->http()->cancel();
     eng::HttpResponse reply;
     int status = STATUSES[data[1] % (sizeof STATUSES / sizeof STATUSES[0])];

@@ -1,7 +1,7 @@
 #include "game/ui/hud/scanner_readout.h"
 
 #include "engine/core/format.h"
-#include "engine/core/text.h"
+#include "engine/ui/rich_text_label.h"
 #include "game/discovery/scannable_data.h"
 #include "game/scanner/scanner.h"
 #include "game/ui/ui_theme.h"
@@ -24,7 +24,6 @@ int percent(double p) { return int(p * 100.0 + 1e-9); }
 
 }  // namespace
 
-std::string bbcode_escape(std::string_view text) { return eng::text::replace_all(text, "[", "[lb]"); }
 
 ScanReadout scan_readout_idle() {
     ScanReadout r;
@@ -54,12 +53,12 @@ ScanReadout scan_readout(double p, const eng::Variant& entry, const std::string&
     if (p < 0.75) return r;
     if (entry.contains("properties") && entry["properties"].is_object())
         for (auto it = entry["properties"].begin(); it != entry["properties"].end(); ++it)
-            r.text += eng::format("[color=%s]%s :[/color] %s\n", HINT_COLOR, bbcode_escape(it.key()),
-                                  bbcode_escape(text_of(it.value())));
+            r.text += eng::format("[color=%s]%s :[/color] %s\n", HINT_COLOR, eng::escape_bbcode(it.key()),
+                                  eng::escape_bbcode(text_of(it.value())));
     if (!complete) return r;
-    r.text += "\n" + bbcode_escape(eng::get_string(entry, "summary"));
+    r.text += "\n" + eng::escape_bbcode(eng::get_string(entry, "summary"));
     if (!yield_name.empty())
-        r.text += eng::format("\n[color=%s]Récoltable : %s[/color]", HARVEST_COLOR, bbcode_escape(yield_name));
+        r.text += eng::format("\n[color=%s]Récoltable : %s[/color]", HARVEST_COLOR, eng::escape_bbcode(yield_name));
     return r;
 }
 

@@ -19,9 +19,6 @@ struct ScanReadout {
     std::string text;  // BBCode
 };
 
-// Every "[" written "[lb]", so outside text cannot open a tag.
-std::string bbcode_escape(std::string_view text);
-
 // Aiming at nothing.
 ScanReadout scan_readout_idle();
 // A target with its progress p (1 once discovered), its codex entry and the display name of what

@@ -217,7 +217,9 @@ TEST_F(RenderEffects, AnObjectTakesItsNearestLampsWhenMoreReachIt) {
     EXPECT_EQ(centre.b, 0) << describe(centre);
 }
 
-TEST_F(RenderEffects, SpotLightLightsInsideItsCone) {
+TEST_F(RenderEffects, SpotLightLightsInsideItsConeBesideAnOmniAndADirectionalLight) {
+    // A red spot, nearer the ground than a green omni lamp and before it in the tree, and a dim
+    // blue directional light: each keeps its own kind of light.
     SubViewport& view = make_view(64, 64);
     auto* ground = view.add_new_child<MeshInstance3D>("Ground", plane_mesh(Vec2(20)));
     ground->material_override = std::make_shared<StandardMaterial>();
@@ -225,15 +227,27 @@ TEST_F(RenderEffects, SpotLightLightsInsideItsCone) {
     spot->range = 10;
     spot->spot_angle = 20;
     spot->light_energy = 2;
+    spot->light_color = {1, 0, 0, 1};
     spot->set_position({0, 5, 0});
     spot->look_at({0, 0, 0}, {0, 0, 1});
+    auto* lamp = view.add_new_child<OmniLight3D>();
+    lamp->range = 30;
+    lamp->light_color = {0, 1, 0, 1};
+    lamp->set_position({0, 8, 0});
+    auto* sky_light = view.add_new_child<DirectionalLight3D>();
+    sky_light->light_color = {0, 0, 1, 1};
+    sky_light->light_energy = 0.3f;
+    sky_light->set_rotation({-1.5f, 0, 0});
     Camera3D* cam = add_camera(&view, {0, 20, 0.01f}, {0, 0, 0});
     cam->projection = Camera3D::Projection::Orthogonal;
     cam->size = 12;
     Image img = render(view, "spot_cone");
     Vec2 inside = cam->unproject_position({0, 0, 0}), outside = cam->unproject_position({4, 0, 0});
-    EXPECT_GT(img.get_pixel(int(inside.x), int(inside.y)).r, 150);
-    EXPECT_EQ(img.get_pixel(int(outside.x), int(outside.y)), (Rgba8{0, 0, 0, 255}));
+    Rgba8 in = img.get_pixel(int(inside.x), int(inside.y)), out = img.get_pixel(int(outside.x), int(outside.y));
+    EXPECT_GT(in.r, 150) << describe(in);
+    EXPECT_EQ(out.r, 0) << describe(out);
+    EXPECT_GT(out.g, 40) << describe(out);
+    EXPECT_GT(out.b, 20) << describe(out);
 }
 
 TEST_F(RenderEffects, HeightFogThickensBelowItsHeight) {

@@ -57,6 +57,18 @@ INSTANTIATE_TEST_SUITE_P(
         BbcodeCase{"[font_size=abc]a", {{"[font_size=abc]a", "", 0}}},
         BbcodeCase{"reste [ ouvert", {{"reste [ ouvert", "", 0}}}));
 
+// Escaped plain text parses back to itself, uncoloured, whatever tags it holds.
+TEST(Bbcode, EscapedTextShowsAsTypedAndOpensNoTag) {
+    EXPECT_EQ(escape_bbcode("[b]x[/b]"), "[lb]b]x[lb]/b]");
+    for (const char* plain : {"plain", "[[[", "[color=#ff0000]rouge[/color]", "[font_size=40]A", "a [lb] b", "]["}) {
+        const auto spans = parse_bbcode(escape_bbcode(plain));
+        ASSERT_EQ(spans.size(), 1u) << plain;
+        EXPECT_EQ(spans[0].text, plain);
+        EXPECT_FALSE(spans[0].color) << plain;
+        EXPECT_EQ(spans[0].font_size, 0) << plain;
+    }
+}
+
 TEST(RichTextLabel, FitContentGrowsAndFollowingScrollKeepsTheEnd) {
     RichTextLabel fit("[font_size=22]Titre[/font_size]\nune ligne");
     fit.set_fit_content(true);

@@ -9,13 +9,6 @@ using tv::AnalysisReport;
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// Lines of text without the two tags that open the report's coloured headings.
-TEST(AnalysisReport, EscapesEveryBracketOfOutsideText) {
-    EXPECT_EQ(AnalysisReport::escape("[b]x[/b]"), "[lb]b]x[lb]/b]");
-    EXPECT_EQ(AnalysisReport::escape("plain"), "plain");
-    EXPECT_EQ(AnalysisReport::escape("[[["), "[lb][lb][lb]");
-}
-
 TEST(AnalysisReport, SectionsByWhatIsKnown) {
     struct Case {
         const char* what;

@@ -43,6 +43,18 @@ public:
         advance(1.0);
         return cabin;
     }
+    // Boards, starts the engines and takes off from the console; the flight runs 60 m up.
+    tv::ShipInterior* take_off() {
+        tv::ShipInterior* boarded = board();
+        if (!boarded) return nullptr;
+        boarded->engine_time = 0.05;
+        boarded->aim_at("console");
+        walker().interact_fps();
+        advance(0.2);
+        walker().interact_fps();
+        advance(tv::ShipInterior::TAKEOFF_TIME + 0.2);
+        return boarded;
+    }
     tv::ShipInterior* cabin() { return dynamic_cast<tv::ShipInterior*>(tv::Interior::current); }
     tv::FpsBody& walker() { return *cabin()->body.get(); }
     void stand(const eng::Vec3& local, const eng::Vec3& look) {

@@ -33,26 +33,13 @@ float degrees_between(const eng::Vec3& a, const eng::Vec3& b) {
     return eng::rad_to_deg(std::acos(std::clamp(glm::dot(glm::normalize(a), glm::normalize(b)), -1.0f, 1.0f)));
 }
 
-// Boards, starts the engines and takes off from the console; the flight runs 60 m up.
-ShipInterior* take_off(tvtest::CabinScene& s) {
-    ShipInterior* cabin = s.board();
-    if (!cabin) return nullptr;
-    cabin->engine_time = 0.05;
-    cabin->aim_at("console");
-    s.walker().interact_fps();
-    s.advance(0.2);
-    s.walker().interact_fps();
-    s.advance(ShipInterior::TAKEOFF_TIME + 0.2);
-    return cabin;
-}
-
 struct Flying : ::testing::Test {
     tvtest::CabinScene s;
     ShipInterior* cabin = nullptr;
     Flight* f = nullptr;
 
     void SetUp() override {
-        cabin = take_off(s);
+        cabin = s.take_off();
         ASSERT_NE(cabin, nullptr);
         f = cabin->flight.get();
         ASSERT_NE(f, nullptr);
@@ -252,7 +239,7 @@ TEST(CockpitFlightPictures, HighAtmosphereAndOrbit) {
     auto app = tvtest::open_headless_app();
     if (!app) GTEST_SKIP() << "no GL context";
     tvtest::CabinScene s;
-    ShipInterior* cabin = take_off(s);
+    ShipInterior* cabin = s.take_off();
     ASSERT_NE(cabin, nullptr);
     Flight* f = cabin->flight.get();
     ASSERT_NE(f, nullptr);

@@ -63,7 +63,13 @@ TEST(CrewPictures, ACrewMembersCabinInFlightWithTheHostAsAGhost) {
     s.run(1.5);
     EXPECT_LT(glm::length(glm::dvec3(flight->abs_pos() - st.abs_pos)), 1.0);
     s.stand({-1.3f, 0.1f, 0.8f}, {0.2f, 1.4f, -5.5f});
-    for (int f = 0; f < 24; ++f) app->step_frame(s.tree, 1.0 / 30.0);
+    // Drawn frames are slow on software GL: the host keeps answering between them, or the session
+    // would time out before the picture.
+    for (int f = 0; f < 24; ++f) {
+        app->step_frame(s.tree, 1.0 / 30.0);
+        s.other.mp.poll();
+    }
+    EXPECT_TRUE(s.mm->active);
     EXPECT_TRUE(tvtest::save_frame(*app, "ship", "crew_cabin_in_flight"));
 }
 

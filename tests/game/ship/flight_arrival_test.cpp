@@ -308,3 +308,25 @@ TEST(Damage, CooldownThirdPersonAndTheTow) {
 }
 
 }  // namespace
+
+// Names and refusals come from the web service: a "%" in them is text, never part of a format.
+TEST(ServiceTexts, NamesAndRefusalsReadAsTheyCame) {
+    ArrivalFlight a;
+    const std::string name = "Zeta %s %d %n 100 %";
+    a.universe->universe = {
+        {"systems", eng::Variant::array({{{"id", 1},
+                                          {"planets", eng::Variant::array({{{"id", 44}, {"star_system_id", 1},
+                                                                            {"name", name}}})}}})}};
+    a.universe->journey_updated.emit({{"in_transit", true}, {"to_planet_id", 44}});
+    EXPECT_EQ(a.f->message, "Nouveau cap : " + name + ".");
+    a.f->ship->set_position(a.f->target_pos + eng::Vec3(0.0f, 0.0f, 2.0f * Flight::R_TARGET));
+    a.f->velocity = eng::Vec3(0.0f);
+    a.universe->journey = {{"in_transit", false}, {"to_planet_id", 44}};
+    a.universe->planet_id = 44;
+    a.universe->manifest = {{"seed", 1}, {"regions", eng::Variant::array({eng::Variant::object()})}};
+    ASSERT_TRUE(a.f->can_land());
+    EXPECT_EQ(a.f->land_label(), "Atterrir sur " + name);
+    const std::string refusal = "Refusé : %s%s%s %x";
+    a.universe->journey_refused.emit(refusal);
+    EXPECT_EQ(a.f->message, refusal);
+}

@@ -52,14 +52,23 @@ TEST(Destinations, PlanetsOfTheSystemAndNearbyStars) {
     s.universe->galaxy.systems["k9"] = {{"name", "Véga"}, {"x", 0}, {"y", 0}, {"z", 20},
                                         {"planets", eng::Variant::array({{{"key", "k9:1"}}})}};
     s.universe->galaxy.systems["k10"] = {{"name", "Vide"}, {"x", 30}, {"y", 0}, {"z", 0}, {"planets", eng::Variant::array()}};
+    // Ids that are no whole numbers name no planet; an orbit that is none counts as the first.
+    eng::Variant& planets = s.universe->universe["systems"][0]["planets"];
+    planets.push_back({{"id", "8"}, {"star_system_id", 5}, {"name", "Texte"}});
+    planets.push_back({{"id", 9.5}, {"star_system_id", 5}, {"name", "Fraction"}});
+    planets.push_back({{"id", 10}, {"star_system_id", 5}, {"name", "Loin"}, {"orbit", "loin"}});
+    planets.push_back({{"id", 11}, {"star_system_id", 5}, {"name", "Demi"}, {"orbit", 2.5}});
     Flight* f = s.launch();
-    ASSERT_EQ(f->dests.size(), 3u);  // Beta, planet 6 and Véga (a system without planets is no destination)
+    ASSERT_EQ(f->dests.size(), 5u);  // Beta, 6, Loin, Demi and Véga (a system without planets is no destination)
     EXPECT_EQ(f->dests[0].name, "Beta");
     EXPECT_EQ(f->dests[0].id, 4);
     EXPECT_EQ(f->dests[1].name, "?");
-    const float beta_km = glm::length(f->dests[0].node.get()->position() - f->origin_pos) / 1000.0f;
-    EXPECT_NEAR(beta_km, 480.0f, 0.5f);  // orbit 2: 0.7 + 0.5 of 400 km
-    const tv::Destination& star = f->dests[2];
+    const auto km_out = [f](const tv::Destination& d) {
+        return glm::length(d.node.get()->position() - f->origin_pos) / 1000.0f;
+    };
+    EXPECT_NEAR(km_out(f->dests[0]), 480.0f, 0.5f);  // orbit 2: 0.7 + 0.5 of 400 km
+    for (size_t i : {size_t(1), size_t(2), size_t(3)}) EXPECT_NEAR(km_out(f->dests[i]), 380.0f, 0.5f) << f->dests[i].name;
+    const tv::Destination& star = f->dests[4];
     EXPECT_EQ(star.name, "Véga (20 al)");
     EXPECT_EQ(star.id, 0);
     EXPECT_EQ(star.key, "k9:1");

@@ -120,7 +120,7 @@ TEST(McChat, SlashCommandsOutsideASessionAreAnsweredLocallyAndNeverSent) {
         s.advance(1.0 / 60.0);
         EXPECT_FALSE(chat.open);
         ASSERT_FALSE(chat.lines().empty());
-        EXPECT_EQ(chat.lines().back().bb, "[color=" + c.colour.to_hex() + "]" + tv::ChatPanel::escape(c.answer) + "[/color]");
+        EXPECT_EQ(chat.lines().back().bb, "[color=" + c.colour.to_hex() + "]" + eng::escape_bbcode(c.answer) + "[/color]");
     }
     EXPECT_EQ(s.panel().requests_sent, 1) << "only the first frame's poll";
     // The trip home answers with its refusal, or with the arrival.
