@@ -122,7 +122,9 @@ TEST_F(CockpitJourneyService, AimOrbitConfirmAndLandOnTheDestinationAboard) {
     EXPECT_TRUE(um->has_manifest());
     EXPECT_GE(count_requests("GET me/journey"), asked_early + 1);
 
-    // The touchdown saves the game and rebuilds the planet scene on planet 2, the player aboard.
+    // The touchdown saves the game and rebuilds the planet scene on planet 2, the player aboard (as in
+    // play, where boarding shows the ship from outside; the cabin fixture had turned that off).
+    tv::ShipInterior::third_default = true;
     ASSERT_TRUE(run_until([origin] { return tv::World::current() && tv::World::current() != origin; }, 90.0));
     s.world = tv::World::current();
     EXPECT_EQ(um->displayed_planet, 2);
