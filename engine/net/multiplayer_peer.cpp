@@ -124,12 +124,16 @@ bool MultiplayerPeer::has_peer(int id) const {
 bool MultiplayerPeer::send(int peer_id, MessageKind kind, const Variant& payload, Transfer transfer, bool large) {
     if (!_host || _status != Status::Connected) return false;
     ENetPeer* peer = link_to(peer_id);
-    return peer && send_raw(peer, kind, payload, transfer, large && _is_host);
+    return peer && send_raw(peer, kind, wire::encode(payload), transfer, large && _is_host);
 }
 
-bool MultiplayerPeer::send_raw(ENetPeer* peer, MessageKind kind, const Variant& payload, Transfer transfer,
-                               bool large) {
-    wire::Bytes bytes = wire::encode(payload);
+bool MultiplayerPeer::send_encoded(int peer_id, MessageKind kind, wire::Bytes payload, Transfer transfer) {
+    if (!_host || _status != Status::Connected) return false;
+    ENetPeer* peer = link_to(peer_id);
+    return peer && send_raw(peer, kind, std::move(payload), transfer);
+}
+
+bool MultiplayerPeer::send_raw(ENetPeer* peer, MessageKind kind, wire::Bytes bytes, Transfer transfer, bool large) {
     if (bytes.size() + 1 > (large ? std::max(max_packet_bytes, large_packet_bytes) : max_packet_bytes)) {
         log_warning("net: message too large to send");
         return false;
@@ -245,10 +249,10 @@ void MultiplayerPeer::handle_connect(ENetPeer* peer) {
     peer->data = reinterpret_cast<void*>(intptr_t(id));
     if (_timeout_limit || _timeout_min || _timeout_max)
         enet_peer_timeout(peer, _timeout_limit, _timeout_min, _timeout_max);
-    send_raw(peer, MessageKind::System, Variant::array({int(YOUR_ID), id}), Transfer::Reliable);
+    send_raw(peer, MessageKind::System, wire::encode(Variant::array({int(YOUR_ID), id})), Transfer::Reliable);
     for (auto& [other, link] : _links) {
-        send_raw(peer, MessageKind::System, Variant::array({int(PEER_JOINED), other}), Transfer::Reliable);
-        send_raw(link, MessageKind::System, Variant::array({int(PEER_JOINED), id}), Transfer::Reliable);
+        send_raw(peer, MessageKind::System, wire::encode(Variant::array({int(PEER_JOINED), other})), Transfer::Reliable);
+        send_raw(link, MessageKind::System, wire::encode(Variant::array({int(PEER_JOINED), id})), Transfer::Reliable);
     }
     _links[id] = peer;
     peer_connected.emit(id);
@@ -261,7 +265,7 @@ void MultiplayerPeer::handle_disconnect(ENetPeer* peer) {
         if (_links.erase(id) == 0) return;  // a refused peer
         _budgets.erase(id);
         for (auto& [other, link] : _links)
-            send_raw(link, MessageKind::System, Variant::array({int(PEER_LEFT), id}), Transfer::Reliable);
+            send_raw(link, MessageKind::System, wire::encode(Variant::array({int(PEER_LEFT), id})), Transfer::Reliable);
         peer_disconnected.emit(id);
         return;
     }

@@ -66,6 +66,8 @@ public:
     // Sends one message to one peer. A client can only send to the host (id 1). `large` lets it be
     // up to large_packet_bytes.
     bool send(int peer_id, MessageKind kind, const Variant& payload, Transfer transfer, bool large = false);
+    // The same with the payload already encoded (wire::encode or pieces of it).
+    bool send_encoded(int peer_id, MessageKind kind, wire::Bytes payload, Transfer transfer);
     // Host only: ends a client's link.
     void disconnect_peer(int id);
 
@@ -122,7 +124,7 @@ private:
     void handle_system(const Variant& msg);
     void add_known(int id);
     void remove_known(int id);
-    bool send_raw(ENetPeer* peer, MessageKind kind, const Variant& payload, Transfer transfer, bool large = false);
+    bool send_raw(ENetPeer* peer, MessageKind kind, wire::Bytes bytes, Transfer transfer, bool large = false);
     // Host: takes one message from the client's budget; false when it is spent (counted) or the
     // client was disconnected for flooding.
     bool take_budget(int id);

@@ -186,25 +186,38 @@ void MultiplayerSpawner::refresh_visibility(int64_t id, Entry& e, const std::vec
     }
 }
 
-void MultiplayerSpawner::sync(int64_t id, Entry& e, std::map<int, Variant>& batches) {
+void MultiplayerSpawner::sync(int64_t id, Entry& e, SyncBatches& batches) {
     Node* node = e.node.get();
     auto* synchroniser = node ? node->find_child_of_type<MultiplayerSynchronizer>(false) : nullptr;
     if (!synchroniser) return;
     e.since_sync = 0;
     if (e.present_on.empty()) return;
-    const Variant values = synchroniser->collect();
-    const std::string key = std::to_string(id);
-    for (int p : e.present_on) {
-        Variant& batch = batches[p];
-        if (batch.is_null()) batch = Variant::object();
-        batch[key] = values;
+    auto encoded = std::make_shared<wire::Bytes>(wire::encode(Variant(std::to_string(id))));
+    const wire::Bytes values = wire::encode(synchroniser->collect());
+    encoded->insert(encoded->end(), values.begin(), values.end());
+    for (int p : e.present_on) batches[p].push_back(encoded);
+}
+
+// Each peer gets [spawner, 0, {id: values}], written from the pieces encoded once.
+void MultiplayerSpawner::send_batches(const SyncBatches& batches) {
+    wire::Bytes head = wire::array_header(3);
+    for (const Variant& part : {Variant(spawner_name()), Variant(0)}) {
+        const wire::Bytes bytes = wire::encode(part);
+        head.insert(head.end(), bytes.begin(), bytes.end());
+    }
+    for (auto& [p, pieces] : batches) {
+        wire::Bytes message = head;
+        const wire::Bytes count = wire::object_header(pieces.size());
+        message.insert(message.end(), count.begin(), count.end());
+        for (auto& piece : pieces) message.insert(message.end(), piece->begin(), piece->end());
+        _mp->peer().send_encoded(p, MessageKind::Sync, std::move(message), Transfer::UnreliableOrdered);
     }
 }
 
 void MultiplayerSpawner::update(double dt) {
     bool host = _mp && _mp->is_host();
     std::vector<int64_t> gone;
-    std::map<int, Variant> batches;  // peer -> node id -> values
+    SyncBatches batches;
     // Visibility changes are applied when they are made; only a change of the peers is owed here.
     std::vector<int> peers = host ? _mp->peer().peer_ids() : std::vector<int>();
     const bool peers_changed = peers != _last_peers;
@@ -220,8 +233,7 @@ void MultiplayerSpawner::update(double dt) {
         auto* synchroniser = e.node->find_child_of_type<MultiplayerSynchronizer>(false);
         if (synchroniser && e.since_sync + 1e-9 >= synchroniser->interval) sync(id, e, batches);
     }
-    for (auto& [p, batch] : batches)
-        _mp->peer().send(p, MessageKind::Sync, Variant::array({spawner_name(), 0, batch}), Transfer::UnreliableOrdered);
+    send_batches(batches);
     // A node freed by other means is despawned everywhere.
     for (int64_t id : gone) {
         if (host)

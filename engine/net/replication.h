@@ -21,6 +21,7 @@
 
 #include "engine/core/node.h"
 #include "engine/net/multiplayer.h"
+#include "engine/net/wire.h"
 
 namespace eng {
 
@@ -110,8 +111,12 @@ private:
     bool visible(const Entry& e, int peer) const;
     void refresh_visibility(int64_t id, Entry& e);
     void refresh_visibility(int64_t id, Entry& e, const std::vector<int>& peers);
+    // A peer's values due this update: each node's id and values encoded once, shared by every
+    // peer's batch.
+    using SyncBatches = std::map<int, std::vector<std::shared_ptr<const wire::Bytes>>>;
     // Adds the node's values to the batch of every peer holding a copy.
-    void sync(int64_t id, Entry& e, std::map<int, Variant>& batches);
+    void sync(int64_t id, Entry& e, SyncBatches& batches);
+    void send_batches(const SyncBatches& batches);
     void receive_sync(const Variant& values_by_id);
     void remove_local(int64_t id);
     void receive_spawn(const Variant& payload);

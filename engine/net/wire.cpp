@@ -100,6 +100,20 @@ bool scan_structure(const uint8_t* p, size_t n, std::string& error) {
 
 Bytes encode(const Variant& value) { return Variant::to_msgpack(value); }
 
+namespace {
+
+// MessagePack's container headers, smallest form first: fix (up to 15 items), 16-bit, 32-bit.
+Bytes container_header(size_t count, uint8_t fix, uint8_t with16, uint8_t with32) {
+    if (count < 16) return {uint8_t(fix | count)};
+    if (count <= 0xFFFF) return {with16, uint8_t(count >> 8), uint8_t(count)};
+    return {with32, uint8_t(count >> 24), uint8_t(count >> 16), uint8_t(count >> 8), uint8_t(count)};
+}
+
+}  // namespace
+
+Bytes array_header(size_t count) { return container_header(count, 0x90, 0xdc, 0xdd); }
+Bytes object_header(size_t count) { return container_header(count, 0x80, 0xde, 0xdf); }
+
 bool is_clean(const Variant& value, std::string& error, int depth) {
     if (depth > MAX_DEPTH) {
         error = "nested too deep";

@@ -18,6 +18,12 @@ constexpr int MAX_DEPTH = 32;
 
 Bytes encode(const Variant& value);
 
+// The header of an array or an object of `count` items. Followed by that many encoded values
+// (an object: key then value, each encoded), it gives the very bytes encode() gives for the whole,
+// so one value encoded once can go into many messages.
+Bytes array_header(size_t count);
+Bytes object_header(size_t count);
+
 // False (and `error` set) when the bytes are not one acceptable value of at most `max_bytes`.
 bool decode(const uint8_t* data, size_t size, Variant& out, std::string& error,
             size_t max_bytes = MAX_MESSAGE_BYTES);

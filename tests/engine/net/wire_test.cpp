@@ -40,6 +40,27 @@ TEST(Wire, ValuesKeepTheirTypes) {
     EXPECT_TRUE(roundtrip(Variant(2)).is_number_integer());
 }
 
+// Containers written from a header and values encoded apart give encode()'s very bytes, on both
+// sides of each header size (15/16 items, 65535/65536 items).
+TEST(Wire, HeadersAndPiecesEncodedApartMakeTheWholeContainer) {
+    for (size_t count : {size_t(0), size_t(1), size_t(15), size_t(16), size_t(65535), size_t(65536)}) {
+        SCOPED_TRACE(count);
+        Variant list = Variant::array(), object = Variant::object();
+        wire::Bytes list_bytes = wire::array_header(count), object_bytes = wire::object_header(count);
+        for (size_t i = 0; i < count; ++i) {
+            const Variant key(std::to_string(i)), value = Variant::array({double(i) + 0.5, "v"});
+            list.push_back(value);
+            object[key.get<std::string>()] = value;
+            const wire::Bytes k = wire::encode(key), v = wire::encode(value);
+            list_bytes.insert(list_bytes.end(), v.begin(), v.end());
+            object_bytes.insert(object_bytes.end(), k.begin(), k.end());
+            object_bytes.insert(object_bytes.end(), v.begin(), v.end());
+        }
+        EXPECT_EQ(list_bytes, wire::encode(list));
+        EXPECT_EQ(object_bytes, wire::encode(object));
+    }
+}
+
 wire::Bytes nested_arrays(size_t depth) {
     wire::Bytes b(depth, 0x91);
     b.push_back(0xc0);
