@@ -42,6 +42,27 @@ bool Multiplayer::call(int target, const std::string& name, const Variant& args,
     return relay(self, target, msg, transfer, _large_calls.count(name) != 0);
 }
 
+bool Multiplayer::call_each(const std::vector<int>& targets, const std::string& name, const Variant& args,
+                            Transfer transfer) {
+    const int self = _peer.unique_id();
+    if (self == 0 || !_peer.is_host() || name.size() > MAX_CALL_NAME) return false;
+    // The message is [sender, target, name, arguments, reliable]: only the target is written per peer.
+    wire::Bytes head = wire::array_header(5), tail = wire::encode(Variant(name));
+    wire::append(head, wire::encode(Variant(self)));
+    wire::append(tail, wire::encode(args.is_array() ? args : Variant::array({args})));
+    wire::append(tail, wire::encode(Variant(transfer == Transfer::Reliable)));
+    const bool large = _large_calls.count(name) != 0;
+    bool any = false;
+    for (int target : targets) {
+        if (target == self || !_peer.has_peer(target)) continue;
+        wire::Bytes msg = head;
+        wire::append(msg, wire::encode(Variant(target)));
+        wire::append(msg, tail);
+        any = _peer.send_encoded(target, MessageKind::Call, std::move(msg), transfer, large) || any;
+    }
+    return any;
+}
+
 // Sends msg from the host to the clients that `target` names, never back to `sender`.
 bool Multiplayer::relay(int sender, int target, const Variant& msg, Transfer transfer, bool large) {
     if (target > MultiplayerPeer::HOST_ID) {

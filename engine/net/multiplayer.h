@@ -45,6 +45,9 @@ public:
     // Sends a call; false when nothing could be sent (not connected, unknown target).
     bool call(int target, const std::string& name, const Variant& args = Variant::array(),
               Transfer transfer = Transfer::Reliable);
+    // Host: the same call to each of these peers, its arguments encoded once for all of them.
+    bool call_each(const std::vector<int>& targets, const std::string& name, const Variant& args = Variant::array(),
+                   Transfer transfer = Transfer::Reliable);
 
     // The peer whose call is running now; 0 outside a handler.
     int remote_sender_id() const { return _sender; }

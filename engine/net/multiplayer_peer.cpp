@@ -127,10 +127,10 @@ bool MultiplayerPeer::send(int peer_id, MessageKind kind, const Variant& payload
     return peer && send_raw(peer, kind, wire::encode(payload), transfer, large && _is_host);
 }
 
-bool MultiplayerPeer::send_encoded(int peer_id, MessageKind kind, wire::Bytes payload, Transfer transfer) {
+bool MultiplayerPeer::send_encoded(int peer_id, MessageKind kind, wire::Bytes payload, Transfer transfer, bool large) {
     if (!_host || _status != Status::Connected) return false;
     ENetPeer* peer = link_to(peer_id);
-    return peer && send_raw(peer, kind, std::move(payload), transfer);
+    return peer && send_raw(peer, kind, std::move(payload), transfer, large && _is_host);
 }
 
 bool MultiplayerPeer::send_raw(ENetPeer* peer, MessageKind kind, wire::Bytes bytes, Transfer transfer, bool large) {

@@ -67,7 +67,7 @@ public:
     // up to large_packet_bytes.
     bool send(int peer_id, MessageKind kind, const Variant& payload, Transfer transfer, bool large = false);
     // The same with the payload already encoded (wire::encode or pieces of it).
-    bool send_encoded(int peer_id, MessageKind kind, wire::Bytes payload, Transfer transfer);
+    bool send_encoded(int peer_id, MessageKind kind, wire::Bytes payload, Transfer transfer, bool large = false);
     // Host only: ends a client's link.
     void disconnect_peer(int id);
 

@@ -193,23 +193,19 @@ void MultiplayerSpawner::sync(int64_t id, Entry& e, SyncBatches& batches) {
     e.since_sync = 0;
     if (e.present_on.empty()) return;
     auto encoded = std::make_shared<wire::Bytes>(wire::encode(Variant(std::to_string(id))));
-    const wire::Bytes values = wire::encode(synchroniser->collect());
-    encoded->insert(encoded->end(), values.begin(), values.end());
+    wire::append(*encoded, wire::encode(synchroniser->collect()));
     for (int p : e.present_on) batches[p].push_back(encoded);
 }
 
 // Each peer gets [spawner, 0, {id: values}], written from the pieces encoded once.
 void MultiplayerSpawner::send_batches(const SyncBatches& batches) {
     wire::Bytes head = wire::array_header(3);
-    for (const Variant& part : {Variant(spawner_name()), Variant(0)}) {
-        const wire::Bytes bytes = wire::encode(part);
-        head.insert(head.end(), bytes.begin(), bytes.end());
-    }
+    wire::append(head, wire::encode(Variant(spawner_name())));
+    wire::append(head, wire::encode(Variant(0)));
     for (auto& [p, pieces] : batches) {
         wire::Bytes message = head;
-        const wire::Bytes count = wire::object_header(pieces.size());
-        message.insert(message.end(), count.begin(), count.end());
-        for (auto& piece : pieces) message.insert(message.end(), piece->begin(), piece->end());
+        wire::append(message, wire::object_header(pieces.size()));
+        for (auto& piece : pieces) wire::append(message, *piece);
         _mp->peer().send_encoded(p, MessageKind::Sync, std::move(message), Transfer::UnreliableOrdered);
     }
 }

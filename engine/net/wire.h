@@ -23,6 +23,7 @@ Bytes encode(const Variant& value);
 // so one value encoded once can go into many messages.
 Bytes array_header(size_t count);
 Bytes object_header(size_t count);
+inline void append(Bytes& to, const Bytes& from) { to.insert(to.end(), from.begin(), from.end()); }
 
 // False (and `error` set) when the bytes are not one acceptable value of at most `max_bytes`.
 bool decode(const uint8_t* data, size_t size, Variant& out, std::string& error,

@@ -84,10 +84,10 @@ void MultiplayerManager::drop(int pid, const std::string& why) {
 bool MultiplayerManager::send(int target, const std::string& name, const eng::Variant& args, eng::Transfer transfer) {
     if (!_mp || (target == 1 && is_host)) return false;
     if (target != 0 || !is_host) return _mp->call(target, name, args, transfer);
-    bool any = false;
+    std::vector<int> targets;
     for (const auto& [pid, player] : players)
-        if (pid != 1 && _connected(pid)) any = _mp->call(pid, name, args, transfer) || any;
-    return any;
+        if (pid != 1) targets.push_back(pid);
+    return _mp->call_each(targets, name, args, transfer);
 }
 
 void MultiplayerManager::send_system_line(const std::string& text) {

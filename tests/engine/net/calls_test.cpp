@@ -57,6 +57,25 @@ TEST_F(CallsTest, TypedArgumentsTravelBothWaysOnBothDeliveries) {
     }
 }
 
+// The host's call to a list of peers reaches each of them once with the same typed arguments, and
+// skips itself and peers that are not there.
+TEST_F(CallsTest, OneCallToEachOfAListOfPeers) {
+    Received on_a, on_b;
+    record(*a, "_cli_ships", CallAccess::HostOnly, on_a);
+    record(*b, "_cli_ships", CallAccess::HostOnly, on_b);
+    const Variant ships = Variant{{"2", Variant::array({Variant::array({1.5, -2.0, 3.0}), 0.25, true, false})}};
+    EXPECT_FALSE(host.call_each({1, 99}, "_cli_ships", Variant::array({ships})));
+    EXPECT_TRUE(host.call_each({1, a->unique_id(), 99, b->unique_id()}, "_cli_ships", Variant::array({ships}),
+                               Transfer::UnreliableOrdered));
+    ASSERT_TRUE(pump([&] { return on_a.count == 1 && on_b.count == 1; }));
+    for (const Received* got : {&on_a, &on_b}) {
+        EXPECT_EQ(got->sender, 1);
+        EXPECT_EQ(got->args, Variant::array({ships}));
+        EXPECT_TRUE(got->args[0]["2"][1].is_number_float());
+    }
+    EXPECT_FALSE(a->call_each({1}, "_cli_ships", Variant::array({ships}))) << "clients call one peer at a time";
+}
+
 TEST_F(CallsTest, TargetsAndRelayNeverRunACallOnItsSender) {
     Received on_host, on_a, on_b;
     for (auto [mp, into] : {std::pair{&host, &on_host}, std::pair{a, &on_a}, std::pair{b, &on_b}})
