@@ -57,7 +57,8 @@ void LiveWindow::setup(Interior& owner) {
     const bool touch = touch_mode();
     auto view = std::make_unique<eng::SubViewport>("WindowView");
     view->size = size == eng::IVec2(0) ? (touch ? DEFAULT_SIZE_TOUCH : DEFAULT_SIZE) : size;
-    view->msaa = touch ? 2 : 4;
+    // The screen-space pass smooths the edges; multisampling cost the views a third of their time.
+    view->msaa = 1;
     view->screen_space_aa = true;
     view->resolution_scale = resolution_scale;
     // Every frame while a pane shows the picture; a pane out of view costs nothing.

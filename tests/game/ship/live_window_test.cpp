@@ -43,7 +43,7 @@ TEST(LiveWindow, GroundViewsStandOnTheParkedShipAndLookOutOfTheirPanes) {
         EXPECT_GT(c.window->content(), 0.05f) << c.what;
     }
     EXPECT_EQ(cabin->window.get()->viewport->size, eng::IVec2(1920, 666));
-    EXPECT_EQ(cabin->window.get()->viewport->msaa, 4);
+    EXPECT_EQ(cabin->window.get()->viewport->msaa, 1);
     EXPECT_EQ(cabin->side_windows[0].get()->viewport->size, eng::IVec2(768, 440));
 }
 
