@@ -143,6 +143,16 @@ void LiveWindow::process(double dt) {
     if (LiveWindow* m = master.get()) lift = m->lift;
     if (in_flight()) _flight_view();
     else _ground_view();
+    _follow_cadence();
+}
+
+void LiveWindow::_follow_cadence() {
+    const eng::Transform3D view = cam->global_transform();
+    const bool still = view.origin == _last_view.origin && view.basis == _last_view.basis && cam->fov == _last_fov;
+    _last_view = view;
+    _last_fov = cam->fov;
+    viewport->update_every = still ? cadence : 1;
+    viewport->update_phase = phase;
 }
 
 // Riding the flight's camera on the space layer, under the sky of the nearest planet.
