@@ -57,7 +57,7 @@ void LiveWindow::setup(Interior& owner) {
     const bool touch = touch_mode();
     auto view = std::make_unique<eng::SubViewport>("WindowView");
     view->size = size == eng::IVec2(0) ? (touch ? DEFAULT_SIZE_TOUCH : DEFAULT_SIZE) : size;
-    // The screen-space pass smooths the edges; multisampling cost the views a third of their time.
+    // The screen-space pass smooths the edges; multisampling took about half of each view's time.
     view->msaa = 1;
     view->screen_space_aa = true;
     view->resolution_scale = resolution_scale;
