@@ -36,7 +36,7 @@ namespace {
 
 constexpr double DT = 1.0 / 60.0;
 constexpr int FRAMES = 24;
-constexpr int PROFILED_FRAMES = 6;
+constexpr int PROFILED_FRAMES = 8;  // two whole turns of the panes
 // The cabin's fades and the ramp are waited for in longer steps (these frames are not timed).
 constexpr double WAIT_DT = 1.0 / 20.0;
 constexpr int WAIT_FRAMES = 28;

@@ -92,47 +92,49 @@ inline void print_passes(eng::App& app, eng::SceneTree& tree, const char* view, 
     std::printf("\n");
 }
 
-// frames more frames timed pass by pass, one line per render of a frame (off-screen views first):
-// "<view> render i (w x h): total ms; name ms; ...; draws, triangles, shadow triangles, kept-map
-// redraws per frame".
+// frames more frames timed pass by pass, one line per size of render (off-screen views first),
+// averaged over the renders of that size, with how many of them a frame made (views that take
+// turns render on some frames only): "<view> render w x h, n a frame: total ms; name ms; ...;
+// draws, triangles, shadow triangles, kept-map redraws per render".
 inline void print_renders(eng::App& app, eng::SceneTree& tree, const char* view, int frames) {
     eng::Renderer& renderer = eng::Renderer::get();
     struct Sum {
-        int width = 0, height = 0;
+        int width = 0, height = 0, count = 0;
         std::map<std::string, double> ms;
         std::vector<std::string> order;
         double draws = 0, triangles = 0, shadow_triangles = 0, redraws = 0;
     };
-    std::vector<Sum> renders;
+    std::vector<Sum> sizes;
     renderer.profile_passes = true;
     for (int i = 0; i < frames; ++i) {
         renderer.profiled_renders.clear();
         app.step_frame(tree, 1.0 / 60.0);
-        if (renders.size() < renderer.profiled_renders.size()) renders.resize(renderer.profiled_renders.size());
-        for (size_t r = 0; r < renderer.profiled_renders.size(); ++r) {
-            const eng::RenderStats& st = renderer.profiled_renders[r];
-            Sum& sum = renders[r];
-            sum.width = st.width, sum.height = st.height;
+        for (const eng::RenderStats& st : renderer.profiled_renders) {
+            auto it = std::find_if(sizes.begin(), sizes.end(),
+                                   [&](const Sum& s) { return s.width == st.width && s.height == st.height; });
+            if (it == sizes.end()) it = sizes.insert(sizes.end(), Sum{st.width, st.height});
+            Sum& sum = *it;
+            ++sum.count;
             for (auto& [name, ms] : st.pass_ms) {
                 if (!sum.ms.count(name)) sum.order.push_back(name);
-                sum.ms[name] += ms / frames;
+                sum.ms[name] += ms;
             }
-            sum.draws += double(st.draw_calls) / frames;
-            sum.triangles += double(st.triangles) / frames;
-            sum.shadow_triangles += double(st.shadow_triangles) / frames;
-            sum.redraws += double(st.shadow_redraws) / frames;
+            sum.draws += st.draw_calls;
+            sum.triangles += double(st.triangles);
+            sum.shadow_triangles += double(st.shadow_triangles);
+            sum.redraws += st.shadow_redraws;
         }
     }
     renderer.profile_passes = false;
     renderer.profiled_renders.clear();
-    for (size_t r = 0; r < renders.size(); ++r) {
-        const Sum& sum = renders[r];
+    for (const Sum& sum : sizes) {
+        const double n = sum.count;
         double total = 0;
-        for (auto& [name, ms] : sum.ms) total += ms;
-        std::printf("%s: render %zu (%d x %d): %.1f ms;", view, r, sum.width, sum.height, total);
-        for (auto& name : sum.order) std::printf(" %s %.1f;", name.c_str(), sum.ms.at(name));
-        std::printf(" draws %.0f, triangles %.0f, shadow triangles %.0f, kept-map redraws %.2f\n", sum.draws,
-                    sum.triangles, sum.shadow_triangles, sum.redraws);
+        for (auto& [name, ms] : sum.ms) total += ms / n;
+        std::printf("%s: render %d x %d, %.2f a frame: %.1f ms;", view, sum.width, sum.height, n / frames, total);
+        for (auto& name : sum.order) std::printf(" %s %.1f;", name.c_str(), sum.ms.at(name) / n);
+        std::printf(" draws %.0f, triangles %.0f, shadow triangles %.0f, kept-map redraws %.2f\n", sum.draws / n,
+                    sum.triangles / n, sum.shadow_triangles / n, sum.redraws / n);
     }
 }
 

@@ -25,12 +25,12 @@ void SubViewport::push_input(InputEvent& ev) {
     if (!ev.handled) deliver(this, true);
 }
 
-bool SubViewport::needs_update() const {
-    switch (update_mode) {
-    case UpdateMode::Disabled: return false;
-    case UpdateMode::WhenVisible: return !_texture->framebuffer() || _texture->shown_since_rendered();
-    default: return true;
-    }
+bool SubViewport::needs_update(uint64_t frame) const {
+    if (update_mode == UpdateMode::Disabled) return false;
+    if (!_texture->framebuffer()) return true;
+    const uint64_t every = uint64_t(std::max(update_every, 1));
+    if (update_mode != UpdateMode::Once && frame % every != uint64_t(std::max(update_phase, 0)) % every) return false;
+    return update_mode != UpdateMode::WhenVisible || _texture->shown_since_rendered();
 }
 
 void SubViewport::render(double time) {

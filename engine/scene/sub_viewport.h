@@ -1,6 +1,7 @@
 #pragma once
 // An off-screen view of a fixed size: the 3D nodes under it form their own world, seen through
 // their own current camera (with its cull mask) and environment. Its picture is a texture.
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -29,6 +30,10 @@ public:
     // The 3D picture is drawn at this share of size and scaled up into the view's picture.
     float resolution_scale = 1.0f;
     UpdateMode update_mode = UpdateMode::Always;
+    // WhenVisible and Always: renders on one frame in update_every, those whose count leaves
+    // update_phase (views of one cadence take turns by their phases); the last picture stands
+    // in between. The first picture is made at once.
+    int update_every = 1, update_phase = 0;
     Vec4 clear_color{0, 0, 0, 1};  // sRGB, behind everything when the environment has no background
     // Another world seen from here: when both are set, the view draws the nodes of source's world
     // (the tree outside any view, or another view's nodes) through `through`, a camera that may
@@ -46,7 +51,8 @@ public:
 
     // Renders the view now (the frame loop does this for the views that update).
     void render(double time);
-    bool needs_update() const;
+    // frame: the count of frames drawn so far (see update_every).
+    bool needs_update(uint64_t frame = 0) const;
 
 private:
     std::shared_ptr<ViewportTexture> _texture = std::make_shared<ViewportTexture>();

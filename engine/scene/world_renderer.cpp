@@ -38,10 +38,10 @@ void walk_world(Node* n, const std::function<void(Node*)>& visit, const std::fun
     }
 }
 
-void render_views(Node* world_root, double time) {
+void render_views(Node* world_root, double time, uint64_t frame) {
     walk_world(world_root, [](Node*) {}, [&](SubViewport* sv) {
-        render_views(sv, time);
-        if (sv->needs_update()) sv->render(time);
+        render_views(sv, time, frame);
+        if (sv->needs_update(frame)) sv->render(time);
     });
 }
 
@@ -114,7 +114,8 @@ void render_scene_tree(SceneTree& tree, int width, int height, const Vec4& clear
     if (last_frame >= 0) window_resolution().frame_took((time - last_frame) * 1000.0);
     last_frame = time;
     Renderer::get().environment_effects = window_resolution().effects_allowed();
-    render_views(tree.root(), time);
+    static uint64_t frames = 0;
+    render_views(tree.root(), time, frames++);
     GLint output = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &output);
     float scale = window_resolution().scale();

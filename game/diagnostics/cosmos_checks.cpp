@@ -58,7 +58,7 @@ eng::Task<void> run_cosmos_checks(SelfTest& t, ShipInterior& cabin, Flight& f) {
     LiveWindow* w = cabin.window.get();
     eng::Camera3D* wcam = w ? w->cam : nullptr;
     const eng::IVec2 view = w && w->viewport ? w->viewport->size : eng::IVec2(0);
-    t.check(view.x > 1024 && view.y > 288 && w->viewport->msaa > 0,
+    t.check(view.x > 1024 && view.y > 288 && (w->viewport->msaa > 1 || w->viewport->screen_space_aa),
             eng::format("verrière : résolution plus haute et anticrénelage (%dx%d)", view.x, view.y));
     const eng::MeshInstance3D* glass = cabin.glass.get();
     const float glass_h = glass ? Ship::model_aabb(*glass).size.y : 0.0f;

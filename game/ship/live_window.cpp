@@ -57,7 +57,8 @@ void LiveWindow::setup(Interior& owner) {
     const bool touch = touch_mode();
     auto view = std::make_unique<eng::SubViewport>("WindowView");
     view->size = size == eng::IVec2(0) ? (touch ? DEFAULT_SIZE_TOUCH : DEFAULT_SIZE) : size;
-    view->msaa = touch ? 2 : 4;
+    // The screen-space pass smooths the edges; multisampling took about half of each view's time.
+    view->msaa = 1;
     view->screen_space_aa = true;
     view->resolution_scale = resolution_scale;
     // Every frame while a pane shows the picture; a pane out of view costs nothing.
@@ -142,6 +143,16 @@ void LiveWindow::process(double dt) {
     if (LiveWindow* m = master.get()) lift = m->lift;
     if (in_flight()) _flight_view();
     else _ground_view();
+    _follow_cadence();
+}
+
+void LiveWindow::_follow_cadence() {
+    const eng::Transform3D view = cam->global_transform();
+    const bool still = view.origin == _last_view.origin && view.basis == _last_view.basis && cam->fov == _last_fov;
+    _last_view = view;
+    _last_fov = cam->fov;
+    viewport->update_every = still ? cadence : 1;
+    viewport->update_phase = phase;
 }
 
 // Riding the flight's camera on the space layer, under the sky of the nearest planet.

@@ -50,6 +50,10 @@ public:
     // pane spans about half as many screen pixels as its picture has.
     float resolution_scale = 0.5f;
     eng::Vec3 ground_off{0.0f, 2.4f, -2.5f};
+    // While the camera stands still, the picture is drawn on one frame in cadence (at this phase:
+    // the panes take turns); only the scene's own motion changes it then. Every frame while the
+    // camera moves (the lift, a flight).
+    int cadence = 1, phase = 0;
     eng::Ref<LiveWindow> master;
 
     // Builds the view for the cabin, once it stands under the planet scene.
@@ -85,6 +89,10 @@ private:
     eng::Vec3 _planet_colour() const;
 
     double _time = 0.0;
+    // Where the camera stood and how wide it saw on the frame before.
+    eng::Transform3D _last_view;
+    float _last_fov = 0.0f;
+    void _follow_cadence();
     void _step_lift(double dt);
     double _lift_elapsed = 0.0, _lift_duration = 0.0;  // duration 0: no lift under way
 };

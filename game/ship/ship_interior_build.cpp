@@ -89,6 +89,7 @@ static eng::MeshInstance3D* pane(Interior& room, const eng::Vec2& size, const Ve
 
 void ShipInterior::_build_windows() {
     auto* front = add_new_child<LiveWindow>();
+    front->cadence = 2;  // the panes take turns while the ship stands: front, left, front, right
     front->setup(*this);
     window = front;
     glass = pane(*this, GLASS_SIZE, {0, 1.94f, -6.04f}, 0.0f, front->make_material());
@@ -98,6 +99,8 @@ void ShipInterior::_build_windows() {
         side->yaw_off = -s * eng::PI * 0.5f;
         side->size = touch ? eng::IVec2(448, 256) : eng::IVec2(768, 440);
         side->master = front;
+        side->cadence = 4;
+        side->phase = s < 0.0f ? 1 : 3;
         auto* placed = static_cast<LiveWindow*>(add_child(std::move(side)));
         placed->setup(*this);
         side_windows.emplace_back(placed);
@@ -133,6 +136,8 @@ void ShipInterior::_build_airlock() {
     rear->size = touch ? eng::IVec2(448, 320) : eng::IVec2(768, 560);
     rear->resolution_scale = 1.0f;  // seen large, close up through the airlock
     rear->master = window;
+    rear->cadence = 2;
+    rear->phase = 1;  // between the front pane's frames
     auto* placed = static_cast<LiveWindow*>(add_child(std::move(rear)));
     placed->setup(*this);
     rear_window = placed;

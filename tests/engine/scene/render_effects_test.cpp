@@ -357,6 +357,25 @@ TEST_F(RenderEffects, ViewUpdateModes) {
     EXPECT_EQ(view.get_texture()->width(), 8);
 }
 
+// A view of a cadence makes its first picture at once, then renders on its turn only (the frames
+// whose count leaves its phase); a view drawn once ignores the cadence.
+TEST_F(RenderEffects, AViewOfACadenceRendersOnItsTurnOnly) {
+    SubViewport& view = make_view(8, 8);
+    view.update_every = 3;
+    view.update_phase = 2;
+    add_quad(&view, Vec2(4), flat({0, 1, 0, 1}));
+    add_camera(&view, {0, 0, 1}, {0, 0, 0});
+    EXPECT_TRUE(view.needs_update(0)) << "the first picture";
+    render(view, "cadence_view");
+    const bool turns[] = {false, false, true, false, false, true, false};
+    for (int frame = 0; frame < 7; ++frame) EXPECT_EQ(view.needs_update(uint64_t(frame)), turns[frame]) << frame;
+    view.update_every = 1;
+    EXPECT_TRUE(view.needs_update(4));
+    view.update_every = 3;
+    view.update_mode = SubViewport::UpdateMode::Once;
+    EXPECT_TRUE(view.needs_update(4));
+}
+
 // A view drawn at a share of its size still gives a picture of its whole size, scaled up.
 TEST_F(RenderEffects, AViewAtHalfResolutionFillsItsWholePicture) {
     SubViewport& view = make_view(32, 16);

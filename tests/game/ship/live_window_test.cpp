@@ -1,6 +1,7 @@
 // The cabin's window views on the ground, on a real planet scene: each camera stands on the parked
 // ship and looks along its nose or turned for its pane, rises and shakes with the lift, and its
-// sky's horizon sinks with the height; the front view renders at its default size.
+// sky's horizon sinks with the height; the front view renders at its default size; while the
+// cameras stand still the panes take turns, one view a frame.
 #include "game/ship/live_window.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +44,7 @@ TEST(LiveWindow, GroundViewsStandOnTheParkedShipAndLookOutOfTheirPanes) {
         EXPECT_GT(c.window->content(), 0.05f) << c.what;
     }
     EXPECT_EQ(cabin->window.get()->viewport->size, eng::IVec2(1920, 666));
-    EXPECT_EQ(cabin->window.get()->viewport->msaa, 4);
+    EXPECT_EQ(cabin->window.get()->viewport->msaa, 1);
     EXPECT_EQ(cabin->side_windows[0].get()->viewport->size, eng::IVec2(768, 440));
 }
 
@@ -72,6 +73,32 @@ TEST(LiveWindow, TheLiftRaisesTheViewShakesItAndSinksTheHorizon) {
     // The side and rear panes follow the front one.
     EXPECT_FLOAT_EQ(cabin->side_windows[1].get()->lift, front.lift);
     EXPECT_FLOAT_EQ(cabin->rear_window.get()->lift, front.lift);
+}
+
+TEST(LiveWindow, StillViewsTakeTurnsAndAMovingOneRendersEveryFrame) {
+    tvtest::CabinScene s;
+    tv::ShipInterior* cabin = s.board();
+    ASSERT_NE(cabin, nullptr);
+    s.advance(2.0 / 60.0);
+    LiveWindow* panes[] = {cabin->window.get(), cabin->side_windows[0].get(), cabin->side_windows[1].get()};
+    for (LiveWindow* w : panes) EXPECT_GT(w->viewport->update_every, 1);
+    auto turn = [](const LiveWindow& w, int frame) {
+        return frame % w.viewport->update_every == w.viewport->update_phase % w.viewport->update_every;
+    };
+    for (int frame = 0; frame < 8; ++frame) {
+        int due = 0;
+        for (LiveWindow* w : panes) due += turn(*w, frame);
+        EXPECT_EQ(due, 1) << "frame " << frame;
+    }
+    LiveWindow& front = *cabin->window.get();
+    front.lift_off(3.0);
+    s.advance(1.0 / 60.0);
+    for (LiveWindow* w : panes) EXPECT_EQ(w->viewport->update_every, 1);
+    s.advance(3.1);
+    EXPECT_EQ(front.viewport->update_every, 1) << "shaking at the top of the lift";
+    front.stop_lift();
+    s.advance(2.0 / 60.0);
+    EXPECT_EQ(front.viewport->update_every, 2) << "back on the ground";
 }
 
 }  // namespace
