@@ -343,6 +343,38 @@ TEST_F(RenderPixels, AShadowOnlyCasterIsUnseenButCastsItsShadow) {
     EXPECT_LT(under.r, 60) << describe(under);
 }
 
+// Beyond its visibility range a caster is neither drawn nor shadowed, whether it is seen or only
+// casts (the camera is 10.6 m from the box's nearest point).
+TEST_F(RenderPixels, AVisibilityRangeCutsTheMeshAndItsShadowBeyondIt) {
+    struct Case { const char* name; float range; bool shadow_only, drawn; };
+    const Case cases[] = {
+        {"range_none", 0.0f, false, true},     {"range_in", 11.0f, false, true}, {"range_out", 10.0f, false, false},
+        {"stand_in_in", 11.0f, true, true}, {"stand_in_out", 10.0f, true, false},
+    };
+    for (const Case& c : cases) {
+        root = std::make_unique<Node>("root");
+        SubViewport& view = make_view(64, 64);
+        add_mesh(&view, plane_mesh(Vec2(40)), std::make_shared<StandardMaterial>())->cast_shadow = false;
+        auto red = std::make_shared<StandardMaterial>();
+        red->albedo = {1, 0, 0, 1};
+        MeshInstance3D* box = add_mesh(&view, box_mesh(Vec3(2)), red, {0, 3, 0});
+        box->visibility_range = c.range;
+        box->shadow_only = c.shadow_only;
+        auto* sun = view.add_new_child<DirectionalLight3D>();
+        sun->shadow_enabled = true;
+        sun->look_at({0, -1, 0}, {0, 0, 1});
+        Camera3D* cam = add_camera(&view, {0, 12, 8}, {0, 0, 4});
+        cam->fov = 60;
+        Image img = render(view, std::string("visibility_") + c.name);
+        Vec2 top = cam->unproject_position({0, 4, 0}), under = cam->unproject_position({0, 0, 0});
+        Rgba8 box_px = img.get_pixel(int(top.x), int(top.y)), ground = img.get_pixel(int(under.x), int(under.y));
+        const bool box_seen = box_px.r > 150 && box_px.g < 60;
+        EXPECT_EQ(box_seen, c.drawn && !c.shadow_only) << c.name << ": " << describe(box_px);
+        EXPECT_EQ(ground.r < 60, c.drawn) << c.name << " ground under the box: " << describe(ground);
+        EXPECT_EQ(Renderer::get().stats().shadow_triangles > 0, c.drawn) << c.name;
+    }
+}
+
 TEST_F(RenderPixels, ObjectsOutsideTheViewStillCastTheirShadowsIntoIt) {
     SubViewport& view = make_view(32, 32);
     auto lit = std::make_shared<StandardMaterial>();
