@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "engine/render/primitives.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/camera_3d.h"
@@ -373,6 +376,35 @@ TEST_F(RenderPixels, AVisibilityRangeCutsTheMeshAndItsShadowBeyondIt) {
         EXPECT_EQ(ground.r < 60, c.drawn) << c.name << " ground under the box: " << describe(ground);
         EXPECT_EQ(Renderer::get().stats().shadow_triangles > 0, c.drawn) << c.name;
     }
+}
+
+// The sun's map holds the casters within the shadow's reach around the view, seen or not: one
+// beyond it, even in a long view, draws nothing into the map.
+TEST_F(RenderPixels, CastersBeyondTheShadowsReachAreNotDrawnIntoTheMap) {
+    auto shadow_triangles = [&](const std::string& name, std::optional<Vec3> second_box) {
+        root = std::make_unique<Node>("root");
+        SubViewport& view = make_view(32, 32);
+        auto lit = std::make_shared<StandardMaterial>();
+        add_mesh(&view, plane_mesh(Vec2(40)), lit)->cast_shadow = false;
+        add_mesh(&view, box_mesh(Vec3(2)), lit, {0, 3, 0});
+        if (second_box) add_mesh(&view, box_mesh(Vec3(2)), lit, *second_box);
+        auto* sun = view.add_new_child<DirectionalLight3D>();
+        sun->shadow_enabled = true;
+        sun->look_at({0, -1, 0}, {0, 0, 1});
+        add_camera(&view, {0, 6, 8}, {0, 2, -20})->far = 1000;
+        render(view, "shadow_reach_" + name);
+        return Renderer::get().stats().shadow_triangles;
+    };
+    const long alone = shadow_triangles("one_box", std::nullopt);
+    ASSERT_GT(alone, 0);
+    struct Case { const char* name; Vec3 second_box; bool in_map; };
+    const Case cases[] = {
+        {"unseen_within_reach", {0, 3, 20}, true},
+        {"unseen_beyond_reach", {0, 3, 400}, false},
+        {"seen_beyond_reach", {0, 3, -400}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shadow_triangles(c.name, c.second_box) > alone, c.in_map) << c.name;
 }
 
 TEST_F(RenderPixels, ObjectsOutsideTheViewStillCastTheirShadowsIntoIt) {
