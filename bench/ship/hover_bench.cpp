@@ -67,8 +67,8 @@ long triangles(const eng::Mesh& mesh, int instances) {
     return n;
 }
 
-// The triangles inside the current camera's view, by the distance of their bounds' centre, and
-// those of instanced meshes (the chunks' flora).
+// The triangles the current camera draws (in its view and visibility ranges), by the distance of
+// their bounds' centre, and those of instanced meshes (the chunks' flora).
 void print_view_triangles(eng::SceneTree& tree, const char* view) {
     eng::Camera3D* camera = nullptr;
     const eng::RenderScene scene = eng::collect_world(tree.current_scene(), camera);
@@ -99,6 +99,7 @@ void print_view_triangles(eng::SceneTree& tree, const char* view) {
             whi = glm::max(whi, w);
         }
         if (item.frustum_cull && !frustum.intersects_box(wlo, whi)) continue;
+        if (eng::beyond_visibility_range(item.visibility_range, wlo, whi)) continue;
         const float d = glm::length((wlo + whi) * 0.5f);
         by_band[std::find_if(std::begin(bands), std::end(bands), [d](float b) { return d < b; }) - bands] += n / 1000.0;
         if (item.multimesh) instanced += n / 1000.0;

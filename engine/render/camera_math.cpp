@@ -88,4 +88,10 @@ bool Frustum::intersects_box(const Vec3& min, const Vec3& max) const {
 
 bool Frustum::contains_point(const Vec3& p) const { return intersects_box(p, p); }
 
+bool beyond_visibility_range(float range, const Vec3& min, const Vec3& max) {
+    if (range <= 0.0f) return false;
+    const Vec3 nearest = glm::clamp(Vec3(0.0f), min, max);
+    return glm::dot(nearest, nearest) > range * range;
+}
+
 }  // namespace eng

@@ -39,5 +39,8 @@ struct Frustum {
 };
 // The view volume in a space relative to origin (to keep precision far from the world's origin).
 Frustum camera_frustum(const CameraParams& c, float aspect, const Vec3& origin = Vec3(0));
+// True when the box (relative to the camera) lies wholly farther from the camera than range; a
+// range of 0 or less is no limit.
+bool beyond_visibility_range(float range, const Vec3& min, const Vec3& max);
 
 }  // namespace eng

@@ -31,6 +31,9 @@ struct DrawItem {
     // Bounds in the node's space that replace the mesh's (already grown by the culling margin).
     bool custom_bounds = false;
     Vec3 bounds_lo{0.0f}, bounds_hi{0.0f};
+    // Beyond this distance from the camera to the nearest point of its bounds, neither drawn nor
+    // casting a shadow; 0: no limit.
+    float visibility_range = 0.0f;
 };
 
 enum class LightType { Directional, Omni, Spot };

@@ -293,6 +293,10 @@ void Renderer::_collect(const RenderScene& scene, Frame& f) {
         base.normal_matrix = glm::transpose(glm::inverse(item.transform.basis));
         Vec3 wlo(0), whi(0);
         transformed_bounds(base.model, lo, hi, wlo, whi);
+        if (beyond_visibility_range(item.visibility_range, wlo, whi)) {
+            ++_stats.objects_culled;
+            continue;
+        }
         bool in_view = !item.shadow_only &&
                        (!item.frustum_cull || frustum.intersects_box(wlo - Vec3(0.01f), whi + Vec3(0.01f)));
         if (!in_view) {

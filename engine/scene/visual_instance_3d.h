@@ -31,6 +31,8 @@ public:
     // follows the camera, give bounds that are never culled).
     Vec3 custom_aabb_min{0.0f}, custom_aabb_max{0.0f};
     float extra_cull_margin = 0.0f;
+    // See DrawItem::visibility_range (a cut, no fade: for things too small to make out there).
+    float visibility_range = 0.0f;
 
 protected:
     DrawItem make_item() const;

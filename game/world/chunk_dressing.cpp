@@ -118,7 +118,7 @@ std::optional<Vec3> ChunkDressing::_point(int cx, int cz, Rng& rng, int biome, f
 }
 
 void ChunkDressing::_multimesh(eng::Node& chunk, const std::shared_ptr<eng::Mesh>& mesh,
-                               const std::vector<Transform3D>& transforms, Shadow shadow,
+                               const std::vector<Transform3D>& transforms, float range, Shadow shadow,
                                std::shared_ptr<eng::Material> material) const {
     if (transforms.empty()) return;
     auto mm = std::make_shared<eng::MultiMesh>();
@@ -129,6 +129,7 @@ void ChunkDressing::_multimesh(eng::Node& chunk, const std::shared_ptr<eng::Mesh
     node->material_override = std::move(material);
     node->cast_shadow = shadow != Shadow::None;
     node->shadow_only = shadow == Shadow::Only;
+    node->visibility_range = range;
 }
 
 void ChunkDressing::_cylinder(eng::Node& chunk, const Vec3& position, float radius, float height) const {
@@ -176,7 +177,8 @@ void ChunkDressing::grass(int cx, int cz, eng::Node& chunk) {
         float stretch = rng.randf_range(0.7f, 1.4f);
         blades.push_back(placement(yaw, Vec3(s, s * stretch, s), Vec3(x, h, z)));
     }
-    _multimesh(chunk, _shared_mesh("grass", [] { return ProcAssets::grass_blade_mesh(); }), blades, Shadow::None);
+    _multimesh(chunk, _shared_mesh("grass", [] { return ProcAssets::grass_blade_mesh(); }), blades, SMALL_RANGE,
+               Shadow::None);
 }
 
 void ChunkDressing::decor(int cx, int cz, eng::Node& chunk) {
@@ -200,7 +202,7 @@ void ChunkDressing::decor(int cx, int cz, eng::Node& chunk) {
                 Rng fixed = _fixed_rng(uint64_t(10 + variant));
                 return ProcAssets::tree_mesh(fixed, variant, stand_in);
             });
-            _multimesh(chunk, mesh, trees, stand_in ? Shadow::Only : Shadow::None);
+            _multimesh(chunk, mesh, trees, 0.0f, stand_in ? Shadow::Only : Shadow::None);
         }
     }
 
@@ -221,7 +223,7 @@ void ChunkDressing::decor(int cx, int cz, eng::Node& chunk) {
             Rng fixed = _fixed_rng(uint64_t(20 + v));
             return ProcAssets::rock_mesh(fixed, ROCK_COLOURS[size_t(v)]);
         });
-        _multimesh(chunk, mesh, rocks);
+        _multimesh(chunk, mesh, rocks, DECOR_RANGE);
     }
 
     for (int d = 0; d < 3; ++d) {
@@ -238,7 +240,7 @@ void ChunkDressing::decor(int cx, int cz, eng::Node& chunk) {
             Rng fixed = _fixed_rng(uint64_t(30 + d));
             return ProcAssets::crystal_mesh(fixed, row.colour, 5, row.emissive, row.size);
         });
-        _multimesh(chunk, mesh, clusters);
+        _multimesh(chunk, mesh, clusters, DECOR_RANGE);
     }
 }
 
@@ -247,6 +249,7 @@ bool ChunkDressing::_nature(int cx, int cz, eng::Node& chunk) {
     const std::vector<NatureRow>& table = nature_pack(_ground.world_seed()) == "mega" ? MEGA_TABLE : NATURE_TABLE;
     struct Group {
         std::string model, skin;
+        float range;
         std::vector<Transform3D> placements;
     };
     bool available = false;
@@ -265,7 +268,7 @@ bool ChunkDressing::_nature(int cx, int cz, eng::Node& chunk) {
                 float yaw = rng.randf() * TAU;
                 if (!p) continue;
                 auto [it, fresh] = by_key.try_emplace(model + "|" + skin, groups.size());
-                if (fresh) groups.push_back({model, skin, {}});
+                if (fresh) groups.push_back({model, skin, row.trunk > 0 ? 0.0f : SMALL_RANGE, {}});
                 groups[it->second].placements.push_back(placement(yaw, Vec3(s), *p));
                 if (row.trunk > 0) _cylinder(chunk, *p, row.trunk * s, 5.0f * s);
             }
@@ -276,7 +279,7 @@ bool ChunkDressing::_nature(int cx, int cz, eng::Node& chunk) {
                 std::vector<Transform3D> instances;
                 instances.reserve(group.placements.size());
                 for (const Transform3D& placed : group.placements) instances.push_back(placed * part.xf);
-                _multimesh(chunk, part.mesh, instances, Shadow::Cast, skin);
+                _multimesh(chunk, part.mesh, instances, group.range, Shadow::Cast, skin);
             }
         }
     }

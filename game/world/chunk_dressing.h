@@ -77,6 +77,11 @@ public:
     static constexpr float LAKE_LEVEL = Terrain::LAKE_LEVEL;
     static constexpr uint64_t SALT_GRASS = 1, SALT_DECOR = 2, SALT_NATURE = 7;
     static constexpr int GRASS_TARGET = 1100, GRASS_TARGET_MOBILE = 450;
+    // Distances from the camera (to the nearest point of a chunk's group) beyond which small things
+    // are no longer drawn: grass and the models without a trunk (flowers, ferns, bushes), then
+    // rocks and crystals. Trees and trunked models have no limit. The view on foot never looks
+    // that far; from the ship they are a few pixels there.
+    static constexpr float SMALL_RANGE = 100.0f, DECOR_RANGE = 160.0f;
     static const std::array<eng::Vec3, 3> ROCK_COLOURS;
     static const std::array<CrystalRow, 3> CRYSTAL_TABLE;
     static const std::vector<NatureRow> NATURE_TABLE;
@@ -116,7 +121,7 @@ private:
     // Only: drawn into the sun's shadow alone (a coarse stand-in for a mesh that casts none).
     enum class Shadow { Cast, None, Only };
     void _multimesh(eng::Node& chunk, const std::shared_ptr<eng::Mesh>& mesh,
-                    const std::vector<eng::Transform3D>& transforms, Shadow shadow = Shadow::Cast,
+                    const std::vector<eng::Transform3D>& transforms, float range, Shadow shadow = Shadow::Cast,
                     std::shared_ptr<eng::Material> material = nullptr) const;
     void _cylinder(eng::Node& chunk, const eng::Vec3& position, float radius, float height) const;
     std::shared_ptr<eng::Mesh> _shared_mesh(const std::string& key,

@@ -46,6 +46,21 @@ TEST(CameraMath, ProjectAndUnprojectAreInverse) {
     EXPECT_NEAR(centre.y, 360, 0.01f);
 }
 
+// Counted to the nearest point of the bounds: a wide box (a chunk's flora) stays while any of it is
+// in range.
+TEST(CameraMath, VisibilityRangeCountsToTheNearestPointOfTheBounds) {
+    struct Case { const char* name; float range; Vec3 lo, hi; bool beyond; };
+    const Case cases[] = {
+        {"around the camera", 100, {-1, -1, -1}, {1, 1, 1}, false},
+        {"nearest face at 99 m", 100, {99, 0, 0}, {101, 1, 1}, false},
+        {"nearest face at 101 m", 100, {101, 0, 0}, {103, 1, 1}, true},
+        {"wide box reaching 70 m ahead", 100, {-200, -1, -134}, {200, 1, -70}, false},
+        {"nearest corner at 100.4 m", 100, {60, -5, 80.5f}, {70, 0, 90}, true},
+        {"no range", 0, {1e6f, 0, 0}, {1e6f + 1, 1, 1}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(beyond_visibility_range(c.range, c.lo, c.hi), c.beyond) << c.name;
+}
+
 TEST(CameraMath, BehindAndInsideTheViewVolume) {
     CameraParams c = camera_at({0, 0, 0}, {0, 0, -1});
     EXPECT_FALSE(camera_is_position_behind(c, {0, 0, -5}));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "engine/render/primitives.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/camera_3d.h"
@@ -341,6 +344,67 @@ TEST_F(RenderPixels, AShadowOnlyCasterIsUnseenButCastsItsShadow) {
     Rgba8 seen = img.get_pixel(int(box.x), int(box.y)), under = img.get_pixel(int(shadow.x), int(shadow.y));
     EXPECT_FALSE(seen.r > 200 && seen.g < 50) << "the box itself is drawn: " << describe(seen);
     EXPECT_LT(under.r, 60) << describe(under);
+}
+
+// Beyond its visibility range a caster is neither drawn nor shadowed, whether it is seen or only
+// casts (the camera is 10.6 m from the box's nearest point).
+TEST_F(RenderPixels, AVisibilityRangeCutsTheMeshAndItsShadowBeyondIt) {
+    struct Case { const char* name; float range; bool shadow_only, drawn; };
+    const Case cases[] = {
+        {"range_none", 0.0f, false, true},     {"range_in", 11.0f, false, true}, {"range_out", 10.0f, false, false},
+        {"stand_in_in", 11.0f, true, true}, {"stand_in_out", 10.0f, true, false},
+    };
+    for (const Case& c : cases) {
+        root = std::make_unique<Node>("root");
+        SubViewport& view = make_view(64, 64);
+        add_mesh(&view, plane_mesh(Vec2(40)), std::make_shared<StandardMaterial>())->cast_shadow = false;
+        auto red = std::make_shared<StandardMaterial>();
+        red->albedo = {1, 0, 0, 1};
+        MeshInstance3D* box = add_mesh(&view, box_mesh(Vec3(2)), red, {0, 3, 0});
+        box->visibility_range = c.range;
+        box->shadow_only = c.shadow_only;
+        auto* sun = view.add_new_child<DirectionalLight3D>();
+        sun->shadow_enabled = true;
+        sun->look_at({0, -1, 0}, {0, 0, 1});
+        Camera3D* cam = add_camera(&view, {0, 12, 8}, {0, 0, 4});
+        cam->fov = 60;
+        Image img = render(view, std::string("visibility_") + c.name);
+        Vec2 top = cam->unproject_position({0, 4, 0}), under = cam->unproject_position({0, 0, 0});
+        Rgba8 box_px = img.get_pixel(int(top.x), int(top.y)), ground = img.get_pixel(int(under.x), int(under.y));
+        const bool box_seen = box_px.r > 150 && box_px.g < 60;
+        EXPECT_EQ(box_seen, c.drawn && !c.shadow_only) << c.name << ": " << describe(box_px);
+        EXPECT_EQ(ground.r < 60, c.drawn) << c.name << " ground under the box: " << describe(ground);
+        EXPECT_EQ(Renderer::get().stats().shadow_triangles > 0, c.drawn) << c.name;
+    }
+}
+
+// The sun's map holds the casters within the shadow's reach around the view, seen or not: one
+// beyond it, even in a long view, draws nothing into the map.
+TEST_F(RenderPixels, CastersBeyondTheShadowsReachAreNotDrawnIntoTheMap) {
+    auto shadow_triangles = [&](const std::string& name, std::optional<Vec3> second_box) {
+        root = std::make_unique<Node>("root");
+        SubViewport& view = make_view(32, 32);
+        auto lit = std::make_shared<StandardMaterial>();
+        add_mesh(&view, plane_mesh(Vec2(40)), lit)->cast_shadow = false;
+        add_mesh(&view, box_mesh(Vec3(2)), lit, {0, 3, 0});
+        if (second_box) add_mesh(&view, box_mesh(Vec3(2)), lit, *second_box);
+        auto* sun = view.add_new_child<DirectionalLight3D>();
+        sun->shadow_enabled = true;
+        sun->look_at({0, -1, 0}, {0, 0, 1});
+        add_camera(&view, {0, 6, 8}, {0, 2, -20})->far = 1000;
+        render(view, "shadow_reach_" + name);
+        return Renderer::get().stats().shadow_triangles;
+    };
+    const long alone = shadow_triangles("one_box", std::nullopt);
+    ASSERT_GT(alone, 0);
+    struct Case { const char* name; Vec3 second_box; bool in_map; };
+    const Case cases[] = {
+        {"unseen_within_reach", {0, 3, 20}, true},
+        {"unseen_beyond_reach", {0, 3, 400}, false},
+        {"seen_beyond_reach", {0, 3, -400}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shadow_triangles(c.name, c.second_box) > alone, c.in_map) << c.name;
 }
 
 TEST_F(RenderPixels, ObjectsOutsideTheViewStillCastTheirShadowsIntoIt) {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <set>
 
 #include "engine/core/fs.h"
 #include "engine/render/multimesh.h"
 #include "engine/scene/mesh_instance_3d.h"
 #include "engine/scene/physics_body_3d.h"
 #include "game/diagnostics/access_key.h"
+#include "game/player/camera_rig.h"
 #include "game/world/chunk_dressing.h"
 #include "game/world/chunk_manager.h"
 #include "game/world/nature_assets.h"
@@ -231,6 +234,46 @@ TEST(ChunkDressing, DecorInstanceCountsStayWithinTheirTries) {
     bool skinned = false;
     for (auto* mm : out.multimeshes) skinned |= mm->material_override != nullptr;
     EXPECT_TRUE(skinned);
+}
+
+// Grass and the models without a trunk are cut at SMALL_RANGE, rocks and crystals at DECOR_RANGE,
+// trees and trunked models never. The ranges lie well past the farthest point the view on foot
+// shows (the top edge of the rig's view at its farthest zoom, over flat ground), so it never changes.
+TEST(ChunkDressing, OnlySmallThingsHaveAVisibilityRangeAndItLiesPastTheViewOnFoot) {
+    using tv::CameraRig;
+    const float height = CameraRig::MAX_DISTANCE * std::sin(-CameraRig::PITCH) + CameraRig::TRAIL_HEIGHT;
+    const float top_edge_down = -CameraRig::PITCH - eng::deg_to_rad(CameraRig::FOV * 0.5f);
+    const float reach = height / std::sin(top_edge_down);
+    EXPECT_GT(ChunkDressing::SMALL_RANGE, 1.5f * reach);
+    EXPECT_GT(ChunkDressing::DECOR_RANGE, ChunkDressing::SMALL_RANGE);
+    for (int64_t seed : {3, 4}) {  // the fantasy pack, the mega pack
+        TestGround ground;
+        ground.seed = seed;
+        ChunkDressing d(ground);
+        std::vector<Dressed> chunks;
+        for (int cx = 0; cx < 3; ++cx) chunks.push_back(dress(d, cx, 1));
+        std::map<const eng::Mesh*, float> expected{{shared(d, "grass").get(), ChunkDressing::SMALL_RANGE}};
+        std::set<const eng::Mesh*> model_parts;
+        for (const char* tree : {"tree0", "tree1", "tree0_shadow", "tree1_shadow"}) expected[shared(d, tree).get()] = 0;
+        for (const char* decor : {"rock0", "rock1", "rock2", "crystal0", "crystal1", "crystal2"})
+            expected[shared(d, decor).get()] = ChunkDressing::DECOR_RANGE;
+        for (const auto* table : {&ChunkDressing::NATURE_TABLE, &ChunkDressing::MEGA_TABLE})
+            for (const ChunkDressing::NatureRow& row : *table)
+                for (const auto& part : tv::NatureAssets::parts(std::string(row.model))) {
+                    expected[part.mesh.get()] = row.trunk > 0 ? 0.0f : ChunkDressing::SMALL_RANGE;
+                    model_parts.insert(part.mesh.get());
+                }
+        int models = 0;
+        for (const Dressed& out : chunks) {
+            for (auto* mm : out.multimeshes) {
+                auto it = expected.find(mm->multimesh->mesh.get());
+                ASSERT_NE(it, expected.end()) << "seed " << seed << ": a mesh of no known kind";
+                EXPECT_EQ(mm->visibility_range, it->second) << "seed " << seed;
+                models += int(model_parts.count(it->first));
+            }
+        }
+        EXPECT_GT(models, 0) << "seed " << seed;
+    }
 }
 
 TEST(ChunkDressing, WaterOnlyWhereTheGroundDipsBelowTheLake) {
