@@ -132,6 +132,15 @@ void ChunkDressing::_multimesh(eng::Node& chunk, const std::shared_ptr<eng::Mesh
     node->visibility_range = range;
 }
 
+void ChunkDressing::_small_multimeshes(eng::Node& chunk, const std::shared_ptr<eng::Mesh>& mesh,
+                                       const std::vector<Transform3D>& transforms, Shadow shadow,
+                                       std::shared_ptr<eng::Material> material) const {
+    std::map<std::pair<int, int>, std::vector<Transform3D>> cells;
+    for (const Transform3D& t : transforms)
+        cells[{int(std::floor(t.origin.x / SMALL_CELL)), int(std::floor(t.origin.z / SMALL_CELL))}].push_back(t);
+    for (const auto& [cell, in_cell] : cells) _multimesh(chunk, mesh, in_cell, SMALL_RANGE, shadow, material);
+}
+
 void ChunkDressing::_cylinder(eng::Node& chunk, const Vec3& position, float radius, float height) const {
     auto* body = chunk.add_new_child<eng::StaticBody3D>("Trunk");
     body->set_position(position + Vec3(0, height * 0.5f, 0));
@@ -177,8 +186,8 @@ void ChunkDressing::grass(int cx, int cz, eng::Node& chunk) {
         float stretch = rng.randf_range(0.7f, 1.4f);
         blades.push_back(placement(yaw, Vec3(s, s * stretch, s), Vec3(x, h, z)));
     }
-    _multimesh(chunk, _shared_mesh("grass", [] { return ProcAssets::grass_blade_mesh(); }), blades, SMALL_RANGE,
-               Shadow::None);
+    _small_multimeshes(chunk, _shared_mesh("grass", [] { return ProcAssets::grass_blade_mesh(); }), blades,
+                       Shadow::None);
 }
 
 void ChunkDressing::decor(int cx, int cz, eng::Node& chunk) {
@@ -249,7 +258,7 @@ bool ChunkDressing::_nature(int cx, int cz, eng::Node& chunk) {
     const std::vector<NatureRow>& table = nature_pack(_ground.world_seed()) == "mega" ? MEGA_TABLE : NATURE_TABLE;
     struct Group {
         std::string model, skin;
-        float range;
+        bool small;
         std::vector<Transform3D> placements;
     };
     bool available = false;
@@ -268,7 +277,7 @@ bool ChunkDressing::_nature(int cx, int cz, eng::Node& chunk) {
                 float yaw = rng.randf() * TAU;
                 if (!p) continue;
                 auto [it, fresh] = by_key.try_emplace(model + "|" + skin, groups.size());
-                if (fresh) groups.push_back({model, skin, row.trunk > 0 ? 0.0f : SMALL_RANGE, {}});
+                if (fresh) groups.push_back({model, skin, row.trunk <= 0, {}});
                 groups[it->second].placements.push_back(placement(yaw, Vec3(s), *p));
                 if (row.trunk > 0) _cylinder(chunk, *p, row.trunk * s, 5.0f * s);
             }
@@ -279,7 +288,8 @@ bool ChunkDressing::_nature(int cx, int cz, eng::Node& chunk) {
                 std::vector<Transform3D> instances;
                 instances.reserve(group.placements.size());
                 for (const Transform3D& placed : group.placements) instances.push_back(placed * part.xf);
-                _multimesh(chunk, part.mesh, instances, group.range, Shadow::Cast, skin);
+                if (group.small) _small_multimeshes(chunk, part.mesh, instances, Shadow::Cast, skin);
+                else _multimesh(chunk, part.mesh, instances, 0.0f, Shadow::Cast, skin);
             }
         }
     }

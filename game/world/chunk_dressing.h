@@ -82,6 +82,9 @@ public:
     // rocks and crystals. Trees and trunked models have no limit. The view on foot never looks
     // that far; from the ship they are a few pixels there.
     static constexpr float SMALL_RANGE = 100.0f, DECOR_RANGE = 160.0f;
+    // Small things are grouped by cells of this size (a quarter of a chunk), so the cut follows
+    // their distance more closely than a whole chunk's.
+    static constexpr float SMALL_CELL = CHUNK / 2;
     static const std::array<eng::Vec3, 3> ROCK_COLOURS;
     static const std::array<CrystalRow, 3> CRYSTAL_TABLE;
     static const std::vector<NatureRow> NATURE_TABLE;
@@ -123,6 +126,10 @@ private:
     void _multimesh(eng::Node& chunk, const std::shared_ptr<eng::Mesh>& mesh,
                     const std::vector<eng::Transform3D>& transforms, float range, Shadow shadow = Shadow::Cast,
                     std::shared_ptr<eng::Material> material = nullptr) const;
+    // Groups of small things, one per cell, cut at SMALL_RANGE.
+    void _small_multimeshes(eng::Node& chunk, const std::shared_ptr<eng::Mesh>& mesh,
+                            const std::vector<eng::Transform3D>& transforms, Shadow shadow,
+                            std::shared_ptr<eng::Material> material = nullptr) const;
     void _cylinder(eng::Node& chunk, const eng::Vec3& position, float radius, float height) const;
     std::shared_ptr<eng::Mesh> _shared_mesh(const std::string& key,
                                             const std::function<std::shared_ptr<eng::Mesh>()>& maker);

@@ -213,7 +213,16 @@ TEST(ChunkDressing, GrassCountsPerChunk) {
         for (const auto& child : chunk.children())
             blades += static_cast<eng::MultiMeshInstance3D*>(child)->multimesh->instance_count();
         EXPECT_EQ(blades, c.blades);
-        EXPECT_EQ(chunk.children().size(), c.blades ? 1u : 0u);
+        // One group per quarter of the chunk that has blades, each holding only its own.
+        EXPECT_EQ(chunk.children().size(), c.blades ? 4u : 0u);
+        for (const auto& child : chunk.children()) {
+            std::vector<Vec3> at = origins(*static_cast<eng::MultiMeshInstance3D*>(child));
+            auto cell = [](const Vec3& p) {
+                return std::pair{int(std::floor(p.x / ChunkDressing::SMALL_CELL)),
+                                 int(std::floor(p.z / ChunkDressing::SMALL_CELL))};
+            };
+            for (const Vec3& p : at) EXPECT_EQ(cell(p), cell(at.front()));
+        }
     }
 }
 
