@@ -114,9 +114,7 @@ TEST_F(CockpitJourneyService, AimOrbitConfirmAndLandOnTheDestinationAboard) {
     EXPECT_EQ(count_requests("GET me/journey"), asked_early);
 
     // The service ends the journey; once the local time is over the flight asks, gets it confirmed
-    // and descends by itself. The cabin fixture boards without the outside view; the landing boards
-    // the player only with the ship's default view, so that default is back on for it.
-    tv::ShipInterior::third_default = true;
+    // and descends by itself.
     call_service("POST", "_test/finish-journey", eng::Variant::object());
     now += minimal;
     ASSERT_TRUE(run_until([flight] { return flight->descent || flight->landing; }, 30.0));
