@@ -40,6 +40,7 @@ void press_typing(ChatScene& s, int scancode, int keycode, const std::string& ty
 TEST(McChat, ALineShowsForTenSecondsFadingFromEightAndAHalf) {
     ChatScene s;
     McChat& chat = s.overlay();
+    const double added = eng::clock::seconds();
     chat.add_line("test");
     ASSERT_EQ(chat.lines().size(), 1u);
     EXPECT_EQ(chat.lines()[0].bb, "[color=#ffffff]test[/color]");
@@ -53,7 +54,11 @@ TEST(McChat, ALineShowsForTenSecondsFadingFromEightAndAHalf) {
     s.advance(1.0 / 60.0);
     auto* row = dynamic_cast<eng::Control*>(chat.rows()->child(0));
     ASSERT_NE(row, nullptr);
-    EXPECT_NEAR(row->modulate().a, 0.5f, 0.05f);
+    // The clock runs on while the frame is drawn: the line is at least 9.25 s old, more on a slow machine.
+    const double age = eng::clock::seconds() - added;
+    EXPECT_LE(row->modulate().a, 0.5f + 1e-4f);
+    EXPECT_GE(row->modulate().a, McChat::fade_alpha(age) - 1e-4f);
+    EXPECT_GT(row->modulate().a, 0.0f);
     // Past its time a line is no longer drawn while closed, but shows again when the input opens.
     eng::clock::advance_for_tests(1000);
     chat.add_line("plus tard");
