@@ -37,7 +37,7 @@ class CPUParticles3D;
 class DirectionalLight3D;
 class Font;
 class Label3D;
-class InputEvent;
+struct InputEvent;
 class MeshInstance3D;
 }  // namespace eng
 

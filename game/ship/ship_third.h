@@ -24,7 +24,7 @@ namespace eng {
 class Camera3D;
 class CanvasLayer;
 class CPUParticles3D;
-class InputEvent;
+struct InputEvent;
 class Label;
 class Tween;
 }  // namespace eng
