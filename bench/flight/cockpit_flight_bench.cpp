@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int WIDTH = 1280, HEIGHT = 720;
 constexpr int FRAMES = 30;
 constexpr double DT = 1.0 / 60.0;
 
@@ -80,17 +79,10 @@ void hold_in_view(tv::Flight& f) {
 }
 
 void BM_CockpitFlightAgainstSpawnView(benchmark::State& state) {
-    tvbench::point_at_packaged_root("tessaroven-bench-cockpit-flight");
-    auto app_made = tvbench::open_headless_app(WIDTH, HEIGHT);
-    if (!app_made) {
-        state.SkipWithError("no GL context");
-        return;
-    }
-    eng::App& app = *app_made;
-    eng::SceneTree tree;
-    tv::World* world = tvbench::open_spawn_scene(app, tree);
-    world->day_night->time = 0.25;
-    world->day_night->apply(true);
+    tvbench::NoonSpawn s;
+    if (!tvbench::open_noon_spawn(state, "tessaroven-bench-cockpit-flight", s)) return;
+    eng::App& app = *s.app;
+    eng::SceneTree& tree = s.tree;
     steps(app, tree, 10 * DT);
     for (auto _ : state) {
         const double spawn = frame_ms(app, tree);

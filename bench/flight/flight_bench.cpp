@@ -37,7 +37,6 @@
 
 namespace {
 
-constexpr int WIDTH = 1280, HEIGHT = 720;
 constexpr int PROFILED_FRAMES = 8;
 
 enum class View { Spawn, Cockpit, Chase };
@@ -56,18 +55,12 @@ void cockpit_place(tv::Flight& f, float radii) {
 }
 
 void frame_view(benchmark::State& state, View view) {
-    tvbench::point_at_packaged_root("tessaroven-bench-flight");
-    auto app_made = tvbench::open_headless_app(WIDTH, HEIGHT);
-    if (!app_made) {
-        state.SkipWithError("no GL context");
-        return;
-    }
-    eng::App& app = *app_made;
-    eng::SceneTree tree;
-    tv::World* world = tvbench::open_spawn_scene(app, tree);
+    tvbench::NoonSpawn s;
+    if (!tvbench::open_noon_spawn(state, "tessaroven-bench-flight", s)) return;
+    eng::App& app = *s.app;
+    eng::SceneTree& tree = s.tree;
+    tv::World* world = s.world;
     const double dt = 1.0 / 60.0;
-    world->day_night->time = 0.25;
-    world->day_night->apply(true);
     tv::Flight* flight = nullptr;
     if (view != View::Spawn) {
         auto made = std::make_unique<tv::Flight>();

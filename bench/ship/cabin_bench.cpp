@@ -9,28 +9,20 @@
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "engine/app/app.h"
 #include "engine/core/scene_tree.h"
 #include "game/interior/fps_body.h"
-#include "game/services.h"
 #include "game/ship/live_window.h"
 #include "game/ship/ship_interior.h"
 #include "game/ui/hud/hud.h"
-#include "game/world/chunk_manager.h"
-#include "game/world/day_night.h"
-#include "game/world/world.h"
 #include "bench/support/frame_bench.h"
-#include "tests/support/headless_app.h"
 
 namespace {
 
@@ -67,27 +59,10 @@ void windows_rendering(tv::ShipInterior& cabin, bool on) {
 }
 
 void BM_CabinAgainstSpawnView(benchmark::State& state) {
-    if (!std::getenv("TV_RES_DIR")) {
-        char exe[PATH_MAX] = {};
-        if (readlink("/proc/self/exe", exe, sizeof exe - 1) > 0)
-            setenv("TV_RES_DIR", (std::filesystem::path(exe).parent_path().parent_path() / "res").c_str(), 1);
-    }
-    const auto user = std::filesystem::temp_directory_path() / "tessaroven-bench-cabin";
-    std::filesystem::create_directories(user);
-    setenv("TV_USER_DIR", user.c_str(), 1);
-    auto opened = tvtest::open_headless_app();
-    if (!opened) {
-        state.SkipWithError("no GL context");
-        return;
-    }
-    eng::App& app = *opened;
-    eng::SceneTree tree;
-    tv::start_services(tree, {"--tv-fresh", "--tv-no-net"});
-    auto* world = static_cast<tv::World*>(tree.set_current_scene(std::make_unique<tv::World>()));
-    for (int i = 0; i < 600 && world->chunks->loaded_count() < int(world->chunks->chunks.size()); ++i)
-        app.step_frame(tree, DT);
-    world->day_night->time = 0.25;
-    world->day_night->apply(true);
+    tvbench::NoonSpawn s;
+    if (!tvbench::open_noon_spawn(state, "tessaroven-bench-cabin", s)) return;
+    eng::App& app = *s.app;
+    eng::SceneTree& tree = s.tree;
     for (int i = 0; i < 10; ++i) app.step_frame(tree, DT);
 
     double spawn = 0, cabin_standing = 0, cabin_ramp = 0, cabin_no_windows = 0;

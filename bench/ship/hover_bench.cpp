@@ -116,17 +116,10 @@ void steps(eng::App& app, eng::SceneTree& tree, int n) {
 }
 
 void BM_HoverAgainstSpawnView(benchmark::State& state) {
-    tvbench::point_at_packaged_root("tessaroven-bench-hover");
-    auto opened = tvbench::open_headless_app(1280, 720);
-    if (!opened) {
-        state.SkipWithError("no GL context");
-        return;
-    }
-    eng::App& app = *opened;
-    eng::SceneTree tree;
-    tv::World* world = tvbench::open_spawn_scene(app, tree);
-    world->day_night->time = 0.25;
-    world->day_night->apply(true);
+    tvbench::NoonSpawn s;
+    if (!tvbench::open_noon_spawn(state, "tessaroven-bench-hover", s)) return;
+    eng::App& app = *s.app;
+    eng::SceneTree& tree = s.tree;
     steps(app, tree, 10);
 
     Frame spawn, parked, parked_near, hover, hover_no_dust, hover_forward;

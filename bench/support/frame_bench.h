@@ -16,12 +16,15 @@
 #include <string>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 #include "engine/app/app.h"
 #include "engine/core/scene_tree.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/ui.h"
 #include "game/services.h"
 #include "game/world/chunk_manager.h"
+#include "game/world/day_night.h"
 #include "game/world/world.h"
 
 namespace tvbench {
@@ -63,6 +66,28 @@ inline tv::World* open_spawn_scene(eng::App& app, eng::SceneTree& tree) {
     for (int i = 0; i < 600 && world->chunks->loaded_count() < int(world->chunks->chunks.size()); ++i)
         app.step_frame(tree, 1.0 / 60.0);
     return world;
+}
+
+// Where the views measured against the spawn view start: the packaged root with a user folder of
+// its own, the headless frame loop at 1280 x 720 and the planet scene at noon.
+struct NoonSpawn {
+    std::unique_ptr<eng::App> app;
+    eng::SceneTree tree;
+    tv::World* world = nullptr;
+};
+
+// False (and the benchmark skipped) when no GL context can be had.
+inline bool open_noon_spawn(benchmark::State& state, const std::string& user_folder, NoonSpawn& s) {
+    point_at_packaged_root(user_folder);
+    s.app = open_headless_app(1280, 720);
+    if (!s.app) {
+        state.SkipWithError("no GL context");
+        return false;
+    }
+    s.world = open_spawn_scene(*s.app, s.tree);
+    s.world->day_night->time = 0.25;
+    s.world->day_night->apply(true);
+    return true;
 }
 
 // frames more frames timed pass by pass (GL finished around each), printed as a line
@@ -112,7 +137,11 @@ inline void print_renders(eng::App& app, eng::SceneTree& tree, const char* view,
         for (const eng::RenderStats& st : renderer.profiled_renders) {
             auto it = std::find_if(sizes.begin(), sizes.end(),
                                    [&](const Sum& s) { return s.width == st.width && s.height == st.height; });
-            if (it == sizes.end()) it = sizes.insert(sizes.end(), Sum{st.width, st.height});
+            if (it == sizes.end()) {
+                it = sizes.insert(sizes.end(), Sum{});
+                it->width = st.width;
+                it->height = st.height;
+            }
             Sum& sum = *it;
             ++sum.count;
             for (auto& [name, ms] : st.pass_ms) {
