@@ -40,13 +40,17 @@ TEST(ShipThird, BoardingShowsTheShipFromOutsideAndTheCabinToggleWalksIn) {
     ASSERT_NE(cabin, nullptr);
     ShipThird& view = s.view();
     ASSERT_NE(view.cam.get(), nullptr);
-    EXPECT_TRUE(view.cam->current());
-    EXPECT_FALSE(s.walker().enabled);
+    // Outside: the ship's camera, the walker waiting, no walker for the HUD, the windows suspended.
+    const auto expect_outside = [&] {
+        EXPECT_TRUE(view.cam->current());
+        EXPECT_FALSE(s.walker().enabled);
+        EXPECT_EQ(s.hud().fps.get(), nullptr);
+        EXPECT_FALSE(windows_render(*cabin));
+    };
+    expect_outside();
     EXPECT_EQ(s.walker().position(), tv::ShipInterior::STAND);
-    EXPECT_EQ(s.hud().fps.get(), nullptr);
     EXPECT_TRUE(s.hud().ship_mode);
     EXPECT_FALSE(s.hud().top_box->visible());
-    EXPECT_FALSE(windows_render(*cabin));
     EXPECT_EQ(view.help_text(), "Espace ou G : décoller · F : descendre · Tab : carte");
 
     view.toggle_cabin();
@@ -61,10 +65,7 @@ TEST(ShipThird, BoardingShowsTheShipFromOutsideAndTheCabinToggleWalksIn) {
     view.toggle_cabin();
     s.advance(0.1);
     EXPECT_FALSE(view.cabin);
-    EXPECT_FALSE(s.walker().enabled);
-    EXPECT_EQ(s.hud().fps.get(), nullptr);
-    EXPECT_TRUE(view.cam->current());
-    EXPECT_FALSE(windows_render(*cabin));
+    expect_outside();
 }
 
 TEST(ShipThird, TheCollectiveLiftsAndAHeldTiltCarriesTheShip) {
