@@ -83,6 +83,9 @@ public:
     // Its vertex() leaves the vertices where they are with these parameters (a switched-off sway):
     // its shadow is then kept from frame to frame like that of a plain mesh.
     bool still_vertices = false;
+    // Its shadow is cast by the mesh as built, without vertex() (a sway too small to show in a
+    // shadow): kept from frame to frame like that of a plain mesh.
+    bool still_shadow = false;
     // Its vertex() places each point itself, from the camera: it writes CAMERA_OFFSET (the point's
     // offset from the camera, world axes) and VIEW_OFFSET (a further offset in view space), reading
     // NODE_ORIGIN and INSTANCE_ORIGIN; the node's rotation and scale are not applied. Points that

@@ -139,7 +139,7 @@ uint64_t program_state(const Material& m) {
     if (auto* sm = dynamic_cast<const ShaderMaterial*>(&m)) {
         const ShaderMaterial::CodeFacts& facts = sm->code_facts();
         return bits | uint64_t(facts.vertex) << 4 | uint64_t(facts.fragment) << 5 | uint64_t(sm->camera_placed) << 10 |
-               facts.serial << 16;
+               uint64_t(sm->still_shadow) << 11 | facts.serial << 16;
     }
     auto& s = static_cast<const StandardMaterial&>(m);
     return bits | uint64_t(s.vertex_color) << 6 | uint64_t(s.albedo_texture != nullptr) << 7 |
@@ -174,7 +174,7 @@ ShaderProgram* Renderer::_choose_program(const Material& m, bool depth_only) {
     define(m.blend_mode == BlendMode::Add, "ADDITIVE");
     define(m.transparency == Transparency::AlphaScissor, "ALPHA_SCISSOR");
     if (auto* sm = dynamic_cast<const ShaderMaterial*>(&m)) {
-        define(sm->code_facts().vertex, "HAS_VERTEX_FN");
+        define(sm->code_facts().vertex && !(depth_only && sm->still_shadow), "HAS_VERTEX_FN");
         define(sm->code_facts().fragment, "HAS_FRAGMENT_FN");
         define(sm->camera_placed, "CAMERA_PLACED");
         std::string key = "U" + std::to_string(std::hash<std::string>()(sm->code)) + defines;

@@ -70,7 +70,7 @@ GLuint make_depth_framebuffer(GLuint tex) {
 // Vertices that follow the time or the camera: such a caster's shadow is drawn every frame.
 bool moves_with_time_or_view(const Material& m) {
     if (auto* sm = dynamic_cast<const ShaderMaterial*>(&m))
-        return !sm->still_vertices && sm->code_facts().vertex;
+        return !sm->still_vertices && !sm->still_shadow && sm->code_facts().vertex;
     auto& s = static_cast<const StandardMaterial&>(m);
     return s.billboard || s.fixed_size;
 }

@@ -55,6 +55,8 @@ std::shared_ptr<eng::ShaderMaterial> ProcAssets::vcol_material(bool wind) {
         slot = packaged_shader("vertex_color");
         slot->set_shader_parameter("wind", wind ? 1.0f : 0.0f);
         slot->still_vertices = !wind;
+        // A sway of a few centimetres does not show in a shadow: the swaying ones keep theirs too.
+        slot->still_shadow = wind;
     }
     return slot;
 }

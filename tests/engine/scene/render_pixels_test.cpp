@@ -239,19 +239,21 @@ TEST_F(RenderPixels, SunShadowFollowsAMovedCasterAndATurnedSun) {
 }
 
 // A caster that holds still joins the kept map (no shadow drawing at all while nothing changes);
-// one whose vertices follow the time is drawn over it each frame. Either way the shadow follows
-// the caster when it moves.
+// one whose vertices follow the time is drawn over it each frame, unless its shadow is cast by the
+// unswayed mesh. Either way the shadow follows the caster when it moves.
 TEST_F(RenderPixels, StillCastersAreKeptInTheShadowMapAndMovingOnesDrawnOverIt) {
-    auto swaying = [](bool still) {
+    auto swaying = [](bool still, bool still_shadow) {
         auto m = std::make_shared<ShaderMaterial>("void vertex() { VERTEX.x += sin(TIME) * 0.01; }\n");
         m->still_vertices = still;
+        m->still_shadow = still_shadow;
         return m;
     };
     struct Case { const char* name; std::shared_ptr<Material> box_material; bool kept; };
     const Case cases[] = {
         {"plain", std::make_shared<StandardMaterial>(), true},
-        {"swaying", swaying(false), false},
-        {"sway_off", swaying(true), true},
+        {"swaying", swaying(false, false), false},
+        {"sway_off", swaying(true, false), true},
+        {"sway_without_shadow_sway", swaying(false, true), true},
     };
     for (const Case& c : cases) {
         root = std::make_unique<Node>("root");
