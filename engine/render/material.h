@@ -72,7 +72,8 @@ using UniformValue = std::variant<float, int, Vec2, Vec3, Vec4, Mat4, std::share
 //   void vertex()   — may change VERTEX (local), NORMAL, UV, COLOR
 //   void fragment() — sets ALBEDO, ALPHA, EMISSION, ROUGHNESS, METALLIC, NORMAL
 //   void sky()      — for a sky: sets SKY_COLOR from EYEDIR
-// and reads TIME, WORLD_POSITION, CAMERA_POSITION, VIEW_DIR, SCREEN_UV, UV, COLOR.
+// and reads TIME, WORLD_POSITION, CAMERA_POSITION, VIEW_DIR, SCREEN_UV, UV, COLOR. COLOR reaches
+// fragment() decoded from sRGB, unless the code defines COLOR_AS_STORED.
 class ShaderMaterial : public Material {
 public:
     ShaderMaterial() = default;

@@ -211,6 +211,9 @@ void Renderer::_pack_lights(const RenderScene& scene, Frame& f) {
     }
 }
 
+// The scene shader keeps the local lights that reach a pixel as bits and decodes at most four.
+static_assert(MAX_DRAW_LOCAL <= 4);
+
 LightList Renderer::_light_list(const Frame& f, const DrawItem& item, const Vec3& lo, const Vec3& hi) {
     LightList list;
     list.sun = f.sun && (f.sun->cull_mask & item.layers);

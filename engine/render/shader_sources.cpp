@@ -109,11 +109,16 @@ uniform vec2 u_uv_offset;
 uniform vec2 u_viewport_size;
 uniform float TIME;
 uniform mat4 u_shadow_matrix;
+uniform samplerCube u_sky_cube;
+uniform float u_fog_aerial;        // share of the sky's colour in the fog
 
 out vec3 v_rel;
 out vec3 v_normal;
 out vec4 v_color;
 out vec2 v_uv;
+// The blurred sky behind this point, for the aerial part of the fog: it varies too slowly across
+// the screen to be worth a cube lookup per pixel.
+out vec3 v_fog_sky;
 
 // Read by vertex(): the node's origin from the camera (world axes) and the instance's origin in
 // the node. Written by the vertex() of a camera-placed material: the point's offset from the
@@ -160,8 +165,17 @@ void main() {
 #endif
     v_rel = rel;
     v_normal = n;
+#ifdef COLOR_AS_STORED
+    v_color = COLOR;
+#else
     v_color = vec4(srgb_to_linear(COLOR.rgb), COLOR.a);
+#endif
     v_uv = UV;
+#if !defined(DEPTH_ONLY) && !defined(NO_FOG)
+    v_fog_sky = u_fog_aerial > 0.0 ? textureLod(u_sky_cube, rel, 4.0).rgb : vec3(0.0);
+#else
+    v_fog_sky = vec3(0.0);
+#endif
 #ifdef DEPTH_ONLY
     gl_Position = u_shadow_matrix * vec4(rel, 1.0);
 #else
@@ -175,6 +189,7 @@ in vec3 v_rel;
 in vec3 v_normal;
 in vec4 v_color;
 in vec2 v_uv;
+in vec3 v_fog_sky;
 out vec4 frag_color;
 
 #define MAX_LIGHTS 8
@@ -192,8 +207,7 @@ uniform int u_sun_on;         // the shadowed sun lights this object
 uniform vec3 u_sun_direction; // toward the sun
 uniform vec3 u_sun_radiance;
 // The other lights that reach this object, by type: directional ones in [0, u_directional_end),
-// omni lights up to u_spot_start, spot lights up to u_light_count. A loop of each type alone: the
-// software rasteriser would pay for every branch of a loop over all of them.
+// omni lights up to u_spot_start, spot lights up to u_light_count.
 uniform int u_directional_end;
 uniform int u_spot_start;
 uniform int u_light_count;
@@ -319,13 +333,19 @@ void main() {
                                     ALBEDO, ROUGHNESS, METALLIC);
     for (int i = 0; i < u_directional_end; ++i)
         color += light_contribution(NORMAL, V, u_light_a[i].xyz, u_light_b[i].rgb, ALBEDO, ROUGHNESS, METALLIC);
-    vec3 L;
-    for (int i = u_directional_end; i < u_spot_start; ++i) {
+    // Which of the local lights reach this point, as bits; then a loop over those alone. The
+    // software rasteriser runs every branch a group of pixels takes, but leaves a loop as soon as
+    // none of them has work left: pixels out of every lamp's range pay only for the range test.
+    uint reaching = 0u;
+    for (int i = u_directional_end; i < u_light_count; ++i)
+        if (length(u_light_a[i].xyz - v_rel) < u_light_b[i].w) reaching |= 1u << uint(i - u_directional_end);
+    while (reaching != 0u) {
+        uint lowest = reaching & (~reaching + 1u);
+        reaching ^= lowest;
+        int i = u_directional_end + (lowest == 1u ? 0 : lowest == 2u ? 1 : lowest == 4u ? 2 : 3);
+        vec3 L;
         vec3 radiance = local_radiance(i, v_rel, L);
-        color += light_contribution(NORMAL, V, L, radiance, ALBEDO, ROUGHNESS, METALLIC);
-    }
-    for (int i = u_spot_start; i < u_light_count; ++i) {
-        vec3 radiance = local_radiance(i, v_rel, L) * spot_factor(i, L);
+        if (i >= u_spot_start) radiance *= spot_factor(i, L);
         color += light_contribution(NORMAL, V, L, radiance, ALBEDO, ROUGHNESS, METALLIC);
     }
 #endif
@@ -338,7 +358,7 @@ void main() {
         color *= 1.0 - fog;
 #else
         vec3 fog_color = u_fog_color.rgb;
-        if (u_fog_aerial > 0.0) fog_color = mix(fog_color, textureLod(u_sky_cube, -VIEW_DIR, 4.0).rgb, u_fog_aerial);
+        if (u_fog_aerial > 0.0) fog_color = mix(fog_color, v_fog_sky, u_fog_aerial);
         color = mix(color, fog_color, fog);
 #endif
     }
