@@ -107,10 +107,10 @@ private:
         uint64_t frame_key = 0;
         bool valid = false;
         std::unordered_map<uint64_t, uint64_t> kept;  // the casters in the kept map, with their state
-        // The map drawn each frame matches the kept one except in this texel box (x, y, width,
+        // The map drawn each frame matches the kept one except in these texel boxes (x, y, width,
         // height), where the moving casters were drawn; unless it is out of step as a whole.
         bool copy_in_step = false;
-        glm::ivec4 copy_dirty{0};
+        std::vector<glm::ivec4> copy_dirty;
         uint64_t last_used = 0;  // render id
         // What the sampled map was last drawn for (frame, time, moving casters): a view of the same
         // frame rendered again at that time samples it as it is.
@@ -140,11 +140,12 @@ private:
         };
         std::unordered_map<uint64_t, Track> tracks;
     } _shadow_cache;
-    // Draws the casters into fbo's depth; with a box, only within it (scissored).
+    // Draws the casters into fbo's depth; with boxes (one per caster), each only within its own
+    // (scissored).
     void _draw_casters(Frame& f, const std::vector<const DrawEntry*>& casters, unsigned fbo, bool clear,
-                       const glm::ivec4* box = nullptr);
-    // Writes the depth texture's values into to_fbo's depth within box.
-    void _copy_depth(unsigned from_tex, unsigned to_fbo, const glm::ivec4& box);
+                       const std::vector<glm::ivec4>* boxes = nullptr);
+    // Writes the depth texture's values into to_fbo's depth within the boxes.
+    void _copy_depth(unsigned from_tex, unsigned to_fbo, const std::vector<glm::ivec4>& boxes);
     unsigned _depth_read_sampler = 0;
     std::shared_ptr<Mesh> _decal_cube;
     uint64_t _frame_id = 0;

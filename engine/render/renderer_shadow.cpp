@@ -96,6 +96,29 @@ glm::ivec4 shadow_box(const Entry& e, const Mat3& to_light, const Vec3& centre, 
     return glm::ivec4(x0, y0, last(p.x) - x0, last(p.y) - y0);
 }
 
+// Boxes (x, y, width, height) grown into one wherever they overlap, so that a copy of each
+// covers every texel of the boxes given, and each texel once.
+std::vector<glm::ivec4> merged_boxes(std::vector<glm::ivec4> boxes) {
+    auto overlap = [](const glm::ivec4& a, const glm::ivec4& b) {
+        return a.x < b.x + b.z && b.x < a.x + a.z && a.y < b.y + b.w && b.y < a.y + a.w;
+    };
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (size_t i = 0; i < boxes.size() && !grew; ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                if (!overlap(boxes[i], boxes[j])) continue;
+                glm::ivec2 lo = glm::min(glm::ivec2(boxes[i]), glm::ivec2(boxes[j]));
+                glm::ivec2 hi = glm::max(glm::ivec2(boxes[i].x + boxes[i].z, boxes[i].y + boxes[i].w),
+                                         glm::ivec2(boxes[j].x + boxes[j].z, boxes[j].y + boxes[j].w));
+                boxes[i] = glm::ivec4(lo, hi - lo);
+                boxes.erase(boxes.begin() + long(j));
+                grew = true;
+                break;
+            }
+    }
+    return boxes;
+}
+
 }  // namespace
 
 void Renderer::ShadowSlot::release() {
@@ -237,22 +260,19 @@ void Renderer::_shadow_pass(const RenderScene& scene, Frame& f) {
     }
     _shadow_sampled = slot.kept_tex;
     if (!moving.empty()) {
-        // Only the box the moving casters were drawn in last frame is put back from the kept map,
-        // by a pass that writes its depth (a copy of the whole map on the calling thread cost more
-        // than the casters themselves), and they are drawn within the union of their boxes, so the
-        // rest of the map stays equal to the kept one.
-        glm::ivec4& dirty = slot.copy_dirty;
-        if (!slot.copy_in_step) dirty = glm::ivec4(0, 0, shadow_map_size, shadow_map_size);
+        // Only the boxes the moving casters were drawn in last frame are put back from the kept
+        // map, by a pass that writes their depth (a copy of the whole map on the calling thread
+        // cost more than the casters themselves), and each caster is drawn within its own box, so
+        // the rest of the map stays equal to the kept one. Creatures spread over the map: the
+        // union of their boxes would be half of it, their boxes a twentieth.
+        std::vector<glm::ivec4>& dirty = slot.copy_dirty;
+        if (!slot.copy_in_step) dirty = {glm::ivec4(0, 0, shadow_map_size, shadow_map_size)};
         _copy_depth(slot.kept_tex, slot.fbo, dirty);
-        glm::ivec2 lo(shadow_map_size), hi(0);
-        for (const DrawEntry* e : moving) {
-            glm::ivec4 b = shadow_box(*e, to_light, centre_rel, r, shadow_map_size);
-            lo = glm::min(lo, glm::ivec2(b.x, b.y));
-            hi = glm::max(hi, glm::ivec2(b.x + b.z, b.y + b.w));
-        }
-        dirty = glm::ivec4(lo, glm::max(hi - lo, glm::ivec2(0)));
+        std::vector<glm::ivec4> boxes;
+        for (const DrawEntry* e : moving) boxes.push_back(shadow_box(*e, to_light, centre_rel, r, shadow_map_size));
+        dirty = merged_boxes(boxes);
         slot.copy_in_step = true;
-        _draw_casters(f, moving, slot.fbo, false, &dirty);
+        _draw_casters(f, moving, slot.fbo, false, &boxes);
         _shadow_sampled = slot.tex;
     }
     slot.sampled = _shadow_sampled;
@@ -263,21 +283,23 @@ void Renderer::_shadow_pass(const RenderScene& scene, Frame& f) {
 }
 
 void Renderer::_draw_casters(Frame& f, const std::vector<const DrawEntry*>& casters, unsigned fbo, bool clear,
-                             const glm::ivec4* box) {
+                             const std::vector<glm::ivec4>* boxes) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, shadow_map_size, shadow_map_size);
     if (clear) {
         glClearDepth(1.0);
         glClear(GL_DEPTH_BUFFER_BIT);
     }
-    if (box) {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(box->x, box->y, box->z, box->w);
-    }
-    for (const DrawEntry* ep : casters) {
-        const DrawEntry& e = *ep;
+    if (boxes) glEnable(GL_SCISSOR_TEST);
+    for (size_t i = 0; i < casters.size(); ++i) {
+        const DrawEntry& e = *casters[i];
         ShaderProgram* prog = _program(*e.material, false, true);
         if (!prog) continue;
+        if (boxes) {
+            const glm::ivec4& box = (*boxes)[i];
+            if (box.z <= 0 || box.w <= 0) continue;
+            glScissor(box.x, box.y, box.z, box.w);
+        }
         prog->use();
         prog->set("u_shadow_matrix", f.shadow_clip);
         prog->set("TIME", f.time);
@@ -287,8 +309,8 @@ void Renderer::_draw_casters(Frame& f, const std::vector<const DrawEntry*>& cast
     glDisable(GL_SCISSOR_TEST);
 }
 
-void Renderer::_copy_depth(unsigned from_tex, unsigned to_fbo, const glm::ivec4& box) {
-    if (box.z <= 0 || box.w <= 0) return;
+void Renderer::_copy_depth(unsigned from_tex, unsigned to_fbo, const std::vector<glm::ivec4>& boxes) {
+    if (boxes.empty()) return;
     ShaderProgram* p = _build("Z", "", "", glsl::FULLSCREEN_VERTEX, glsl::DEPTH_COPY_FRAGMENT, nullptr);
     if (!p) return;
     if (!_depth_read_sampler) {
@@ -301,7 +323,6 @@ void Renderer::_copy_depth(unsigned from_tex, unsigned to_fbo, const glm::ivec4&
     glBindFramebuffer(GL_FRAMEBUFFER, to_fbo);
     glViewport(0, 0, shadow_map_size, shadow_map_size);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(box.x, box.y, box.z, box.w);
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthFunc(GL_ALWAYS);
     p->use();
@@ -310,7 +331,11 @@ void Renderer::_copy_depth(unsigned from_tex, unsigned to_fbo, const glm::ivec4&
     glBindSampler(0, _depth_read_sampler);
     p->set("u_depth", 0);
     glBindVertexArray(_empty_vao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    for (const glm::ivec4& box : boxes) {
+        if (box.z <= 0 || box.w <= 0) continue;
+        glScissor(box.x, box.y, box.z, box.w);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
     glBindSampler(0, 0);
     glDisable(GL_SCISSOR_TEST);
     glDepthFunc(GL_LESS);

@@ -283,6 +283,37 @@ TEST_F(RenderPixels, StillCastersAreKeptInTheShadowMapAndMovingOnesDrawnOverIt) 
     }
 }
 
+// Moving casters far apart (creatures across the map) each have their own patch of the map put
+// back and drawn: as they walk, each leaves no shadow behind and casts one where it now stands.
+TEST_F(RenderPixels, MovingCastersFarApartLeaveNoShadowBehind) {
+    SubViewport& view = make_view();
+    add_mesh(&view, plane_mesh(Vec2(60)), std::make_shared<StandardMaterial>());
+    auto sway = std::make_shared<ShaderMaterial>("void vertex() { VERTEX.x += sin(TIME) * 0.01; }\n");
+    MeshInstance3D* left = add_mesh(&view, box_mesh(Vec3(2)), sway);
+    MeshInstance3D* right = add_mesh(&view, box_mesh(Vec3(2)), sway);
+    auto* sun = view.add_new_child<DirectionalLight3D>();
+    sun->shadow_enabled = true;
+    sun->look_at({0, -1, 0}, {0, 0, 1});
+    Camera3D* cam = add_camera(&view, {0, 30, 12}, {0, 0, 2});
+    cam->fov = 60;
+    auto brightness_at = [&](const Image& img, Vec3 p) {
+        Vec2 s = cam->unproject_position(p);
+        return int(img.get_pixel(int(s.x), int(s.y)).r);
+    };
+    const float zs[] = {0, 4, 8};
+    for (int step = 0; step < 3; ++step) {
+        left->set_position({-12, 3, zs[step]});
+        right->set_position({12, 3, zs[step]});
+        Image img;
+        for (int frame = 0; frame < 6; ++frame) img = render(view, "moving_casters_apart");
+        EXPECT_EQ(Renderer::get().stats().shadow_moving_draws, 2);
+        for (float x : {-12.0f, 12.0f}) {
+            EXPECT_LT(brightness_at(img, {x, 0, zs[step]}), 60) << "step " << step << " x=" << x;
+            if (step > 0) EXPECT_GT(brightness_at(img, {x, 0, zs[step - 1] - 1.5f}), 150) << "step " << step << " x=" << x;
+        }
+    }
+}
+
 // Views that look every way from one spot (a ship's windows) share one shadow map centred on it:
 // after the first, the others of a frame draw no shadow at all, and a view elsewhere keeps its own
 // kept map, so taking turns does not redraw either. The map still shadows each view.
