@@ -104,10 +104,14 @@ private:
     bool _ok = false;
 };
 
+// A resolution_scale of 0 is the default settings: the scale follows the game's frame-time target,
+// and the frames are measured once it has settled.
 void spawn_view(benchmark::State& state, const char* view, double time_of_day, float resolution_scale = 1.0f,
                 bool with_hud = true, bool air_effects = true) {
     tvbench::point_at_packaged_root("tessaroven-bench-planet");
-    eng::window_resolution().fix(resolution_scale);
+    const bool dynamic = resolution_scale <= 0;
+    if (dynamic) eng::window_resolution().follow(1000.0f / 30.0f);
+    else eng::window_resolution().fix(resolution_scale);
     auto app_made = tvbench::open_headless_app(WIDTH, HEIGHT);
     if (!app_made) {
         state.SkipWithError("no GL context");
@@ -129,7 +133,9 @@ void spawn_view(benchmark::State& state, const char* view, double time_of_day, f
     world->day_night->time = time_of_day;
     world->day_night->apply(true);
     if (!air_effects) world->day_night->env->volumetric_fog_enabled = world->day_night->env->ssao_enabled = false;
-    for (int i = 0; i < 10; ++i) app.step_frame(tree, dt);
+    // From full size the scale steps down once every few frames.
+    const int settle = dynamic ? 24 * eng::ResolutionScale::FRAMES_PER_DECISION : 10;
+    for (int i = 0; i < settle; ++i) app.step_frame(tree, dt);
 
     eng::Renderer& renderer = eng::Renderer::get();
     FlatPass flat_pass;
@@ -185,19 +191,26 @@ void spawn_view(benchmark::State& state, const char* view, double time_of_day, f
     state.counters["flat_work_ms"] = flat_work;
     state.counters["flat_passes_of_work"] = flat_work > 0 ? frame_work / flat_work : 0;
     state.counters["chunks"] = world->chunks->loaded_count();
+    state.counters["resolution_scale"] = eng::window_resolution().scale();
+    state.counters["air_effects"] = eng::window_resolution().effects_allowed() && air_effects;
     tree.set_current_scene(nullptr);
+    eng::window_resolution().fix(1.0f);
 }
 
 void BM_SpawnViewNoon(benchmark::State& state) { spawn_view(state, "noon", 0.25); }
 void BM_SpawnViewNight(benchmark::State& state) { spawn_view(state, "night", 0.75); }
 void BM_SpawnViewNoonHalfResolution(benchmark::State& state) { spawn_view(state, "noon, 3D at half size", 0.25, 0.5f); }
 void BM_SpawnViewNoonNoHud(benchmark::State& state) { spawn_view(state, "noon without HUD", 0.25, 1.0f, false); }
+void BM_SpawnViewNoonDefaultSettings(benchmark::State& state) {
+    spawn_view(state, "noon, default settings (resolution following the frame time)", 0.25, 0.0f);
+}
 void BM_SpawnViewNoonWithoutFogAndOcclusion(benchmark::State& state) {
     spawn_view(state, "noon, no volumetric fog or occlusion", 0.25, 1.0f, true, false);
 }
 
 BENCHMARK(BM_SpawnViewNoon)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_SpawnViewNight)->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_SpawnViewNoonDefaultSettings)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_SpawnViewNoonHalfResolution)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_SpawnViewNoonNoHud)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_SpawnViewNoonWithoutFogAndOcclusion)->Unit(benchmark::kMillisecond)->Iterations(60);
