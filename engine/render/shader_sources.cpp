@@ -460,14 +460,12 @@ const char* const TONEMAP_FRAGMENT = R"GLSL(
 in vec2 v_uv;
 out vec4 frag_color;
 uniform sampler2D u_hdr;
-uniform sampler2D u_glow;     // every glow level summed into the largest
-uniform int u_glow_on;
-uniform float u_glow_intensity;
-uniform float u_glow_strength;
-uniform int u_tonemap;   // 0 linear, 1 Reinhard, 2 filmic, 3 ACES
+uniform sampler2D u_glow;     // with GLOW: every glow level summed into the largest
+uniform float u_glow_scale;
+// TONEMAP: 0 linear, 1 Reinhard, 2 filmic, 3 ACES
 uniform float u_exposure;
 uniform float u_white;
-uniform float u_saturation;
+uniform float u_saturation;  // with SATURATION
 uniform vec2 u_source_size;   // with UPSCALE: the picture is smaller than the output
 uniform sampler2D u_effects;  // with EFFECTS: the air's light (rgb) and what passes it (a)
 
@@ -513,14 +511,22 @@ void main() {
     vec4 air = texture(u_effects, v_uv);
     c = c * air.a + air.rgb;
 #endif
-    if (u_glow_on == 1) c += texture(u_glow, v_uv).rgb * 0.25 * u_glow_intensity * u_glow_strength;
+#ifdef GLOW
+    c += texture(u_glow, v_uv).rgb * u_glow_scale;
+#endif
     c *= u_exposure;
-    if (u_tonemap == 1) c = c / (1.0 + c) * (1.0 + c / (u_white * u_white));
-    else if (u_tonemap == 2) c = filmic_curve(c * 2.0) / filmic_curve(vec3(max(u_white, 1.0) * 11.2));
-    else if (u_tonemap == 3) c = aces(c);
+#if TONEMAP == 1
+    c = c / (1.0 + c) * (1.0 + c / (u_white * u_white));
+#elif TONEMAP == 2
+    c = filmic_curve(c * 2.0) / filmic_curve(vec3(max(u_white, 1.0) * 11.2));
+#elif TONEMAP == 3
+    c = aces(c);
+#endif
     c = clamp(c, 0.0, 1.0);
-    c = mix(vec3(luminance(c)), c, u_saturation);
-    frag_color = vec4(linear_to_srgb(clamp(c, 0.0, 1.0)), 1.0);
+#ifdef SATURATION
+    c = clamp(mix(vec3(luminance(c)), c, u_saturation), 0.0, 1.0);
+#endif
+    frag_color = vec4(linear_to_srgb(c), 1.0);
 }
 )GLSL";
 
