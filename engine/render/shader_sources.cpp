@@ -601,10 +601,13 @@ void main() {
         if (dot(n, view) > 0.0) n = -n;
         float radius_uv = u_ao_radius * u_projection[1][1] * 0.5 / max(-view.z, 0.1);
         float angle = hash12(gl_FragCoord.xy) * 6.2831853;
+        // Each tap turns the last one's direction by the golden angle.
+        vec2 toward = vec2(cos(angle), sin(angle));
+        const mat2 GOLDEN_TURN = mat2(-0.7373688, 0.6754903, -0.6754903, -0.7373688);
         float sum = 0.0;
         for (int i = 0; i < 8; ++i) {
-            float a = angle + float(i) * 2.3999632;  // golden angle
-            vec2 uv = v_uv + vec2(cos(a), sin(a)) * radius_uv * (float(i) + 0.5) / 8.0;
+            vec2 uv = v_uv + toward * radius_uv * (float(i) + 0.5) / 8.0;
+            toward = GOLDEN_TURN * toward;
             vec3 v = view_at(uv, texture(u_depth, uv).r) - view;
             float len = length(v);
             sum += max(dot(n, v) / max(len, 1e-4) - 0.1, 0.0) * (1.0 - smoothstep(u_ao_radius * 0.5, u_ao_radius, len));
@@ -623,9 +626,11 @@ void main() {
     float jitter = hash12(gl_FragCoord.xy + 17.0);
     float phase = hg_phase(u_fog_anisotropy, dot(dir, u_sun_direction));
     float step_through = exp(-u_fog_density * step_len);
+    // The points lie on one line from the camera: their place in the shadow map is one
+    // multiply-add each.
+    vec4 shadow_origin = u_shadow_matrix[3], shadow_step = u_shadow_matrix * vec4(dir * step_len, 0.0);
     for (int i = 0; i < STEPS; ++i) {
-        vec3 p = dir * ((float(i) + jitter) * step_len);
-        vec4 sc = u_shadow_matrix * vec4(p, 1.0);
+        vec4 sc = shadow_origin + shadow_step * (float(i) + jitter);
         vec3 s = sc.xyz / sc.w;
         float lit = (s.x < 0.0 || s.x > 1.0 || s.y < 0.0 || s.y > 1.0 || s.z > 1.0) ? 1.0 : texture(u_shadow_map, s);
         vec3 light = u_sun_radiance * phase * lit + u_ambient * (0.25 / PI);
