@@ -75,8 +75,9 @@ void Renderer::shutdown() {
         if (r._sky_cache.tex) glDeleteTextures(1, &r._sky_cache.tex);
         r._sky_cache = {};
         if (r._depth_read_sampler) glDeleteSamplers(1, &r._depth_read_sampler);
+        if (r._shadow_nearest_sampler) glDeleteSamplers(1, &r._shadow_nearest_sampler);
     }
-    r._depth_read_sampler = 0;
+    r._depth_read_sampler = r._shadow_nearest_sampler = 0;
     r._empty_vao = r._cube_fbo = r._cube_tex = r._shadow_sampled = 0;
     r._cube_drawn_for = 0;
     for (ShadowSlot& slot : r._shadow_slots) slot = {};

@@ -146,6 +146,8 @@ private:
     // Writes the depth texture's values into to_fbo's depth within box.
     void _copy_depth(unsigned from_tex, unsigned to_fbo, const glm::ivec4& box);
     unsigned _depth_read_sampler = 0;
+    // The shadow map compared at its nearest texel: the air's light, smoothed by its many steps.
+    unsigned _shadow_nearest_sampler = 0;
     std::shared_ptr<Mesh> _decal_cube;
     uint64_t _frame_id = 0;
     double _pass_start = 0, _pass_cpu_start = 0, _pass_work_start = 0;

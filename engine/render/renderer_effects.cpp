@@ -32,8 +32,18 @@ bool Renderer::_environment_effects(Frame& f, RenderTarget& target) {
     p->set("u_shadow_map", 1);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, target.depth);
+    if (!_shadow_nearest_sampler) {
+        glGenSamplers(1, &_shadow_nearest_sampler);
+        glSamplerParameteri(_shadow_nearest_sampler, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glSamplerParameteri(_shadow_nearest_sampler, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glSamplerParameteri(_shadow_nearest_sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glSamplerParameteri(_shadow_nearest_sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glSamplerParameteri(_shadow_nearest_sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(_shadow_nearest_sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, _shadow_sampled);
+    glBindSampler(1, _shadow_nearest_sampler);
     glActiveTexture(GL_TEXTURE0);
     p->set("u_projection", f.proj);
     p->set("u_inv_projection", f.inv_proj);
@@ -58,6 +68,7 @@ bool Renderer::_environment_effects(Frame& f, RenderTarget& target) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     // The depth stays bound to no unit: it is the scene's attachment again next frame.
     glBindTexture(GL_TEXTURE_2D, 0);
+    glBindSampler(1, 0);
     glViewport(0, 0, f.width, f.height);
     f.last_program = nullptr;
     f.last_material = nullptr;
