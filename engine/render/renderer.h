@@ -88,9 +88,11 @@ private:
     void _glow(const Environment& env, RenderTarget& target);
     // Volumetric fog and ambient occlusion into target.effects_tex; false when neither is on.
     bool _environment_effects(Frame& f, RenderTarget& target);
-    void _tonemap(const Environment* env, RenderTarget& target, unsigned output_fbo, int width, int height,
-                  bool effects);
+    // At the target's size into output_fbo.
+    void _tonemap(const Environment* env, RenderTarget& target, unsigned output_fbo, bool effects);
+    // The tone-mapped picture (target.ldr_tex) smoothed across edges, or scaled up, into output_fbo.
     void _fxaa(RenderTarget& target, unsigned output_fbo, int width, int height);
+    void _upscale(RenderTarget& target, unsigned output_fbo, int width, int height);
     // Ends the pass named (with profile_passes on).
     void _pass_done(const char* name);
 

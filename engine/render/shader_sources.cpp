@@ -466,28 +466,7 @@ uniform float u_glow_scale;
 uniform float u_exposure;
 uniform float u_white;
 uniform float u_saturation;  // with SATURATION
-uniform vec2 u_source_size;   // with UPSCALE: the picture is smaller than the output
 uniform sampler2D u_effects;  // with EFFECTS: the air's light (rgb) and what passes it (a)
-
-// Catmull-Rom filtering from five bilinear taps (the four corner taps, of tiny weight, left out):
-// a sharper scaling up than bilinear alone.
-vec3 sample_catmull_rom(sampler2D tex, vec2 uv) {
-    vec2 pos = uv * u_source_size;
-    vec2 centre = floor(pos - 0.5) + 0.5;
-    vec2 f = pos - centre;
-    vec2 w0 = f * (-0.5 + f * (1.0 - 0.5 * f));
-    vec2 w1 = 1.0 + f * f * (-2.5 + 1.5 * f);
-    vec2 w2 = f * (0.5 + f * (2.0 - 1.5 * f));
-    vec2 w3 = f * f * (-0.5 + 0.5 * f);
-    vec2 w12 = w1 + w2;
-    vec2 t0 = (centre - 1.0) / u_source_size, t3 = (centre + 2.0) / u_source_size;
-    vec2 t12 = (centre + w2 / w12) / u_source_size;
-    float wu = w12.x * w0.y, wl = w0.x * w12.y, wc = w12.x * w12.y, wr = w3.x * w12.y, wd = w12.x * w3.y;
-    vec3 c = texture(tex, vec2(t12.x, t0.y)).rgb * wu + texture(tex, vec2(t0.x, t12.y)).rgb * wl +
-             texture(tex, t12).rgb * wc + texture(tex, vec2(t3.x, t12.y)).rgb * wr +
-             texture(tex, vec2(t12.x, t3.y)).rgb * wd;
-    return max(c / (wu + wl + wc + wr + wd), vec3(0.0));
-}
 
 vec3 filmic_curve(vec3 x) {
     const float A = 0.22, B = 0.30, C = 0.10, D = 0.20, E = 0.01, F = 0.30;
@@ -502,11 +481,7 @@ vec3 aces(vec3 c) {
     return m_out * (a / b);
 }
 void main() {
-#ifdef UPSCALE
-    vec3 c = sample_catmull_rom(u_hdr, v_uv);
-#else
     vec3 c = texture(u_hdr, v_uv).rgb;
-#endif
 #ifdef EFFECTS
     vec4 air = texture(u_effects, v_uv);
     c = c * air.a + air.rgb;
@@ -527,6 +502,29 @@ void main() {
     c = clamp(mix(vec3(luminance(c)), c, u_saturation), 0.0, 1.0);
 #endif
     frag_color = vec4(linear_to_srgb(c), 1.0);
+}
+)GLSL";
+
+// The tone-mapped picture scaled up to the window: Catmull-Rom filtering from five bilinear taps
+// (the four corner taps, of tiny weight, left out), sharper than bilinear alone.
+const char* const UPSCALE_FRAGMENT = POST_INPUTS R"GLSL(
+uniform vec2 u_source_size;
+void main() {
+    vec2 pos = v_uv * u_source_size;
+    vec2 centre = floor(pos - 0.5) + 0.5;
+    vec2 f = pos - centre;
+    vec2 w0 = f * (-0.5 + f * (1.0 - 0.5 * f));
+    vec2 w1 = 1.0 + f * f * (-2.5 + 1.5 * f);
+    vec2 w2 = f * (0.5 + f * (2.0 - 1.5 * f));
+    vec2 w3 = f * f * (-0.5 + 0.5 * f);
+    vec2 w12 = w1 + w2;
+    vec2 t0 = (centre - 1.0) / u_source_size, t3 = (centre + 2.0) / u_source_size;
+    vec2 t12 = (centre + w2 / w12) / u_source_size;
+    float wu = w12.x * w0.y, wl = w0.x * w12.y, wc = w12.x * w12.y, wr = w3.x * w12.y, wd = w12.x * w3.y;
+    vec3 c = texture(u_source, vec2(t12.x, t0.y)).rgb * wu + texture(u_source, vec2(t0.x, t12.y)).rgb * wl +
+             texture(u_source, t12).rgb * wc + texture(u_source, vec2(t3.x, t12.y)).rgb * wr +
+             texture(u_source, vec2(t12.x, t3.y)).rgb * wd;
+    frag_color = vec4(clamp(c / (wu + wl + wc + wr + wd), 0.0, 1.0), 1.0);
 }
 )GLSL";
 
