@@ -45,9 +45,9 @@ public:
     bool reversed_depth() const { return _reversed; }
     const RenderStats& stats() const { return _stats; }
     int shadow_map_size = 2048;
-    // The environment's volumetric fog and ambient occlusion are drawn only while this is on (the
-    // quality the frame time allows).
-    bool environment_effects = true;
+    // How many times smaller than the picture the environment's volumetric fog and ambient
+    // occlusion are drawn (the quality the frame time allows); 0: not at all.
+    int effects_divisor = 2;
     // Waits for the GL around each pass to time it (slower: for benchmarks only).
     bool profile_passes = false;
     // With profile_passes: the stats of every render since the reader last cleared it (off-screen

@@ -1,5 +1,5 @@
-// The environment's volumetric fog and screen-space ambient occlusion, drawn at half size from the
-// resolved depth and the sun's shadow map, then applied in the tone map.
+// The environment's volumetric fog and screen-space ambient occlusion, drawn at a fraction of the
+// size from the resolved depth and the sun's shadow map, then applied in the tone map.
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -13,7 +13,7 @@
 namespace eng {
 
 bool Renderer::_environment_effects(Frame& f, RenderTarget& target) {
-    if (!environment_effects || !f.env) return false;
+    if (effects_divisor <= 0 || !f.env) return false;
     const Environment& env = *f.env;
     bool ao = env.ssao_enabled && env.ssao_intensity > 0;
     bool fog = env.volumetric_fog_enabled && env.volumetric_fog_density > 0 && env.volumetric_fog_length > 0;
@@ -21,6 +21,7 @@ bool Renderer::_environment_effects(Frame& f, RenderTarget& target) {
     std::string defines = std::string(ao ? "#define AO\n" : "") + (fog ? "#define VOLUMETRIC_FOG\n" : "");
     ShaderProgram* p = _build("E" + defines, defines, "", glsl::FULLSCREEN_VERTEX, glsl::EFFECTS_FRAGMENT, nullptr);
     if (!p) return false;
+    target.ensure_effects(effects_divisor);
     glBindFramebuffer(GL_FRAMEBUFFER, target.effects_fbo);
     glViewport(0, 0, target.effects_w, target.effects_h);
     glDisable(GL_DEPTH_TEST);

@@ -558,8 +558,9 @@ void main() {
 }
 )GLSL";
 
-// The environment's effects at half size, from the depth buffer: ambient occlusion (AO) and the
-// light the air scatters along the view (VOLUMETRIC_FOG), the sun's in and out of its shadow.
+// The environment's effects at a fraction of the size, from the depth buffer: ambient occlusion
+// (AO) and the light the air scatters along the view (VOLUMETRIC_FOG), the sun's in and out of its
+// shadow.
 const char* const EFFECTS_FRAGMENT = R"GLSL(
 in vec2 v_uv;
 out vec4 frag_color;
