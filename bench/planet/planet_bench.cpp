@@ -174,6 +174,7 @@ void spawn_view(benchmark::State& state, const char* view, double time_of_day, f
 
     // A few frames again, pass by pass.
     tvbench::print_passes(app, tree, view, PROFILED_FRAMES);
+    tvbench::print_frame_parts(app, tree, view, PROFILED_FRAMES);
     if (const char* picture = std::getenv("TV_BENCH_PICTURE")) app.capture_frame().save_png(picture);
 
     state.counters["frame_ms"] = frame;

@@ -3,6 +3,7 @@
 // their own, the offscreen video driver, the headless frame loop with the planet scene as the
 // program opens it, wall-clock milliseconds and the median of a run. Header-only: each benchmark
 // folder is a program of its own.
+#include <epoxy/gl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "engine/app/app.h"
 #include "engine/core/scene_tree.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/world_renderer.h"
 #include "engine/ui/ui.h"
 #include "game/services.h"
 #include "game/world/chunk_manager.h"
@@ -28,6 +30,16 @@
 #include "game/world/world.h"
 
 namespace tvbench {
+
+inline double now_ms() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+inline double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
 
 // TV_RES_DIR (unless set) at the build's packaged root, TV_USER_DIR at a temporary folder named
 // user_folder, and the offscreen video driver (unless another is asked for).
@@ -117,6 +129,42 @@ inline void print_passes(eng::App& app, eng::SceneTree& tree, const char* view, 
     std::printf("\n");
 }
 
+// frames more frames split in four, GL finished around each part, printed as a line "<view>: frame
+// parts (ms): before 3D ms; 3D ms; interface ms; after the interface ms": the events, physics and
+// process before the 3D picture, the picture, the interface over it, then the copy to the window,
+// the swap and the end-of-frame work. The app's hooks are put back afterwards.
+inline void print_frame_parts(eng::App& app, eng::SceneTree& tree, const char* view, int frames) {
+    auto render_3d = app.render_3d;
+    auto draw_ui = app.draw_ui;
+    double mark = 0, before = 0, picture = 0, ui = 0, after = 0;
+    auto lap = [&mark](double& into) {
+        glFinish();
+        double t = now_ms();
+        into += t - mark;
+        mark = t;
+    };
+    app.render_3d = [&](eng::SceneTree& t, int w, int h) {
+        lap(before);
+        if (render_3d) render_3d(t, w, h);
+        else eng::render_scene_tree(t, w, h, app.clear_color(), app.options().msaa, app.options().screen_space_aa);
+        lap(picture);
+    };
+    app.draw_ui = [&](eng::SceneTree& t, int w, int h) {
+        if (draw_ui) draw_ui(t, w, h);
+        lap(ui);
+    };
+    for (int i = 0; i < frames; ++i) {
+        glFinish();
+        mark = now_ms();
+        app.step_frame(tree, 1.0 / 60.0);
+        lap(after);
+    }
+    app.render_3d = render_3d;
+    app.draw_ui = draw_ui;
+    std::printf("%s: frame parts (ms): before 3D %.1f; 3D %.1f; interface %.1f; after the interface %.1f\n", view,
+                before / frames, picture / frames, ui / frames, after / frames);
+}
+
 // frames more frames timed pass by pass, one line per size of render (off-screen views first),
 // averaged over the renders of that size, with how many of them a frame made (views that take
 // turns render on some frames only): "<view> render w x h, n a frame: total ms; name ms; ...;
@@ -165,16 +213,6 @@ inline void print_renders(eng::App& app, eng::SceneTree& tree, const char* view,
         std::printf(" draws %.0f, triangles %.0f, shadow triangles %.0f, kept-map redraws %.2f\n", sum.draws / n,
                     sum.triangles / n, sum.shadow_triangles / n, sum.redraws / n);
     }
-}
-
-inline double now_ms() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-inline double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace tvbench

@@ -39,10 +39,7 @@ void RenderTarget::ensure(int w, int h, int samples) {
     }
     ldr_tex = make_texture_2d(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, w, h, GL_LINEAR);
     ldr_fbo = make_framebuffer(ldr_tex, 0);
-    effects_w = std::max(w / 2, 1);
-    effects_h = std::max(h / 2, 1);
-    effects_tex = make_texture_2d(GL_RGBA16F, GL_RGBA, GL_FLOAT, effects_w, effects_h, GL_LINEAR);
-    effects_fbo = make_framebuffer(effects_tex, 0);
+    ensure_effects(2);
     // The glow starts at a quarter of the size: its finest level is blurred by the upsampling anyway.
     int gw = std::max(w / 2, 1), gh = std::max(h / 2, 1);
     for (int i = 0; i < GLOW_LEVELS; ++i) {
@@ -56,6 +53,18 @@ void RenderTarget::ensure(int w, int h, int samples) {
         glow_tmp_fbo[i] = make_framebuffer(glow_tmp_tex[i], 0);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void RenderTarget::ensure_effects(int divisor) {
+    divisor = std::max(divisor, 1);
+    if (effects_fbo && divisor == effects_divisor) return;
+    if (effects_fbo) glDeleteFramebuffers(1, &effects_fbo);
+    if (effects_tex) glDeleteTextures(1, &effects_tex);
+    effects_divisor = divisor;
+    effects_w = std::max(width / divisor, 1);
+    effects_h = std::max(height / divisor, 1);
+    effects_tex = make_texture_2d(GL_RGBA16F, GL_RGBA, GL_FLOAT, effects_w, effects_h, GL_LINEAR);
+    effects_fbo = make_framebuffer(effects_tex, 0);
 }
 
 void RenderTarget::resolve() const {
@@ -79,7 +88,7 @@ void RenderTarget::release() {
     glDeleteRenderbuffers(2, rbs);
     msaa_fbo = msaa_color = msaa_depth = hdr_fbo = hdr_color = depth = color_only_fbo = ldr_fbo = ldr_tex = 0;
     effects_fbo = effects_tex = 0;
-    effects_w = effects_h = 0;
+    effects_w = effects_h = effects_divisor = 0;
     for (int i = 0; i < GLOW_LEVELS; ++i) glow_fbo[i] = glow_tex[i] = glow_tmp_fbo[i] = glow_tmp_tex[i] = 0;
     width = height = 0;
     msaa = 1;

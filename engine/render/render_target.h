@@ -13,10 +13,10 @@ struct RenderTarget {
     unsigned glow_tmp_fbo[GLOW_LEVELS] = {}, glow_tmp_tex[GLOW_LEVELS] = {};
     int glow_w[GLOW_LEVELS] = {}, glow_h[GLOW_LEVELS] = {};
     unsigned ldr_fbo = 0, ldr_tex = 0;  // the tone-mapped picture before the anti-aliasing pass
-    // At half the size: the air's scattered light (rgb) and what reaches the eye of the surface
-    // behind it, its ambient occlusion included (a).
+    // At a fraction of the size (1 / effects_divisor): the air's scattered light (rgb) and what
+    // reaches the eye of the surface behind it, its ambient occlusion included (a).
     unsigned effects_fbo = 0, effects_tex = 0;
-    int effects_w = 0, effects_h = 0;
+    int effects_w = 0, effects_h = 0, effects_divisor = 0;
 
     RenderTarget() = default;
     ~RenderTarget();
@@ -24,6 +24,8 @@ struct RenderTarget {
     RenderTarget& operator=(const RenderTarget&) = delete;
 
     void ensure(int w, int h, int samples);
+    // (Re)makes the effects' picture at 1 / divisor of the size (at least one pixel).
+    void ensure_effects(int divisor);
     void release();
     // The framebuffer the scene is drawn into (multisampled or not).
     unsigned scene_fbo() const { return msaa > 1 ? msaa_fbo : hdr_fbo; }

@@ -75,8 +75,9 @@ void Renderer::shutdown() {
         if (r._sky_cache.tex) glDeleteTextures(1, &r._sky_cache.tex);
         r._sky_cache = {};
         if (r._depth_read_sampler) glDeleteSamplers(1, &r._depth_read_sampler);
+        if (r._shadow_nearest_sampler) glDeleteSamplers(1, &r._shadow_nearest_sampler);
     }
-    r._depth_read_sampler = 0;
+    r._depth_read_sampler = r._shadow_nearest_sampler = 0;
     r._empty_vao = r._cube_fbo = r._cube_tex = r._shadow_sampled = 0;
     r._cube_drawn_for = 0;
     for (ShadowSlot& slot : r._shadow_slots) slot = {};
@@ -560,11 +561,15 @@ void Renderer::render(const RenderScene& scene, RenderTarget& target, unsigned o
     glDepthMask(GL_TRUE);
     if (f.env && f.env->glow_enabled) _glow(*f.env, target);
     _pass_done("glow");
-    if (scene.screen_space_aa) {
-        _tonemap(f.env, target, target.ldr_fbo, target.width, target.height, effects);
-        _fxaa(target, output_fbo, output_width, output_height);
+    // A smaller picture is scaled up after its tone map: the filter then reads a quarter of the
+    // pixels' worth of tone mapping, in 8-bit texels.
+    bool upscale = output_width != target.width || output_height != target.height;
+    if (scene.screen_space_aa || upscale) {
+        _tonemap(f.env, target, target.ldr_fbo, effects);
+        if (scene.screen_space_aa) _fxaa(target, output_fbo, output_width, output_height);
+        else _upscale(target, output_fbo, output_width, output_height);
     } else {
-        _tonemap(f.env, target, output_fbo, output_width, output_height, effects);
+        _tonemap(f.env, target, output_fbo, effects);
     }
     _pass_done("tone map");
     _stats.width = target.width;

@@ -45,9 +45,9 @@ public:
     bool reversed_depth() const { return _reversed; }
     const RenderStats& stats() const { return _stats; }
     int shadow_map_size = 2048;
-    // The environment's volumetric fog and ambient occlusion are drawn only while this is on (the
-    // quality the frame time allows).
-    bool environment_effects = true;
+    // How many times smaller than the picture the environment's volumetric fog and ambient
+    // occlusion are drawn (the quality the frame time allows); 0: not at all.
+    int effects_divisor = 2;
     // Waits for the GL around each pass to time it (slower: for benchmarks only).
     bool profile_passes = false;
     // With profile_passes: the stats of every render since the reader last cleared it (off-screen
@@ -88,9 +88,11 @@ private:
     void _glow(const Environment& env, RenderTarget& target);
     // Volumetric fog and ambient occlusion into target.effects_tex; false when neither is on.
     bool _environment_effects(Frame& f, RenderTarget& target);
-    void _tonemap(const Environment* env, RenderTarget& target, unsigned output_fbo, int width, int height,
-                  bool effects);
+    // At the target's size into output_fbo.
+    void _tonemap(const Environment* env, RenderTarget& target, unsigned output_fbo, bool effects);
+    // The tone-mapped picture (target.ldr_tex) smoothed across edges, or scaled up, into output_fbo.
     void _fxaa(RenderTarget& target, unsigned output_fbo, int width, int height);
+    void _upscale(RenderTarget& target, unsigned output_fbo, int width, int height);
     // Ends the pass named (with profile_passes on).
     void _pass_done(const char* name);
 
@@ -147,6 +149,8 @@ private:
     // Writes the depth texture's values into to_fbo's depth within the boxes.
     void _copy_depth(unsigned from_tex, unsigned to_fbo, const std::vector<glm::ivec4>& boxes);
     unsigned _depth_read_sampler = 0;
+    // The shadow map compared at its nearest texel: the air's light, smoothed by its many steps.
+    unsigned _shadow_nearest_sampler = 0;
     std::shared_ptr<Mesh> _decal_cube;
     uint64_t _frame_id = 0;
     double _pass_start = 0, _pass_cpu_start = 0, _pass_work_start = 0;

@@ -1,5 +1,5 @@
-// The environment's volumetric fog and screen-space ambient occlusion, drawn at half size from the
-// resolved depth and the sun's shadow map, then applied in the tone map.
+// The environment's volumetric fog and screen-space ambient occlusion, drawn at a fraction of the
+// size from the resolved depth and the sun's shadow map, then applied in the tone map.
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -13,7 +13,7 @@
 namespace eng {
 
 bool Renderer::_environment_effects(Frame& f, RenderTarget& target) {
-    if (!environment_effects || !f.env) return false;
+    if (effects_divisor <= 0 || !f.env) return false;
     const Environment& env = *f.env;
     bool ao = env.ssao_enabled && env.ssao_intensity > 0;
     bool fog = env.volumetric_fog_enabled && env.volumetric_fog_density > 0 && env.volumetric_fog_length > 0;
@@ -21,6 +21,7 @@ bool Renderer::_environment_effects(Frame& f, RenderTarget& target) {
     std::string defines = std::string(ao ? "#define AO\n" : "") + (fog ? "#define VOLUMETRIC_FOG\n" : "");
     ShaderProgram* p = _build("E" + defines, defines, "", glsl::FULLSCREEN_VERTEX, glsl::EFFECTS_FRAGMENT, nullptr);
     if (!p) return false;
+    target.ensure_effects(effects_divisor);
     glBindFramebuffer(GL_FRAMEBUFFER, target.effects_fbo);
     glViewport(0, 0, target.effects_w, target.effects_h);
     glDisable(GL_DEPTH_TEST);
@@ -32,8 +33,18 @@ bool Renderer::_environment_effects(Frame& f, RenderTarget& target) {
     p->set("u_shadow_map", 1);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, target.depth);
+    if (!_shadow_nearest_sampler) {
+        glGenSamplers(1, &_shadow_nearest_sampler);
+        glSamplerParameteri(_shadow_nearest_sampler, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glSamplerParameteri(_shadow_nearest_sampler, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glSamplerParameteri(_shadow_nearest_sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glSamplerParameteri(_shadow_nearest_sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glSamplerParameteri(_shadow_nearest_sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(_shadow_nearest_sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, _shadow_sampled);
+    glBindSampler(1, _shadow_nearest_sampler);
     glActiveTexture(GL_TEXTURE0);
     p->set("u_projection", f.proj);
     p->set("u_inv_projection", f.inv_proj);
@@ -58,6 +69,7 @@ bool Renderer::_environment_effects(Frame& f, RenderTarget& target) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     // The depth stays bound to no unit: it is the scene's attachment again next frame.
     glBindTexture(GL_TEXTURE_2D, 0);
+    glBindSampler(1, 0);
     glViewport(0, 0, f.width, f.height);
     f.last_program = nullptr;
     f.last_material = nullptr;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/render/color_space.h"
@@ -119,57 +120,74 @@ void Renderer::_glow(const Environment& env, RenderTarget& target) {
     glDisable(GL_BLEND);
 }
 
-void Renderer::_tonemap(const Environment* env, RenderTarget& target, unsigned output_fbo, int width, int height,
-                        bool effects) {
-    // Scaling up and the effects are programs of their own: the software rasteriser runs both sides
-    // of a branch.
-    bool upscale = width != target.width || height != target.height;
-    std::string defines = std::string(upscale ? "#define UPSCALE\n" : "") + (effects ? "#define EFFECTS\n" : "");
+void Renderer::_tonemap(const Environment* env, RenderTarget& target, unsigned output_fbo, bool effects) {
+    // The effects, the glow, the curve and the saturation are chosen when the program is built:
+    // the software rasteriser runs both sides of a branch, and every curve besides.
+    bool glow = env && env->glow_enabled;
+    bool saturation = env && env->adjustment_enabled && env->adjustment_saturation != 1.0f;
+    std::string defines = std::string(effects ? "#define EFFECTS\n" : "") + (glow ? "#define GLOW\n" : "") +
+                          (saturation ? "#define SATURATION\n" : "") + "#define TONEMAP " +
+                          std::to_string(env ? int(env->tonemap_mode) : 0) + "\n";
     ShaderProgram* p = _build("T" + defines, defines, "", glsl::FULLSCREEN_VERTEX, glsl::TONEMAP_FRAGMENT, nullptr);
     if (!p) return;
     glBindFramebuffer(GL_FRAMEBUFFER, output_fbo);
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, target.width, target.height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     p->use();
     p->set("u_hdr", 0);
-    if (upscale) p->set("u_source_size", Vec2(target.width, target.height));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, target.hdr_color);
-    bool glow = env && env->glow_enabled;
-    p->set("u_glow_on", glow ? 1 : 0);
-    p->set("u_glow", 1);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, target.glow_tex[0]);
+    if (glow) {
+        p->set("u_glow", 1);
+        p->set("u_glow_scale", 0.25f * env->glow_intensity * env->glow_strength);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, target.glow_tex[0]);
+    }
     if (effects) {
         p->set("u_effects", 2);
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D, target.effects_tex);
     }
     glActiveTexture(GL_TEXTURE0);
-    p->set("u_glow_intensity", env ? env->glow_intensity : 0.0f);
-    p->set("u_glow_strength", env ? env->glow_strength : 0.0f);
-    p->set("u_tonemap", env ? int(env->tonemap_mode) : 0);
     p->set("u_exposure", env ? env->tonemap_exposure : 1.0f);
     p->set("u_white", env ? env->tonemap_white : 1.0f);
-    p->set("u_saturation", env && env->adjustment_enabled ? env->adjustment_saturation : 1.0f);
+    if (saturation) p->set("u_saturation", env->adjustment_saturation);
     glBindVertexArray(_empty_vao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
+namespace {
+
+// One full-screen triangle reading source on unit 0 into fbo, with the program in use.
+void draw_full_screen(unsigned source, unsigned fbo, int width, int height, unsigned empty_vao) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, width, height);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, source);
+    glBindVertexArray(empty_vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+}  // namespace
+
 void Renderer::_fxaa(RenderTarget& target, unsigned output_fbo, int width, int height) {
     ShaderProgram* p = _build("A", "", "", glsl::FULLSCREEN_VERTEX, glsl::FXAA_FRAGMENT, nullptr);
     if (!p) return;
-    glBindFramebuffer(GL_FRAMEBUFFER, output_fbo);
-    glViewport(0, 0, width, height);
     p->use();
     p->set("u_source", 0);
     p->set("u_texel", Vec2(1.0f / target.width, 1.0f / target.height));
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, target.ldr_tex);
-    glBindVertexArray(_empty_vao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    draw_full_screen(target.ldr_tex, output_fbo, width, height, _empty_vao);
+}
+
+void Renderer::_upscale(RenderTarget& target, unsigned output_fbo, int width, int height) {
+    ShaderProgram* p = _build("U", "", "", glsl::FULLSCREEN_VERTEX, glsl::UPSCALE_FRAGMENT, nullptr);
+    if (!p) return;
+    p->use();
+    p->set("u_source", 0);
+    p->set("u_source_size", Vec2(target.width, target.height));
+    draw_full_screen(target.ldr_tex, output_fbo, width, height, _empty_vao);
 }
 
 }  // namespace eng

@@ -480,36 +480,13 @@ const char* const TONEMAP_FRAGMENT = R"GLSL(
 in vec2 v_uv;
 out vec4 frag_color;
 uniform sampler2D u_hdr;
-uniform sampler2D u_glow;     // every glow level summed into the largest
-uniform int u_glow_on;
-uniform float u_glow_intensity;
-uniform float u_glow_strength;
-uniform int u_tonemap;   // 0 linear, 1 Reinhard, 2 filmic, 3 ACES
+uniform sampler2D u_glow;     // with GLOW: every glow level summed into the largest
+uniform float u_glow_scale;
+// TONEMAP: 0 linear, 1 Reinhard, 2 filmic, 3 ACES
 uniform float u_exposure;
 uniform float u_white;
-uniform float u_saturation;
-uniform vec2 u_source_size;   // with UPSCALE: the picture is smaller than the output
+uniform float u_saturation;  // with SATURATION
 uniform sampler2D u_effects;  // with EFFECTS: the air's light (rgb) and what passes it (a)
-
-// Catmull-Rom filtering from five bilinear taps (the four corner taps, of tiny weight, left out):
-// a sharper scaling up than bilinear alone.
-vec3 sample_catmull_rom(sampler2D tex, vec2 uv) {
-    vec2 pos = uv * u_source_size;
-    vec2 centre = floor(pos - 0.5) + 0.5;
-    vec2 f = pos - centre;
-    vec2 w0 = f * (-0.5 + f * (1.0 - 0.5 * f));
-    vec2 w1 = 1.0 + f * f * (-2.5 + 1.5 * f);
-    vec2 w2 = f * (0.5 + f * (2.0 - 1.5 * f));
-    vec2 w3 = f * f * (-0.5 + 0.5 * f);
-    vec2 w12 = w1 + w2;
-    vec2 t0 = (centre - 1.0) / u_source_size, t3 = (centre + 2.0) / u_source_size;
-    vec2 t12 = (centre + w2 / w12) / u_source_size;
-    float wu = w12.x * w0.y, wl = w0.x * w12.y, wc = w12.x * w12.y, wr = w3.x * w12.y, wd = w12.x * w3.y;
-    vec3 c = texture(tex, vec2(t12.x, t0.y)).rgb * wu + texture(tex, vec2(t0.x, t12.y)).rgb * wl +
-             texture(tex, t12).rgb * wc + texture(tex, vec2(t3.x, t12.y)).rgb * wr +
-             texture(tex, vec2(t12.x, t3.y)).rgb * wd;
-    return max(c / (wu + wl + wc + wr + wd), vec3(0.0));
-}
 
 vec3 filmic_curve(vec3 x) {
     const float A = 0.22, B = 0.30, C = 0.10, D = 0.20, E = 0.01, F = 0.30;
@@ -524,23 +501,50 @@ vec3 aces(vec3 c) {
     return m_out * (a / b);
 }
 void main() {
-#ifdef UPSCALE
-    vec3 c = sample_catmull_rom(u_hdr, v_uv);
-#else
     vec3 c = texture(u_hdr, v_uv).rgb;
-#endif
 #ifdef EFFECTS
     vec4 air = texture(u_effects, v_uv);
     c = c * air.a + air.rgb;
 #endif
-    if (u_glow_on == 1) c += texture(u_glow, v_uv).rgb * 0.25 * u_glow_intensity * u_glow_strength;
+#ifdef GLOW
+    c += texture(u_glow, v_uv).rgb * u_glow_scale;
+#endif
     c *= u_exposure;
-    if (u_tonemap == 1) c = c / (1.0 + c) * (1.0 + c / (u_white * u_white));
-    else if (u_tonemap == 2) c = filmic_curve(c * 2.0) / filmic_curve(vec3(max(u_white, 1.0) * 11.2));
-    else if (u_tonemap == 3) c = aces(c);
+#if TONEMAP == 1
+    c = c / (1.0 + c) * (1.0 + c / (u_white * u_white));
+#elif TONEMAP == 2
+    c = filmic_curve(c * 2.0) / filmic_curve(vec3(max(u_white, 1.0) * 11.2));
+#elif TONEMAP == 3
+    c = aces(c);
+#endif
     c = clamp(c, 0.0, 1.0);
-    c = mix(vec3(luminance(c)), c, u_saturation);
-    frag_color = vec4(linear_to_srgb(clamp(c, 0.0, 1.0)), 1.0);
+#ifdef SATURATION
+    c = clamp(mix(vec3(luminance(c)), c, u_saturation), 0.0, 1.0);
+#endif
+    frag_color = vec4(linear_to_srgb(c), 1.0);
+}
+)GLSL";
+
+// The tone-mapped picture scaled up to the window: Catmull-Rom filtering from five bilinear taps
+// (the four corner taps, of tiny weight, left out), sharper than bilinear alone.
+const char* const UPSCALE_FRAGMENT = POST_INPUTS R"GLSL(
+uniform vec2 u_source_size;
+void main() {
+    vec2 pos = v_uv * u_source_size;
+    vec2 centre = floor(pos - 0.5) + 0.5;
+    vec2 f = pos - centre;
+    vec2 w0 = f * (-0.5 + f * (1.0 - 0.5 * f));
+    vec2 w1 = 1.0 + f * f * (-2.5 + 1.5 * f);
+    vec2 w2 = f * (0.5 + f * (2.0 - 1.5 * f));
+    vec2 w3 = f * f * (-0.5 + 0.5 * f);
+    vec2 w12 = w1 + w2;
+    vec2 t0 = (centre - 1.0) / u_source_size, t3 = (centre + 2.0) / u_source_size;
+    vec2 t12 = (centre + w2 / w12) / u_source_size;
+    float wu = w12.x * w0.y, wl = w0.x * w12.y, wc = w12.x * w12.y, wr = w3.x * w12.y, wd = w12.x * w3.y;
+    vec3 c = texture(u_source, vec2(t12.x, t0.y)).rgb * wu + texture(u_source, vec2(t0.x, t12.y)).rgb * wl +
+             texture(u_source, t12).rgb * wc + texture(u_source, vec2(t3.x, t12.y)).rgb * wr +
+             texture(u_source, vec2(t12.x, t3.y)).rgb * wd;
+    frag_color = vec4(clamp(c / (wu + wl + wc + wr + wd), 0.0, 1.0), 1.0);
 }
 )GLSL";
 
@@ -574,8 +578,9 @@ void main() {
 }
 )GLSL";
 
-// The environment's effects at half size, from the depth buffer: ambient occlusion (AO) and the
-// light the air scatters along the view (VOLUMETRIC_FOG), the sun's in and out of its shadow.
+// The environment's effects at a fraction of the size, from the depth buffer: ambient occlusion
+// (AO) and the light the air scatters along the view (VOLUMETRIC_FOG), the sun's in and out of its
+// shadow.
 const char* const EFFECTS_FRAGMENT = R"GLSL(
 in vec2 v_uv;
 out vec4 frag_color;
@@ -615,10 +620,13 @@ void main() {
         if (dot(n, view) > 0.0) n = -n;
         float radius_uv = u_ao_radius * u_projection[1][1] * 0.5 / max(-view.z, 0.1);
         float angle = hash12(gl_FragCoord.xy) * 6.2831853;
+        // Each tap turns the last one's direction by the golden angle.
+        vec2 toward = vec2(cos(angle), sin(angle));
+        const mat2 GOLDEN_TURN = mat2(-0.7373688, 0.6754903, -0.6754903, -0.7373688);
         float sum = 0.0;
         for (int i = 0; i < 8; ++i) {
-            float a = angle + float(i) * 2.3999632;  // golden angle
-            vec2 uv = v_uv + vec2(cos(a), sin(a)) * radius_uv * (float(i) + 0.5) / 8.0;
+            vec2 uv = v_uv + toward * radius_uv * (float(i) + 0.5) / 8.0;
+            toward = GOLDEN_TURN * toward;
             vec3 v = view_at(uv, texture(u_depth, uv).r) - view;
             float len = length(v);
             sum += max(dot(n, v) / max(len, 1e-4) - 0.1, 0.0) * (1.0 - smoothstep(u_ao_radius * 0.5, u_ao_radius, len));
@@ -637,9 +645,11 @@ void main() {
     float jitter = hash12(gl_FragCoord.xy + 17.0);
     float phase = hg_phase(u_fog_anisotropy, dot(dir, u_sun_direction));
     float step_through = exp(-u_fog_density * step_len);
+    // The points lie on one line from the camera: their place in the shadow map is one
+    // multiply-add each.
+    vec4 shadow_origin = u_shadow_matrix[3], shadow_step = u_shadow_matrix * vec4(dir * step_len, 0.0);
     for (int i = 0; i < STEPS; ++i) {
-        vec3 p = dir * ((float(i) + jitter) * step_len);
-        vec4 sc = u_shadow_matrix * vec4(p, 1.0);
+        vec4 sc = shadow_origin + shadow_step * (float(i) + jitter);
         vec3 s = sc.xyz / sc.w;
         float lit = (s.x < 0.0 || s.x > 1.0 || s.y < 0.0 || s.y > 1.0 || s.z > 1.0) ? 1.0 : texture(u_shadow_map, s);
         vec3 light = u_sun_radiance * phase * lit + u_ambient * (0.25 / PI);

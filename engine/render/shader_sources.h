@@ -19,6 +19,7 @@ extern const char* const GLOW_BLUR_FRAGMENT;
 extern const char* const GLOW_UPSAMPLE_FRAGMENT;
 extern const char* const TONEMAP_FRAGMENT;
 extern const char* const FXAA_FRAGMENT;
+extern const char* const UPSCALE_FRAGMENT;
 // Writes the depth of u_depth (a depth texture, read without comparison) at each pixel.
 extern const char* const DEPTH_COPY_FRAGMENT;
 extern const char* const EFFECTS_FRAGMENT;

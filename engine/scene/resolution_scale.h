@@ -17,10 +17,11 @@ public:
     float scale() const { return _scale; }
     bool dynamic() const { return _dynamic; }
     float target_ms() const { return _target_ms; }
-    // The environment's costlier effects (volumetric fog, ambient occlusion) are drawn while the
-    // scale holds at EFFECTS_MIN_SCALE or more; always at a fixed scale.
+    // How many times smaller than the 3D picture the environment's costlier effects (volumetric
+    // fog, ambient occlusion) are drawn: 2 while the scale holds at EFFECTS_MIN_SCALE or more, and
+    // always at a fixed scale; 4 below it, so they stay while the frame time is short of its target.
     static constexpr float EFFECTS_MIN_SCALE = 0.75f;
-    bool effects_allowed() const { return !_dynamic || _scale >= EFFECTS_MIN_SCALE - 1e-4f; }
+    int effects_divisor() const { return !_dynamic || _scale >= EFFECTS_MIN_SCALE - 1e-4f ? 2 : 4; }
     // A fixed scale, clamped to [MIN_SCALE, MAX_SCALE].
     void fix(float scale);
     // Chosen toward this frame time from now on, starting from the current scale.

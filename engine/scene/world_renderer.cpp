@@ -113,7 +113,7 @@ void render_scene_tree(SceneTree& tree, int width, int height, const Vec4& clear
     static double last_frame = -1;
     if (last_frame >= 0) window_resolution().frame_took((time - last_frame) * 1000.0);
     last_frame = time;
-    Renderer::get().environment_effects = window_resolution().effects_allowed();
+    Renderer::get().effects_divisor = window_resolution().effects_divisor();
     static uint64_t frames = 0;
     render_views(tree.root(), time, frames++);
     GLint output = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/render/primitives.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/camera_3d.h"
 #include "engine/scene/label_3d.h"
 #include "engine/scene/light_3d.h"
@@ -268,6 +269,32 @@ TEST_F(RenderEffects, HeightFogThickensBelowItsHeight) {
     Rgba8 high = img.get_pixel(16, 16), low = img.get_pixel(16, 48);
     EXPECT_EQ(high, (Rgba8{255, 255, 255, 255}));
     EXPECT_LT(low.r, 230) << describe(low);
+}
+
+TEST_F(RenderEffects, VolumetricFogCoversTheWholePictureAtEachEffectsSize) {
+    // A wall filling the view behind thick air: at every size the effects are drawn at, the whole
+    // picture is dimmed alike; with the effects off, none of it.
+    struct Case { const char* name; int divisor; bool fogged; };
+    const Case cases[] = {{"air_effects_off", 0, false}, {"air_effects_half", 2, true}, {"air_effects_quarter", 4, true}};
+    for (const Case& c : cases) {
+        root = std::make_unique<Node>("root");
+        SubViewport& view = make_view(64, 48);
+        auto env = std::make_shared<Environment>();
+        env->volumetric_fog_enabled = true;
+        env->volumetric_fog_density = 0.1f;
+        env->volumetric_fog_length = 100;
+        view.add_new_child<WorldEnvironment>(env);
+        add_quad(&view, Vec2(60), flat({1, 1, 1, 1}), {0, 0, -10});
+        add_camera(&view, {0, 0, 0}, {0, 0, -1});
+        Renderer::get().effects_divisor = c.divisor;
+        Image img = render(view, c.name);
+        Renderer::get().effects_divisor = 2;
+        for (auto [x, y] : {std::pair{0, 0}, {63, 47}, {32, 24}, {63, 0}, {0, 47}}) {
+            Rgba8 p = img.get_pixel(x, y);
+            if (c.fogged) EXPECT_LT(p.r, 225) << c.name << " at " << x << "," << y << " " << describe(p);
+            else EXPECT_EQ(p, (Rgba8{255, 255, 255, 255})) << c.name << " at " << x << "," << y;
+        }
+    }
 }
 
 TEST_F(RenderEffects, SkyReflectionsAndAerialPerspectiveTakeTheSkyColour) {

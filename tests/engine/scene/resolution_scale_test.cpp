@@ -38,6 +38,24 @@ TEST(ResolutionScale, FollowsTheFrameTimeTowardTheTargetWithinItsBounds) {
     }
 }
 
+TEST(ResolutionScale, TheAirEffectsShrinkRatherThanLeaveWhileTheFrameTimeIsShort) {
+    struct Case { const char* name; bool dynamic; float scale; int divisor; };
+    const Case cases[] = {
+        {"fixed at the window's size", false, 1.0f, 2},
+        {"fixed at the floor", false, 0.5f, 2},
+        {"dynamic at the window's size", true, 1.0f, 2},
+        {"dynamic at the threshold", true, ResolutionScale::EFFECTS_MIN_SCALE, 2},
+        {"dynamic a step below it", true, ResolutionScale::EFFECTS_MIN_SCALE - ResolutionScale::STEP, 4},
+        {"dynamic at the floor", true, 0.5f, 4},
+    };
+    for (const Case& c : cases) {
+        ResolutionScale s;
+        s.fix(c.scale);
+        if (c.dynamic) s.follow(33.3f);
+        EXPECT_EQ(s.effects_divisor(), c.divisor) << c.name;
+    }
+}
+
 TEST(ResolutionScale, SettingsFileFixesTheScaleOrLetsItFollow) {
     struct Case { const char* text; bool ok, dynamic; float scale; };
     const Case cases[] = {
