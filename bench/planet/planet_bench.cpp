@@ -193,7 +193,8 @@ void spawn_view(benchmark::State& state, const char* view, double time_of_day, f
     state.counters["flat_passes_of_work"] = flat_work > 0 ? frame_work / flat_work : 0;
     state.counters["chunks"] = world->chunks->loaded_count();
     state.counters["resolution_scale"] = eng::window_resolution().scale();
-    state.counters["air_effects"] = eng::window_resolution().effects_allowed() && air_effects;
+    // How many times smaller than the 3D picture the fog and occlusion are drawn.
+    state.counters["air_effects_divisor"] = air_effects ? eng::window_resolution().effects_divisor() : 0;
     tree.set_current_scene(nullptr);
     eng::window_resolution().fix(1.0f);
 }
