@@ -303,7 +303,8 @@ TEST(ChunkDressing, TreesAndTrunkedModelsTurnToAFarFormBeyondFarRange) {
         int model_far_forms = 0;
         for (int cx = 0; cx < 3; ++cx) {
             Dressed out = dress(d, cx, 1);
-            const std::set<const eng::Mesh*> stand_ins{shared(d, "tree0_shadow").get(), shared(d, "tree1_shadow").get()};
+            const std::set<const eng::Mesh*> stand_ins{shared(d, "tree0_shadow").get(),
+                                                       shared(d, "tree1_shadow").get()};
             const auto& list = out.multimeshes;
             for (size_t i = 0; i < list.size(); ++i) {
                 const bool near = list[i]->visibility_range == ChunkDressing::FAR_RANGE;
