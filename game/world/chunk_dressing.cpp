@@ -136,11 +136,19 @@ void ChunkDressing::_multimesh(eng::Node& chunk, const std::shared_ptr<eng::Mesh
 
 void ChunkDressing::_small_multimeshes(eng::Node& chunk, const std::shared_ptr<eng::Mesh>& mesh,
                                        const std::vector<Transform3D>& transforms, Shadow shadow,
-                                       std::shared_ptr<eng::Material> material) const {
+                                       std::shared_ptr<eng::Material> material,
+                                       const std::shared_ptr<eng::Mesh>& far_mesh) const {
     std::map<std::pair<int, int>, std::vector<Transform3D>> cells;
     for (const Transform3D& t : transforms)
         cells[{int(std::floor(t.origin.x / SMALL_CELL)), int(std::floor(t.origin.z / SMALL_CELL))}].push_back(t);
-    for (const auto& [cell, in_cell] : cells) _multimesh(chunk, mesh, in_cell, {0.0f, SMALL_RANGE}, shadow, material);
+    for (const auto& [cell, in_cell] : cells) {
+        if (!far_mesh) {
+            _multimesh(chunk, mesh, in_cell, {0.0f, SMALL_RANGE}, shadow, material);
+            continue;
+        }
+        _multimesh(chunk, mesh, in_cell, {0.0f, SMALL_FAR_RANGE}, shadow, material);
+        _multimesh(chunk, far_mesh, in_cell, {SMALL_FAR_RANGE, SMALL_RANGE}, shadow, material);
+    }
 }
 
 void ChunkDressing::_cylinder(eng::Node& chunk, const Vec3& position, float radius, float height) const {
@@ -299,7 +307,8 @@ bool ChunkDressing::_nature(int cx, int cz, eng::Node& chunk) {
                 std::vector<Transform3D> instances;
                 instances.reserve(group.placements.size());
                 for (const Transform3D& placed : group.placements) instances.push_back(placed * part.xf);
-                if (group.small) _small_multimeshes(chunk, part.mesh, instances, Shadow::Cast, skin);
+                if (group.small)
+                    _small_multimeshes(chunk, part.mesh, instances, Shadow::Cast, skin, _far_form(part.mesh));
                 else {
                     _multimesh(chunk, part.mesh, instances, NEAR_FORM, Shadow::Cast, skin);
                     _multimesh(chunk, _far_form(part.mesh), instances, FAR_FORM, Shadow::Cast, skin);

@@ -87,6 +87,9 @@ public:
     // a part). Their shadows keep their near rule: the sun's shadow ends well before.
     static constexpr float FAR_RANGE = 140.0f;
     static constexpr int FAR_CELLS = 6;
+    // The models without a trunk turn to their coarse copy from here to SMALL_RANGE (past the
+    // farthest ground the view on foot shows).
+    static constexpr float SMALL_FAR_RANGE = 70.0f;
     // Small things are grouped by cells of this size (a quarter of a chunk), so the cut follows
     // their distance more closely than a whole chunk's.
     static constexpr float SMALL_CELL = CHUNK / 2;
@@ -138,10 +141,12 @@ private:
                     std::shared_ptr<eng::Material> material = nullptr) const;
     // The far form of a model part (built once per part).
     std::shared_ptr<eng::Mesh> _far_form(const std::shared_ptr<eng::Mesh>& part);
-    // Groups of small things, one per cell, cut at SMALL_RANGE.
+    // Groups of small things, one per cell, cut at SMALL_RANGE; with a far mesh, each group drawn
+    // from it between SMALL_FAR_RANGE and SMALL_RANGE.
     void _small_multimeshes(eng::Node& chunk, const std::shared_ptr<eng::Mesh>& mesh,
                             const std::vector<eng::Transform3D>& transforms, Shadow shadow,
-                            std::shared_ptr<eng::Material> material = nullptr) const;
+                            std::shared_ptr<eng::Material> material = nullptr,
+                            const std::shared_ptr<eng::Mesh>& far_mesh = nullptr) const;
     void _cylinder(eng::Node& chunk, const eng::Vec3& position, float radius, float height) const;
     std::shared_ptr<eng::Mesh> _shared_mesh(const std::string& key,
                                             const std::function<std::shared_ptr<eng::Mesh>()>& maker);

@@ -246,8 +246,8 @@ TEST(ChunkDressing, DecorInstanceCountsStayWithinTheirTries) {
     EXPECT_TRUE(skinned);
 }
 
-// Grass and the models without a trunk are cut at SMALL_RANGE, rocks and crystals at DECOR_RANGE,
-// trees and trunked models at FAR_RANGE, where their far forms take over (see the next test); the
+// Grass is cut at SMALL_RANGE, the models without a trunk at SMALL_FAR_RANGE, rocks and crystals at
+// DECOR_RANGE, trees and trunked models at FAR_RANGE, where far forms take over (see the next test); the
 // trees' shadow stand-ins never. The ranges lie well past the farthest point the view on foot shows
 // (the top edge of the rig's view at its farthest zoom, over flat ground), so it never changes.
 TEST(ChunkDressing, OnlySmallThingsHaveAVisibilityRangeAndItLiesPastTheViewOnFoot) {
@@ -258,6 +258,7 @@ TEST(ChunkDressing, OnlySmallThingsHaveAVisibilityRangeAndItLiesPastTheViewOnFoo
     EXPECT_GT(ChunkDressing::SMALL_RANGE, 1.5f * reach);
     EXPECT_GT(ChunkDressing::DECOR_RANGE, ChunkDressing::SMALL_RANGE);
     EXPECT_GT(ChunkDressing::FAR_RANGE, ChunkDressing::SMALL_RANGE);
+    EXPECT_GT(ChunkDressing::SMALL_FAR_RANGE, reach);  // the view on foot never shows a model's far form
     for (int64_t seed : {3, 4}) {  // the fantasy pack, the mega pack
         TestGround ground;
         ground.seed = seed;
@@ -273,7 +274,8 @@ TEST(ChunkDressing, OnlySmallThingsHaveAVisibilityRangeAndItLiesPastTheViewOnFoo
         for (const auto* table : {&ChunkDressing::NATURE_TABLE, &ChunkDressing::MEGA_TABLE})
             for (const ChunkDressing::NatureRow& row : *table)
                 for (const auto& part : tv::NatureAssets::parts(std::string(row.model))) {
-                    expected[part.mesh.get()] = row.trunk > 0 ? ChunkDressing::FAR_RANGE : ChunkDressing::SMALL_RANGE;
+                    expected[part.mesh.get()] =
+                        row.trunk > 0 ? ChunkDressing::FAR_RANGE : ChunkDressing::SMALL_FAR_RANGE;
                     model_parts.insert(part.mesh.get());
                 }
         int models = 0;
@@ -290,47 +292,61 @@ TEST(ChunkDressing, OnlySmallThingsHaveAVisibilityRangeAndItLiesPastTheViewOnFoo
     }
 }
 
-// Every tree and trunked model drawn near is followed by its far form from FAR_RANGE on, at the
-// same placements and with the same skin: the glowing trees their shadow stand-in (which keeps
-// casting alone), a model part a coarse copy that casts as the part does. Over a few chunks the far
-// forms draw under 60 % of the triangles. Nothing else has a far form.
-TEST(ChunkDressing, TreesAndTrunkedModelsTurnToAFarFormBeyondFarRange) {
+// Every tree and trunked model drawn near is followed by its far form from FAR_RANGE on, and every
+// model without a trunk by its far form from SMALL_FAR_RANGE to SMALL_RANGE, at the same placements
+// and with the same skin: the glowing trees their shadow stand-in (which keeps casting alone), a
+// model part a coarse copy that casts as the part does. Over a few chunks the far forms draw under
+// 60 % of the triangles. Nothing else has a far form.
+TEST(ChunkDressing, TreesAndModelsTurnToAFarFormBeyondTheirSwitch) {
+    struct Switch {
+        const char* what;
+        float at, far_to;
+        long near_triangles = 0, far_triangles = 0;
+        int model_far_forms = 0;
+    };
     for (int64_t seed : {3, 4}) {  // the fantasy pack, the mega pack
         TestGround ground;
         ground.seed = seed;
         ChunkDressing d(ground);
-        long near_triangles = 0, far_triangles = 0;
-        int model_far_forms = 0;
+        Switch switches[] = {{"trees and trunked models", ChunkDressing::FAR_RANGE, 0.0f},
+                             {"models without a trunk", ChunkDressing::SMALL_FAR_RANGE, ChunkDressing::SMALL_RANGE}};
+        auto switch_at = [&](float range) -> Switch* {
+            for (Switch& sw : switches)
+                if (sw.at == range) return &sw;
+            return nullptr;
+        };
         for (int cx = 0; cx < 3; ++cx) {
             Dressed out = dress(d, cx, 1);
             const std::set<const eng::Mesh*> stand_ins{shared(d, "tree0_shadow").get(),
                                                        shared(d, "tree1_shadow").get()};
             const auto& list = out.multimeshes;
             for (size_t i = 0; i < list.size(); ++i) {
-                const bool near = list[i]->visibility_range == ChunkDressing::FAR_RANGE;
                 const bool far = list[i]->visibility_range_begin > 0;
-                EXPECT_EQ(far, i > 0 && list[i - 1]->visibility_range == ChunkDressing::FAR_RANGE)
+                EXPECT_EQ(far, i > 0 && switch_at(list[i - 1]->visibility_range) != nullptr)
                     << "seed " << seed << ": a far form must follow its near form, and only it";
-                if (!near) continue;
+                Switch* sw = switch_at(list[i]->visibility_range);
+                if (!sw) continue;
                 ASSERT_LT(i + 1, list.size());
                 const eng::MultiMeshInstance3D &fine = *list[i], &coarse = *list[i + 1];
-                EXPECT_EQ(coarse.visibility_range_begin, ChunkDressing::FAR_RANGE) << "seed " << seed;
-                EXPECT_EQ(coarse.visibility_range, 0.0f) << "seed " << seed;
-                EXPECT_EQ(origins(coarse), origins(fine)) << "seed " << seed;
-                EXPECT_EQ(coarse.material_override, fine.material_override) << "seed " << seed;
-                EXPECT_FALSE(coarse.shadow_only) << "seed " << seed;
-                EXPECT_EQ(coarse.cast_shadow, fine.cast_shadow) << "seed " << seed;
+                EXPECT_EQ(coarse.visibility_range_begin, sw->at) << "seed " << seed << " " << sw->what;
+                EXPECT_EQ(coarse.visibility_range, sw->far_to) << "seed " << seed << " " << sw->what;
+                EXPECT_EQ(origins(coarse), origins(fine)) << "seed " << seed << " " << sw->what;
+                EXPECT_EQ(coarse.material_override, fine.material_override) << "seed " << seed << " " << sw->what;
+                EXPECT_FALSE(coarse.shadow_only) << "seed " << seed << " " << sw->what;
+                EXPECT_EQ(coarse.cast_shadow, fine.cast_shadow) << "seed " << seed << " " << sw->what;
                 const long n_fine = eng::mesh_triangles(*fine.multimesh->mesh);
                 const long n_coarse = eng::mesh_triangles(*coarse.multimesh->mesh);
-                EXPECT_LE(n_coarse, n_fine) << "seed " << seed;
-                near_triangles += n_fine * fine.multimesh->instance_count();
-                far_triangles += n_coarse * coarse.multimesh->instance_count();
-                model_far_forms += !stand_ins.count(coarse.multimesh->mesh.get());
+                EXPECT_LE(n_coarse, n_fine) << "seed " << seed << " " << sw->what;
+                sw->near_triangles += n_fine * fine.multimesh->instance_count();
+                sw->far_triangles += n_coarse * coarse.multimesh->instance_count();
+                sw->model_far_forms += !stand_ins.count(coarse.multimesh->mesh.get());
             }
         }
-        EXPECT_GT(model_far_forms, 0) << "seed " << seed;
-        EXPECT_LT(far_triangles * 5, near_triangles * 3) << "seed " << seed << ": " << far_triangles << " of "
-                                                         << near_triangles;
+        for (const Switch& sw : switches) {
+            EXPECT_GT(sw.model_far_forms, 0) << "seed " << seed << " " << sw.what;
+            EXPECT_LT(sw.far_triangles * 5, sw.near_triangles * 3)
+                << "seed " << seed << " " << sw.what << ": " << sw.far_triangles << " of " << sw.near_triangles;
+        }
     }
 }
 
