@@ -99,7 +99,7 @@ void print_view_triangles(eng::SceneTree& tree, const char* view) {
             whi = glm::max(whi, w);
         }
         if (item.frustum_cull && !frustum.intersects_box(wlo, whi)) continue;
-        if (eng::beyond_visibility_range(item.visibility_range, wlo, whi)) continue;
+        if (eng::outside_visibility_range(item.visibility_range_begin, item.visibility_range, wlo, whi)) continue;
         const float d = glm::length((wlo + whi) * 0.5f);
         by_band[std::find_if(std::begin(bands), std::end(bands), [d](float b) { return d < b; }) - bands] += n / 1000.0;
         if (item.multimesh) instanced += n / 1000.0;

@@ -94,4 +94,8 @@ bool beyond_visibility_range(float range, const Vec3& min, const Vec3& max) {
     return glm::dot(nearest, nearest) > range * range;
 }
 
+bool outside_visibility_range(float begin, float end, const Vec3& min, const Vec3& max) {
+    return beyond_visibility_range(end, min, max) || (begin > 0.0f && !beyond_visibility_range(begin, min, max));
+}
+
 }  // namespace eng

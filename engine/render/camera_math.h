@@ -42,5 +42,8 @@ Frustum camera_frustum(const CameraParams& c, float aspect, const Vec3& origin =
 // True when the box (relative to the camera) lies wholly farther from the camera than range; a
 // range of 0 or less is no limit.
 bool beyond_visibility_range(float range, const Vec3& min, const Vec3& max);
+// True when the box (relative to the camera) is beyond end or reaches within begin (a far form's
+// start, 0 or less: none): a far form and its near form with the same distance never both draw.
+bool outside_visibility_range(float begin, float end, const Vec3& min, const Vec3& max);
 
 }  // namespace eng

@@ -34,6 +34,9 @@ struct DrawItem {
     // Beyond this distance from the camera to the nearest point of its bounds, neither drawn nor
     // casting a shadow; 0: no limit.
     float visibility_range = 0.0f;
+    // Within this distance (measured the same way), neither drawn nor casting a shadow: the far form
+    // of something whose finer form has a visibility_range of the same distance; 0: no limit.
+    float visibility_range_begin = 0.0f;
 };
 
 enum class LightType { Directional, Omni, Spot };

@@ -33,6 +33,7 @@ public:
     float extra_cull_margin = 0.0f;
     // See DrawItem::visibility_range (a cut, no fade: for things too small to make out there).
     float visibility_range = 0.0f;
+    float visibility_range_begin = 0.0f;  // see DrawItem::visibility_range_begin
 
 protected:
     DrawItem make_item() const;

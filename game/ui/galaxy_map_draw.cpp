@@ -71,7 +71,12 @@ void GalaxyMap::draw() {
     draw_rect({{0.0f, 0.0f}, s}, alpha(UITheme::BG, 0.96f));
     const eng::Vec2 corner = to_screen({float(-RADIUS), float(-RADIUS)});
     const float side = float(2.0 * RADIUS * ppl);
-    if (_backdrop) draw_texture_rect(_backdrop, {corner, {side, side}});
+    // Only the part of the backdrop over the map: zoomed in, the disc is many times the map's size.
+    const eng::Rect2 over_map = eng::Rect2(corner, {side, side}).intersection({{0.0f, 0.0f}, s});
+    if (_backdrop && over_map.has_area()) {
+        const float texels = float(BACKDROP_PX) / side;
+        draw_texture_rect_region(_backdrop, over_map, {(over_map.position - corner) * texels, over_map.size * texels});
+    }
     if (ppl > 0.35) {
         const eng::Vec2 lo = to_world({0.0f, 0.0f}), hi = to_world(s);
         const eng::Color grid = {1, 1, 1, 0.05f};

@@ -4,6 +4,7 @@
 
 #include "engine/core/format.h"
 #include "engine/physics/shape.h"
+#include "engine/render/mesh_coarse.h"
 #include "engine/render/multimesh.h"
 #include "engine/render/primitives.h"
 #include "engine/scene/mesh_instance_3d.h"
@@ -118,7 +119,7 @@ std::optional<Vec3> ChunkDressing::_point(int cx, int cz, Rng& rng, int biome, f
 }
 
 void ChunkDressing::_multimesh(eng::Node& chunk, const std::shared_ptr<eng::Mesh>& mesh,
-                               const std::vector<Transform3D>& transforms, float range, Shadow shadow,
+                               const std::vector<Transform3D>& transforms, Reach reach, Shadow shadow,
                                std::shared_ptr<eng::Material> material) const {
     if (transforms.empty()) return;
     auto mm = std::make_shared<eng::MultiMesh>();
@@ -129,16 +130,25 @@ void ChunkDressing::_multimesh(eng::Node& chunk, const std::shared_ptr<eng::Mesh
     node->material_override = std::move(material);
     node->cast_shadow = shadow != Shadow::None;
     node->shadow_only = shadow == Shadow::Only;
-    node->visibility_range = range;
+    node->visibility_range = reach.to;
+    node->visibility_range_begin = reach.from;
 }
 
 void ChunkDressing::_small_multimeshes(eng::Node& chunk, const std::shared_ptr<eng::Mesh>& mesh,
                                        const std::vector<Transform3D>& transforms, Shadow shadow,
-                                       std::shared_ptr<eng::Material> material) const {
+                                       std::shared_ptr<eng::Material> material,
+                                       const std::shared_ptr<eng::Mesh>& far_mesh) const {
     std::map<std::pair<int, int>, std::vector<Transform3D>> cells;
     for (const Transform3D& t : transforms)
         cells[{int(std::floor(t.origin.x / SMALL_CELL)), int(std::floor(t.origin.z / SMALL_CELL))}].push_back(t);
-    for (const auto& [cell, in_cell] : cells) _multimesh(chunk, mesh, in_cell, SMALL_RANGE, shadow, material);
+    for (const auto& [cell, in_cell] : cells) {
+        if (!far_mesh) {
+            _multimesh(chunk, mesh, in_cell, {0.0f, SMALL_RANGE}, shadow, material);
+            continue;
+        }
+        _multimesh(chunk, mesh, in_cell, {0.0f, SMALL_FAR_RANGE}, shadow, material);
+        _multimesh(chunk, far_mesh, in_cell, {SMALL_FAR_RANGE, SMALL_RANGE}, shadow, material);
+    }
 }
 
 void ChunkDressing::_cylinder(eng::Node& chunk, const Vec3& position, float radius, float height) const {
@@ -152,6 +162,12 @@ std::shared_ptr<eng::Mesh> ChunkDressing::_shared_mesh(const std::string& key,
     auto found = _shared.find(key);
     if (found != _shared.end()) return found->second;
     return _shared[key] = maker();
+}
+
+std::shared_ptr<eng::Mesh> ChunkDressing::_far_form(const std::shared_ptr<eng::Mesh>& part) {
+    std::shared_ptr<eng::Mesh>& far = _far_forms[part.get()];
+    if (!far) far = eng::coarse_mesh(*part, FAR_CELLS);
+    return far;
 }
 
 eng::Node3D* ChunkDressing::water(int cx, int cz, eng::Node& chunk) {
@@ -205,14 +221,17 @@ void ChunkDressing::decor(int cx, int cz, eng::Node& chunk) {
             trees.push_back(placement(yaw, Vec3(s), *p - Vec3(0, 0.2f, 0)));
             _cylinder(chunk, *p, 0.35f * s, 5.0f * s);
         }
-        // The trees sway, so their shadow is drawn every frame: from a coarser stand-in.
-        for (bool stand_in : {false, true}) {
-            auto mesh = _shared_mesh(eng::format(stand_in ? "tree%d_shadow" : "tree%d", variant), [variant, stand_in] {
+        auto tree_mesh = [&](bool stand_in) {
+            return _shared_mesh(eng::format(stand_in ? "tree%d_shadow" : "tree%d", variant), [variant, stand_in] {
                 Rng fixed = _fixed_rng(uint64_t(10 + variant));
                 return ProcAssets::tree_mesh(fixed, variant, stand_in);
             });
-            _multimesh(chunk, mesh, trees, 0.0f, stand_in ? Shadow::Only : Shadow::None);
-        }
+        };
+        // The trees sway, so their shadow is drawn every frame: from a coarser stand-in, which is
+        // also their far form.
+        _multimesh(chunk, tree_mesh(false), trees, NEAR_FORM, Shadow::None);
+        _multimesh(chunk, tree_mesh(true), trees, FAR_FORM, Shadow::None);
+        _multimesh(chunk, tree_mesh(true), trees, {}, Shadow::Only);
     }
 
     for (int v = 0; v < 3; ++v) {
@@ -232,7 +251,7 @@ void ChunkDressing::decor(int cx, int cz, eng::Node& chunk) {
             Rng fixed = _fixed_rng(uint64_t(20 + v));
             return ProcAssets::rock_mesh(fixed, ROCK_COLOURS[size_t(v)]);
         });
-        _multimesh(chunk, mesh, rocks, DECOR_RANGE);
+        _multimesh(chunk, mesh, rocks, {0.0f, DECOR_RANGE});
     }
 
     for (int d = 0; d < 3; ++d) {
@@ -249,7 +268,7 @@ void ChunkDressing::decor(int cx, int cz, eng::Node& chunk) {
             Rng fixed = _fixed_rng(uint64_t(30 + d));
             return ProcAssets::crystal_mesh(fixed, row.colour, 5, row.emissive, row.size);
         });
-        _multimesh(chunk, mesh, clusters, DECOR_RANGE);
+        _multimesh(chunk, mesh, clusters, {0.0f, DECOR_RANGE});
     }
 }
 
@@ -288,8 +307,12 @@ bool ChunkDressing::_nature(int cx, int cz, eng::Node& chunk) {
                 std::vector<Transform3D> instances;
                 instances.reserve(group.placements.size());
                 for (const Transform3D& placed : group.placements) instances.push_back(placed * part.xf);
-                if (group.small) _small_multimeshes(chunk, part.mesh, instances, Shadow::Cast, skin);
-                else _multimesh(chunk, part.mesh, instances, 0.0f, Shadow::Cast, skin);
+                if (group.small)
+                    _small_multimeshes(chunk, part.mesh, instances, Shadow::Cast, skin, _far_form(part.mesh));
+                else {
+                    _multimesh(chunk, part.mesh, instances, NEAR_FORM, Shadow::Cast, skin);
+                    _multimesh(chunk, _far_form(part.mesh), instances, FAR_FORM, Shadow::Cast, skin);
+                }
             }
         }
     }

@@ -82,6 +82,14 @@ public:
     // rocks and crystals. Trees and trunked models have no limit. The view on foot never looks
     // that far; from the ship they are a few pixels there.
     static constexpr float SMALL_RANGE = 100.0f, DECOR_RANGE = 160.0f;
+    // Beyond this distance trees and trunked models are drawn in a far form: the glowing trees as
+    // their shadow stand-in, each model part as a coarse copy (FAR_CELLS cells along each axis of
+    // a part). Their shadows keep their near rule: the sun's shadow ends well before.
+    static constexpr float FAR_RANGE = 140.0f;
+    static constexpr int FAR_CELLS = 6;
+    // The models without a trunk turn to their coarse copy from here to SMALL_RANGE (past the
+    // farthest ground the view on foot shows).
+    static constexpr float SMALL_FAR_RANGE = 70.0f;
     // Small things are grouped by cells of this size (a quarter of a chunk), so the cut follows
     // their distance more closely than a whole chunk's.
     static constexpr float SMALL_CELL = CHUNK / 2;
@@ -123,13 +131,22 @@ private:
                                     float min_height = LAKE_LEVEL + 0.4f, int tries = 12) const;
     // Only: drawn into the sun's shadow alone (a coarse stand-in for a mesh that casts none).
     enum class Shadow { Cast, None, Only };
+    // Drawn from `from` (0: the camera) to `to` (0: no limit) metres away.
+    struct Reach {
+        float from = 0.0f, to = 0.0f;
+    };
+    static constexpr Reach NEAR_FORM{0.0f, FAR_RANGE}, FAR_FORM{FAR_RANGE, 0.0f};
     void _multimesh(eng::Node& chunk, const std::shared_ptr<eng::Mesh>& mesh,
-                    const std::vector<eng::Transform3D>& transforms, float range, Shadow shadow = Shadow::Cast,
+                    const std::vector<eng::Transform3D>& transforms, Reach reach, Shadow shadow = Shadow::Cast,
                     std::shared_ptr<eng::Material> material = nullptr) const;
-    // Groups of small things, one per cell, cut at SMALL_RANGE.
+    // The far form of a model part (built once per part).
+    std::shared_ptr<eng::Mesh> _far_form(const std::shared_ptr<eng::Mesh>& part);
+    // Groups of small things, one per cell, cut at SMALL_RANGE; with a far mesh, each group drawn
+    // from it between SMALL_FAR_RANGE and SMALL_RANGE.
     void _small_multimeshes(eng::Node& chunk, const std::shared_ptr<eng::Mesh>& mesh,
                             const std::vector<eng::Transform3D>& transforms, Shadow shadow,
-                            std::shared_ptr<eng::Material> material = nullptr) const;
+                            std::shared_ptr<eng::Material> material = nullptr,
+                            const std::shared_ptr<eng::Mesh>& far_mesh = nullptr) const;
     void _cylinder(eng::Node& chunk, const eng::Vec3& position, float radius, float height) const;
     std::shared_ptr<eng::Mesh> _shared_mesh(const std::string& key,
                                             const std::function<std::shared_ptr<eng::Mesh>()>& maker);
@@ -140,6 +157,7 @@ private:
     const Ground& _ground;
     std::shared_ptr<const Ground> _owned_ground;
     std::map<std::string, std::shared_ptr<eng::Mesh>> _shared;
+    std::map<const eng::Mesh*, std::shared_ptr<eng::Mesh>> _far_forms;  // model parts live for the run
     std::shared_ptr<eng::ShaderMaterial> _water_mat;
 };
 

@@ -191,7 +191,12 @@ bool ChunkManager::_step(Chunk& chunk, bool force) {
 }
 
 void ChunkManager::_ground(Chunk& chunk) {
-    chunk.node->add_new_child<eng::MeshInstance3D>("TerrainMesh", terrain->build_chunk_mesh(chunk.cx, chunk.cz));
+    auto near = terrain->build_chunk_mesh(chunk.cx, chunk.cz);
+    auto* far = chunk.node->add_new_child<eng::MeshInstance3D>("TerrainFarMesh",
+                                                                Terrain::far_chunk_mesh(*near, terrain->chunk_res));
+    far->visibility_range_begin = Terrain::FAR_GROUND_RANGE;
+    chunk.node->add_new_child<eng::MeshInstance3D>("TerrainMesh", std::move(near))->visibility_range =
+        Terrain::FAR_GROUND_RANGE;
 }
 
 void ChunkManager::_collision(Chunk& chunk) {

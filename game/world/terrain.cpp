@@ -250,6 +250,56 @@ std::shared_ptr<eng::Mesh> Terrain::build_chunk_mesh(int cx, int cz) {
     return mesh;
 }
 
+std::shared_ptr<eng::Mesh> Terrain::far_chunk_mesh(const eng::Mesh& near, int res) {
+    const eng::Surface& fine = near.surfaces().at(0);
+    const int n = res + 1, half = res / 2, m = half + 1;
+    auto fine_at = [&](int i, int j) { return size_t(j) * size_t(n) + size_t(i); };
+    eng::Surface s;
+    s.material = fine.material;
+    auto copy_vertex = [&](size_t from, const eng::Vec3& position) {
+        s.positions.push_back(position);
+        if (!fine.normals.empty()) s.normals.push_back(fine.normals[from]);
+        if (!fine.colors.empty()) s.colors.push_back(fine.colors[from]);
+        if (!fine.uvs.empty()) s.uvs.push_back(fine.uvs[from]);
+        return uint32_t(s.positions.size() - 1);
+    };
+    for (int j = 0; j < m; ++j)
+        for (int i = 0; i < m; ++i) copy_vertex(fine_at(2 * i, 2 * j), fine.positions[fine_at(2 * i, 2 * j)]);
+    for (int j = 0; j < half; ++j)
+        for (int i = 0; i < half; ++i) {
+            uint32_t a = uint32_t(j * m + i);
+            s.indices.insert(s.indices.end(), {a, a + 1, a + uint32_t(m), a + 1, a + uint32_t(m) + 1, a + uint32_t(m)});
+        }
+    // The skirts, facing out of the chunk (the edges are walked around it): along each edge, at
+    // every fine vertex, from the higher of the fine and coarse edges down below the lower one.
+    struct Edge {
+        int i0, j0, di, dj;
+    };
+    const Edge edges[] = {{0, 0, 1, 0}, {res, 0, 0, 1}, {res, res, -1, 0}, {0, res, 0, -1}};
+    for (const Edge& edge : edges) {
+        uint32_t prev_top = 0, prev_bottom = 0;
+        for (int k = 0; k <= res; ++k) {
+            const int i = edge.i0 + edge.di * k, j = edge.j0 + edge.dj * k;
+            const size_t at = fine_at(i, j);
+            const int k0 = k - k % 2, k1 = std::min(k0 + 2, res);
+            const float h0 = fine.positions[fine_at(edge.i0 + edge.di * k0, edge.j0 + edge.dj * k0)].y;
+            const float h1 = fine.positions[fine_at(edge.i0 + edge.di * k1, edge.j0 + edge.dj * k1)].y;
+            const float coarse = k % 2 ? 0.5f * (h0 + h1) : h0, own = fine.positions[at].y;
+            eng::Vec3 p = fine.positions[at];
+            p.y = std::max(own, coarse);
+            const uint32_t top = copy_vertex(at, p);
+            p.y = std::min(own, coarse) - SKIRT_DEPTH;
+            const uint32_t bottom = copy_vertex(at, p);
+            if (k > 0) s.indices.insert(s.indices.end(), {prev_top, prev_bottom, top, top, prev_bottom, bottom});
+            prev_top = top;
+            prev_bottom = bottom;
+        }
+    }
+    auto mesh = std::make_shared<eng::Mesh>();
+    mesh->add_surface(std::move(s));
+    return mesh;
+}
+
 float Terrain::height_at(float x, float z) const {
     auto [cx, cz] = chunk_of(x, z);
     auto it = _chunk_heights.find({cx, cz});

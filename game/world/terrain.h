@@ -68,6 +68,14 @@ public:
     float slope_at(float x, float z) const;
 
     std::shared_ptr<eng::Mesh> build_chunk_mesh(int cx, int cz);
+    // The ground seen from far away: every other vertex of a chunk's mesh (a quarter of its
+    // triangles), with a skirt under each edge spanning the chunk's own edge heights and the
+    // coarse edge's, so the seam to a neighbour drawn either way stays closed. For drawing only:
+    // heights and collision keep the fine grid.
+    static std::shared_ptr<eng::Mesh> far_chunk_mesh(const eng::Mesh& near, int res);
+    // Beyond this distance from the camera (to the nearest point of a chunk), its far mesh is drawn.
+    static constexpr float FAR_GROUND_RANGE = 150.0f;
+    static constexpr float SKIRT_DEPTH = 0.5f;  // below the lower of the two edges
     float chunk_min_height(int cx, int cz) const;
     void drop_chunk(int cx, int cz);
     bool has_chunk(int cx, int cz) const;

@@ -61,6 +61,29 @@ TEST(CameraMath, VisibilityRangeCountsToTheNearestPointOfTheBounds) {
     for (const Case& c : cases) EXPECT_EQ(beyond_visibility_range(c.range, c.lo, c.hi), c.beyond) << c.name;
 }
 
+// A near form cut at a distance and its far form starting there: exactly one of them draws, the
+// far one only when all of the box lies beyond the distance, wherever the box is.
+TEST(CameraMath, AFarFormReplacesItsNearFormExactlyBeyondItsStart) {
+    struct Case { const char* name; Vec3 lo, hi; bool far; };
+    const Case cases[] = {
+        {"around the camera", {-1, -1, -1}, {1, 1, 1}, false},
+        {"nearest face at 139 m", {139, 0, 0}, {200, 1, 1}, false},
+        {"nearest face at exactly 140 m", {140, 0, 0}, {141, 1, 1}, false},
+        {"nearest face at 141 m", {141, 0, 0}, {150, 1, 1}, true},
+        {"chunk-wide box reaching 130 m behind", {-64, -5, 130}, {0, 20, 194}, false},
+        {"nearest corner at 140.2 m", {84, -5, 112.3f}, {148, 20, 176}, true},
+    };
+    for (const Case& c : cases) {
+        const bool near_drawn = !outside_visibility_range(0.0f, 140.0f, c.lo, c.hi);
+        const bool far_drawn = !outside_visibility_range(140.0f, 0.0f, c.lo, c.hi);
+        EXPECT_EQ(far_drawn, c.far) << c.name;
+        EXPECT_NE(near_drawn, far_drawn) << c.name;
+        // Between a start and an end: drawn only when both allow it.
+        EXPECT_EQ(!outside_visibility_range(140.0f, 150.0f, c.lo, c.hi),
+                  far_drawn && !beyond_visibility_range(150.0f, c.lo, c.hi)) << c.name;
+    }
+}
+
 TEST(CameraMath, BehindAndInsideTheViewVolume) {
     CameraParams c = camera_at({0, 0, 0}, {0, 0, -1});
     EXPECT_FALSE(camera_is_position_behind(c, {0, 0, -5}));

@@ -380,12 +380,15 @@ TEST_F(RenderPixels, AShadowOnlyCasterIsUnseenButCastsItsShadow) {
 }
 
 // Beyond its visibility range a caster is neither drawn nor shadowed, whether it is seen or only
-// casts (the camera is 10.6 m from the box's nearest point).
+// casts, and so within the start of a far form's range (the camera is 10.6 m from the box's
+// nearest point).
 TEST_F(RenderPixels, AVisibilityRangeCutsTheMeshAndItsShadowBeyondIt) {
-    struct Case { const char* name; float range; bool shadow_only, drawn; };
+    struct Case { const char* name; float range, begin; bool shadow_only, drawn; };
     const Case cases[] = {
-        {"range_none", 0.0f, false, true},     {"range_in", 11.0f, false, true}, {"range_out", 10.0f, false, false},
-        {"stand_in_in", 11.0f, true, true}, {"stand_in_out", 10.0f, true, false},
+        {"range_none", 0.0f, 0.0f, false, true},      {"range_in", 11.0f, 0.0f, false, true},
+        {"range_out", 10.0f, 0.0f, false, false},     {"stand_in_in", 11.0f, 0.0f, true, true},
+        {"stand_in_out", 10.0f, 0.0f, true, false},   {"far_form_beyond_start", 0.0f, 10.0f, false, true},
+        {"far_form_within_start", 0.0f, 11.0f, false, false},
     };
     for (const Case& c : cases) {
         root = std::make_unique<Node>("root");
@@ -395,6 +398,7 @@ TEST_F(RenderPixels, AVisibilityRangeCutsTheMeshAndItsShadowBeyondIt) {
         red->albedo = {1, 0, 0, 1};
         MeshInstance3D* box = add_mesh(&view, box_mesh(Vec3(2)), red, {0, 3, 0});
         box->visibility_range = c.range;
+        box->visibility_range_begin = c.begin;
         box->shadow_only = c.shadow_only;
         auto* sun = view.add_new_child<DirectionalLight3D>();
         sun->shadow_enabled = true;

@@ -1,7 +1,8 @@
 // The galaxy map: its density and next step used without a map, then a map over a universe and a
 // galaxy cache: picking (the universe first, 14 px), a press that pans against one that picks,
 // zooming about the pointer within its limits, records with unusable coordinates, and the sector
-// fetches (never zoomed far out, each key once, a far-panned centre kept in range).
+// fetches (never zoomed far out, each key once, a far-panned centre kept in range), and the backdrop
+// drawn only over the map.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -93,6 +94,35 @@ protected:
     }
     GalaxyMap* map = nullptr;
 };
+
+// The backdrop is drawn only where it lies over the map, with the texture places of the galaxy
+// under each corner: zoomed in at the centre, over the disc's edge, and zoomed out on all of it.
+TEST_F(GalaxyMapView, OnlyThePartOfTheBackdropOverTheMapIsDrawn) {
+    struct Case { const char* name; eng::Vec2 center; double ppl; };
+    const Case cases[] = {{"zoomed in", {0, 0}, 12.0}, {"disc's edge", {2900, -2900}, 1.0}, {"whole", {0, 0}, 0.1}};
+    for (const Case& c : cases) {
+        map->center = c.center;
+        map->ppl = c.ppl;
+        map->queue_redraw();
+        map->update_draw_list();
+        const eng::DrawList& list = map->recorded();
+        int corners = 0;
+        for (const eng::DrawList::Command& cmd : list.commands()) {
+            if (!cmd.texture || cmd.texture->width() != GalaxyMap::BACKDROP_PX) continue;
+            for (uint32_t i = cmd.first_index; i < cmd.first_index + cmd.index_count; ++i, ++corners) {
+                const auto& v = list.vertices()[list.indices()[i]];
+                EXPECT_GE(v.pos.x, -0.01f) << c.name;
+                EXPECT_GE(v.pos.y, -0.01f) << c.name;
+                EXPECT_LE(v.pos.x, 800.01f) << c.name;
+                EXPECT_LE(v.pos.y, 600.01f) << c.name;
+                const eng::Vec2 uv = (map->to_world(v.pos) + float(GalaxyMap::RADIUS)) / float(2 * GalaxyMap::RADIUS);
+                EXPECT_NEAR(v.uv.x, uv.x, 1e-3f) << c.name;
+                EXPECT_NEAR(v.uv.y, uv.y, 1e-3f) << c.name;
+            }
+        }
+        EXPECT_GT(corners, 0) << c.name;
+    }
+}
 
 TEST_F(GalaxyMapView, TheUniverseIsListedOnceAndUnusableRecordsAreLeftOut) {
     std::vector<std::string> keys;

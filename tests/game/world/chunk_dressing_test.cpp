@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/core/fs.h"
+#include "engine/render/mesh_coarse.h"
 #include "engine/render/multimesh.h"
 #include "engine/scene/mesh_instance_3d.h"
 #include "engine/scene/physics_body_3d.h"
@@ -68,7 +69,7 @@ TEST(ChunkDressing, TreesCastTheirShadowFromAStandInOnly) {
         eng::MultiMeshInstance3D *seen = nullptr, *stand_in = nullptr;
         for (auto* mm : out.multimeshes) {
             if (mm->multimesh->mesh == shared(d, tree)) seen = mm;
-            if (mm->multimesh->mesh == shared(d, std::string(tree) + "_shadow")) stand_in = mm;
+            if (mm->multimesh->mesh == shared(d, std::string(tree) + "_shadow") && mm->shadow_only) stand_in = mm;
         }
         ASSERT_TRUE(seen && stand_in) << tree;
         EXPECT_FALSE(seen->cast_shadow) << tree;
@@ -245,9 +246,10 @@ TEST(ChunkDressing, DecorInstanceCountsStayWithinTheirTries) {
     EXPECT_TRUE(skinned);
 }
 
-// Grass and the models without a trunk are cut at SMALL_RANGE, rocks and crystals at DECOR_RANGE,
-// trees and trunked models never. The ranges lie well past the farthest point the view on foot
-// shows (the top edge of the rig's view at its farthest zoom, over flat ground), so it never changes.
+// Grass is cut at SMALL_RANGE, the models without a trunk at SMALL_FAR_RANGE, rocks and crystals at
+// DECOR_RANGE, trees and trunked models at FAR_RANGE, where far forms take over (see the next test); the
+// trees' shadow stand-ins never. The ranges lie well past the farthest point the view on foot shows
+// (the top edge of the rig's view at its farthest zoom, over flat ground), so it never changes.
 TEST(ChunkDressing, OnlySmallThingsHaveAVisibilityRangeAndItLiesPastTheViewOnFoot) {
     using tv::CameraRig;
     const float height = CameraRig::MAX_DISTANCE * std::sin(-CameraRig::PITCH) + CameraRig::TRAIL_HEIGHT;
@@ -255,6 +257,8 @@ TEST(ChunkDressing, OnlySmallThingsHaveAVisibilityRangeAndItLiesPastTheViewOnFoo
     const float reach = height / std::sin(top_edge_down);
     EXPECT_GT(ChunkDressing::SMALL_RANGE, 1.5f * reach);
     EXPECT_GT(ChunkDressing::DECOR_RANGE, ChunkDressing::SMALL_RANGE);
+    EXPECT_GT(ChunkDressing::FAR_RANGE, ChunkDressing::SMALL_RANGE);
+    EXPECT_GT(ChunkDressing::SMALL_FAR_RANGE, reach);  // the view on foot never shows a model's far form
     for (int64_t seed : {3, 4}) {  // the fantasy pack, the mega pack
         TestGround ground;
         ground.seed = seed;
@@ -263,18 +267,21 @@ TEST(ChunkDressing, OnlySmallThingsHaveAVisibilityRangeAndItLiesPastTheViewOnFoo
         for (int cx = 0; cx < 3; ++cx) chunks.push_back(dress(d, cx, 1));
         std::map<const eng::Mesh*, float> expected{{shared(d, "grass").get(), ChunkDressing::SMALL_RANGE}};
         std::set<const eng::Mesh*> model_parts;
-        for (const char* tree : {"tree0", "tree1", "tree0_shadow", "tree1_shadow"}) expected[shared(d, tree).get()] = 0;
+        for (const char* tree : {"tree0", "tree1"}) expected[shared(d, tree).get()] = ChunkDressing::FAR_RANGE;
+        for (const char* tree : {"tree0_shadow", "tree1_shadow"}) expected[shared(d, tree).get()] = 0;
         for (const char* decor : {"rock0", "rock1", "rock2", "crystal0", "crystal1", "crystal2"})
             expected[shared(d, decor).get()] = ChunkDressing::DECOR_RANGE;
         for (const auto* table : {&ChunkDressing::NATURE_TABLE, &ChunkDressing::MEGA_TABLE})
             for (const ChunkDressing::NatureRow& row : *table)
                 for (const auto& part : tv::NatureAssets::parts(std::string(row.model))) {
-                    expected[part.mesh.get()] = row.trunk > 0 ? 0.0f : ChunkDressing::SMALL_RANGE;
+                    expected[part.mesh.get()] =
+                        row.trunk > 0 ? ChunkDressing::FAR_RANGE : ChunkDressing::SMALL_FAR_RANGE;
                     model_parts.insert(part.mesh.get());
                 }
         int models = 0;
         for (const Dressed& out : chunks) {
             for (auto* mm : out.multimeshes) {
+                if (mm->visibility_range_begin > 0) continue;  // a far form
                 auto it = expected.find(mm->multimesh->mesh.get());
                 ASSERT_NE(it, expected.end()) << "seed " << seed << ": a mesh of no known kind";
                 EXPECT_EQ(mm->visibility_range, it->second) << "seed " << seed;
@@ -282,6 +289,64 @@ TEST(ChunkDressing, OnlySmallThingsHaveAVisibilityRangeAndItLiesPastTheViewOnFoo
             }
         }
         EXPECT_GT(models, 0) << "seed " << seed;
+    }
+}
+
+// Every tree and trunked model drawn near is followed by its far form from FAR_RANGE on, and every
+// model without a trunk by its far form from SMALL_FAR_RANGE to SMALL_RANGE, at the same placements
+// and with the same skin: the glowing trees their shadow stand-in (which keeps casting alone), a
+// model part a coarse copy that casts as the part does. Over a few chunks the far forms draw under
+// 60 % of the triangles. Nothing else has a far form.
+TEST(ChunkDressing, TreesAndModelsTurnToAFarFormBeyondTheirSwitch) {
+    struct Switch {
+        const char* what;
+        float at, far_to;
+        long near_triangles = 0, far_triangles = 0;
+        int model_far_forms = 0;
+    };
+    for (int64_t seed : {3, 4}) {  // the fantasy pack, the mega pack
+        TestGround ground;
+        ground.seed = seed;
+        ChunkDressing d(ground);
+        Switch switches[] = {{"trees and trunked models", ChunkDressing::FAR_RANGE, 0.0f},
+                             {"models without a trunk", ChunkDressing::SMALL_FAR_RANGE, ChunkDressing::SMALL_RANGE}};
+        auto switch_at = [&](float range) -> Switch* {
+            for (Switch& sw : switches)
+                if (sw.at == range) return &sw;
+            return nullptr;
+        };
+        for (int cx = 0; cx < 3; ++cx) {
+            Dressed out = dress(d, cx, 1);
+            const std::set<const eng::Mesh*> stand_ins{shared(d, "tree0_shadow").get(),
+                                                       shared(d, "tree1_shadow").get()};
+            const auto& list = out.multimeshes;
+            for (size_t i = 0; i < list.size(); ++i) {
+                const bool far = list[i]->visibility_range_begin > 0;
+                EXPECT_EQ(far, i > 0 && switch_at(list[i - 1]->visibility_range) != nullptr)
+                    << "seed " << seed << ": a far form must follow its near form, and only it";
+                Switch* sw = switch_at(list[i]->visibility_range);
+                if (!sw) continue;
+                ASSERT_LT(i + 1, list.size());
+                const eng::MultiMeshInstance3D &fine = *list[i], &coarse = *list[i + 1];
+                EXPECT_EQ(coarse.visibility_range_begin, sw->at) << "seed " << seed << " " << sw->what;
+                EXPECT_EQ(coarse.visibility_range, sw->far_to) << "seed " << seed << " " << sw->what;
+                EXPECT_EQ(origins(coarse), origins(fine)) << "seed " << seed << " " << sw->what;
+                EXPECT_EQ(coarse.material_override, fine.material_override) << "seed " << seed << " " << sw->what;
+                EXPECT_FALSE(coarse.shadow_only) << "seed " << seed << " " << sw->what;
+                EXPECT_EQ(coarse.cast_shadow, fine.cast_shadow) << "seed " << seed << " " << sw->what;
+                const long n_fine = eng::mesh_triangles(*fine.multimesh->mesh);
+                const long n_coarse = eng::mesh_triangles(*coarse.multimesh->mesh);
+                EXPECT_LE(n_coarse, n_fine) << "seed " << seed << " " << sw->what;
+                sw->near_triangles += n_fine * fine.multimesh->instance_count();
+                sw->far_triangles += n_coarse * coarse.multimesh->instance_count();
+                sw->model_far_forms += !stand_ins.count(coarse.multimesh->mesh.get());
+            }
+        }
+        for (const Switch& sw : switches) {
+            EXPECT_GT(sw.model_far_forms, 0) << "seed " << seed << " " << sw.what;
+            EXPECT_LT(sw.far_triangles * 5, sw.near_triangles * 3)
+                << "seed " << seed << " " << sw.what << ": " << sw.far_triangles << " of " << sw.near_triangles;
+        }
     }
 }
 

@@ -114,7 +114,14 @@ TEST_F(Streaming, ChunkNodesHoldGroundCollisionAndWater) {
         auto* c = w.chunks->find_chunk(cx, cz);
         ASSERT_TRUE(c);
         EXPECT_EQ(c->node->name(), eng::format("Chunk_%d_%d", cx, cz));
-        EXPECT_TRUE(c->node->get_node("TerrainMesh"));
+        // The ground is drawn fine up to FAR_GROUND_RANGE and coarse beyond.
+        auto* near = dynamic_cast<eng::MeshInstance3D*>(c->node->get_node("TerrainMesh"));
+        auto* far = dynamic_cast<eng::MeshInstance3D*>(c->node->get_node("TerrainFarMesh"));
+        ASSERT_TRUE(near && far);
+        EXPECT_EQ(near->visibility_range, tv::Terrain::FAR_GROUND_RANGE);
+        EXPECT_EQ(near->visibility_range_begin, 0.0f);
+        EXPECT_EQ(far->visibility_range_begin, tv::Terrain::FAR_GROUND_RANGE);
+        EXPECT_EQ(far->visibility_range, 0.0f);
         bool wet = w.world->terrain.chunk_min_height(cx, cz) < tv::Terrain::LAKE_LEVEL + 0.1f;
         EXPECT_EQ(c->node->get_node("Brine") != nullptr, wet) << cx << "," << cz;
     }

@@ -84,6 +84,57 @@ TEST(Terrain, ChunkMeshTrianglesFaceUpWithClockwiseFrontFaces) {
     EXPECT_EQ(s.material, tv::AccessKey::_terrain_mat(t));
 }
 
+// The far mesh of a hilly chunk: a quarter of the ground's triangles plus its skirts (under 40 %
+// of the near mesh), all facing up or out of the chunk; at every fine vertex of each edge it spans
+// from below the lower to the higher of the fine edge (a near neighbour's) and the coarse edge (a
+// far neighbour's), so no seam opens whichever way the neighbour is drawn; its ground vertices
+// are the fine ones.
+TEST(Terrain, FarChunkMeshIsCoarserAndItsSkirtsCloseEverySeam) {
+    Terrain t;
+    const int cx = 0, cz = -1, res = t.chunk_res, n = res + 1;  // over the hill
+    auto near = t.build_chunk_mesh(cx, cz);
+    auto far = Terrain::far_chunk_mesh(*near, res);
+    const eng::Surface& f = far->surfaces().at(0);
+    EXPECT_LT(f.indices.size() * 5, near->surfaces()[0].indices.size() * 2);
+    EXPECT_EQ(f.material, near->surfaces()[0].material);
+    const std::vector<float>& h = tv::AccessKey::_chunk_heights(t).at({cx, cz});
+    const float c = t.cell(), ox = Terrain::CHUNK * cx, oz = Terrain::CHUNK * cz;
+    const eng::Vec3 centre(ox + Terrain::CHUNK / 2, 0, oz + Terrain::CHUNK / 2);
+    for (size_t k = 0; k < f.indices.size(); k += 3) {
+        eng::Vec3 a = f.positions[f.indices[k]], b = f.positions[f.indices[k + 1]], d = f.positions[f.indices[k + 2]];
+        const eng::Vec3 front = -glm::cross(b - a, d - a);  // clockwise front faces
+        if (std::abs(front.y) > 1e-6f) {
+            EXPECT_GT(front.y, 0.0f) << "ground triangle " << k / 3;
+        } else {
+            const eng::Vec3 out = (a + b + d) / 3.0f - centre;
+            EXPECT_GT(front.x * out.x + front.z * out.z, 0.0f) << "skirt triangle " << k / 3;
+        }
+    }
+    // The span of the far mesh at a point of an edge.
+    auto span = [&](float x, float z) {
+        std::pair<float, float> lo_hi{INFINITY, -INFINITY};
+        for (const eng::Vec3& p : f.positions)
+            if (std::abs(p.x - x) < 1e-3f && std::abs(p.z - z) < 1e-3f)
+                lo_hi = {std::min(lo_hi.first, p.y), std::max(lo_hi.second, p.y)};
+        return lo_hi;
+    };
+    struct Edge { const char* name; int i0, j0, di, dj; };
+    const Edge edges[] = {{"north", 0, 0, 1, 0}, {"east", res, 0, 0, 1}, {"south", 0, res, 1, 0}, {"west", 0, 0, 0, 1}};
+    float steepest = 0.0f;
+    for (const Edge& e : edges)
+        for (int k = 0; k <= res; ++k) {
+            auto fine = [&](int at) { return h[size_t(e.j0 + e.dj * at) * n + size_t(e.i0 + e.di * at)]; };
+            const float own = fine(k), coarse = k % 2 ? 0.5f * (fine(k - 1) + fine(k + 1)) : own;
+            steepest = std::max(steepest, std::abs(own - coarse));
+            const int i = e.i0 + e.di * k, j = e.j0 + e.dj * k;
+            const auto [lo, hi] = span(ox + float(i) * c, oz + float(j) * c);
+            EXPECT_LE(lo, std::min(own, coarse) - 0.25f) << e.name << " " << k;
+            EXPECT_GE(hi, std::max(own, coarse) - 1e-4f) << e.name << " " << k;
+            if (k % 2 == 0) EXPECT_NEAR(hi, own, 1e-4f) << e.name << " " << k << ": the ground vertex keeps its height";
+        }
+    EXPECT_GT(steepest, 0.01f) << "a chunk whose edges are not all straight shows the seam";
+}
+
 TEST(Terrain, SameManifestSameGround) {
     eng::Variant m = manifest_with({region("forest", 0, 0), region("glass", 300, 0)});
     Terrain a, b;
