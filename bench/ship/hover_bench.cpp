@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/render/camera_math.h"
+#include "engine/render/mesh_coarse.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/camera_3d.h"
 #include "engine/scene/cpu_particles_3d.h"
@@ -60,13 +61,6 @@ Frame frame_ms(eng::App& app, eng::SceneTree& tree, const std::function<void()>&
     return {tvbench::median(wall), stats.draw_calls, stats.triangles};
 }
 
-long triangles(const eng::Mesh& mesh, int instances) {
-    long n = 0;
-    for (const eng::Surface& s : mesh.surfaces())
-        n += long(s.indices.empty() ? s.positions.size() : s.indices.size()) / 3 * instances;
-    return n;
-}
-
 // The triangles the current camera draws (in its view and visibility ranges), by the distance of
 // their bounds' centre, and those of instanced meshes (the chunks' flora).
 void print_view_triangles(eng::SceneTree& tree, const char* view) {
@@ -83,10 +77,10 @@ void print_view_triangles(eng::SceneTree& tree, const char* view) {
         long n = 0;
         if (item.multimesh && item.multimesh->mesh) {
             item.multimesh->bounds(lo, hi);
-            n = triangles(*item.multimesh->mesh, item.multimesh->draw_count());
+            n = eng::mesh_triangles(*item.multimesh->mesh) * item.multimesh->draw_count();
         } else if (item.mesh) {
             item.mesh->bounds(lo, hi);
-            n = triangles(*item.mesh, 1);
+            n = eng::mesh_triangles(*item.mesh);
         } else {
             continue;
         }
