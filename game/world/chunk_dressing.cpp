@@ -227,8 +227,7 @@ void ChunkDressing::decor(int cx, int cz, eng::Node& chunk) {
                 return ProcAssets::tree_mesh(fixed, variant, stand_in);
             });
         };
-        // The trees sway, so their shadow is drawn every frame: from a coarser stand-in, which is
-        // also their far form.
+        // The trees cast their shadow from a coarser stand-in, which is also their far form.
         _multimesh(chunk, tree_mesh(false), trees, NEAR_FORM, Shadow::None);
         _multimesh(chunk, tree_mesh(true), trees, FAR_FORM, Shadow::None);
         _multimesh(chunk, tree_mesh(true), trees, {}, Shadow::Only);
