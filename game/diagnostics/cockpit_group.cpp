@@ -59,14 +59,15 @@ eng::Task<void> run_cockpit_group(SelfTest& t, World& world) {
         co_await eng::wait(0.8, true);
         cabin = dynamic_cast<ShipInterior*>(Interior::current);
     }
+    // The walker is made once the fade to black is over, which slow frames stretch.
+    eng::Ref<ShipInterior> alive = cabin;
+    if (cabin) co_await entered(alive);
+    cabin = alive.get();
     FpsBody* walker = cabin ? cabin->body.get() : nullptr;
     if (!cabin || !walker) {
         t.check(false, "cabine : le joueur est à bord");
         co_return;
     }
-    eng::Ref<ShipInterior> alive = cabin;
-    co_await entered(alive);
-    if (!alive.get()) co_return;
     CockpitRun run{t, world, alive};
     run.boarding = cabin->exterior_pos;
     Hud* hud = Hud::current();
