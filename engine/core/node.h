@@ -30,6 +30,23 @@ void run_task(const std::shared_ptr<TaskState>& state, std::coroutine_handle<> f
 
 enum class ProcessMode { Inherit, Pausable, WhenPaused, Always, Disabled };
 
+// The engine classes that the per-frame walks over the whole tree look for (the world's drawing,
+// the interface's layout and drawing). A node tells which of them it is through one virtual
+// call: a dynamic_cast per node and class walks the type hierarchy and compares type names, and
+// on a planet's thousands of nodes that was a sixth of the main thread's frame.
+enum NodeKind : uint32_t {
+    NODE_KIND_3D = 1u << 0,
+    NODE_KIND_VISUAL_3D = 1u << 1,
+    NODE_KIND_CAMERA_3D = 1u << 2,
+    NODE_KIND_WORLD_ENVIRONMENT = 1u << 3,
+    NODE_KIND_SUB_VIEWPORT = 1u << 4,
+    NODE_KIND_CANVAS_ITEM = 1u << 5,
+    NODE_KIND_CONTROL = 1u << 6,
+    NODE_KIND_CONTAINER = 1u << 7,
+    NODE_KIND_CANVAS_LAYER = 1u << 8,
+    NODE_KIND_GUI_VIEW = 1u << 9,
+};
+
 class Node : public Object {
 public:
     Node();
@@ -112,12 +129,17 @@ public:
     // (null only when no scene tree exists at all).
     Tween* create_tween();
 
+    // The NodeKind bits of this node's class and of the classes it derives from.
+    virtual uint32_t kinds() const { return 0; }
+
     // --- overridable calls ---
     virtual void enter_tree() {}
     virtual void ready() {}
     virtual void exit_tree() {}
-    virtual void process(double dt) {}
-    virtual void physics_process(double dt) {}
+    // The base ones do nothing, and the tree stops calling a node's once it has met them: most
+    // nodes of a planet never process.
+    virtual void process(double dt) { _process_empty = true; }
+    virtual void physics_process(double dt) { _physics_empty = true; }
     virtual void input(InputEvent& ev) {}
     virtual void unhandled_input(InputEvent& ev) {}
 
@@ -146,11 +168,23 @@ private:
     ProcessMode _process_mode = ProcessMode::Inherit;
     bool _process_on = true;
     bool _physics_on = true;
+    bool _process_empty = false;
+    bool _physics_empty = false;
     bool _input_on = true;
     int _priority = 0;
     uint64_t _tree_order = 0;  // position in a depth-first walk, numbered by the tree on demand
     std::vector<std::shared_ptr<TaskState>> _tasks;
 };
+
+// dynamic_cast for the classes that have a NodeKind (their KIND).
+template <class T>
+T* node_cast(Node* n) {
+    return n && (n->kinds() & T::KIND) ? static_cast<T*>(n) : nullptr;
+}
+template <class T>
+const T* node_cast(const Node* n) {
+    return n && (n->kinds() & T::KIND) ? static_cast<const T*>(n) : nullptr;
+}
 
 template <class T>
 T* Node::find_child_of_type(bool recursive) const {

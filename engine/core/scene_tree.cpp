@@ -186,7 +186,7 @@ void SceneTree::physics_tick() {
     ProcessList list = _process_list();
     for (const auto& ref : *list) {
         Node* n = ref.get();
-        if (!n || !n->is_physics_processing() || !runs_now(n)) continue;
+        if (!n || n->_physics_empty || !n->is_physics_processing() || !runs_now(n)) continue;
         n->physics_process(tick);
     }
 }
@@ -197,7 +197,7 @@ void SceneTree::step_process(double dt) {
     ProcessList list = _process_list();
     for (const auto& ref : *list) {
         Node* n = ref.get();
-        if (!n || !n->is_processing() || !runs_now(n)) continue;
+        if (!n || n->_process_empty || !n->is_processing() || !runs_now(n)) continue;
         n->process(dt);
     }
     // Timers fire after the nodes have processed, in creation order.

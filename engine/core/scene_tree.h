@@ -103,6 +103,8 @@ public:
     Signal<Node*> node_removing;
 
     int tween_count() const { return int(_tweens.size()); }
+    // Goes up whenever a node enters, leaves or moves among its siblings.
+    uint64_t structure_version() const { return _structure_version; }
 
 private:
     friend class Node;

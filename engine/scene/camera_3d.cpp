@@ -7,7 +7,7 @@ namespace eng {
 Node* world_root_of(const Node* n) {
     Node* top = const_cast<Node*>(n);
     for (Node* p = n->parent(); p; p = p->parent()) {
-        if (dynamic_cast<SubViewport*>(p)) return p;
+        if (node_cast<SubViewport>(p)) return p;
         top = p;
     }
     return top;
@@ -16,9 +16,9 @@ Node* world_root_of(const Node* n) {
 void Camera3D::make_current() {
     Node* root = world_root_of(this);
     std::function<void(Node*)> clear = [&](Node* n) {
-        if (auto* c = dynamic_cast<Camera3D*>(n); c && c != this) c->_current = false;
+        if (auto* c = node_cast<Camera3D>(n); c && c != this) c->_current = false;
         for (Node* child : n->children())
-            if (!dynamic_cast<SubViewport*>(child)) clear(child);
+            if (!node_cast<SubViewport>(child)) clear(child);
     };
     clear(root);
     _current = true;

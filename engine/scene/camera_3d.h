@@ -11,6 +11,8 @@ namespace eng {
 
 class Camera3D : public Node3D {
 public:
+    static constexpr uint32_t KIND = NODE_KIND_CAMERA_3D;
+    uint32_t kinds() const override { return Node3D::kinds() | KIND; }
     enum class Projection { Perspective, Orthogonal };
 
     Camera3D() : Node3D("Camera3D") {}

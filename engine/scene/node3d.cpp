@@ -8,8 +8,8 @@ namespace {
 // The nearest 3D ancestor within the same world: an off-screen view starts a world of its own.
 const Node3D* parent_3d(const Node* n) {
     for (Node* p = n->parent(); p; p = p->parent()) {
-        if (dynamic_cast<SubViewport*>(p)) return nullptr;
-        if (auto* p3 = dynamic_cast<Node3D*>(p)) return p3;
+        if (node_cast<SubViewport>(p)) return nullptr;
+        if (auto* p3 = node_cast<Node3D>(p)) return p3;
     }
     return nullptr;
 }

@@ -8,6 +8,8 @@ namespace eng {
 
 class VisualInstance3D : public Node3D {
 public:
+    static constexpr uint32_t KIND = NODE_KIND_VISUAL_3D;
+    uint32_t kinds() const override { return Node3D::kinds() | KIND; }
     using Node3D::Node3D;
     unsigned layers = 1;
     void set_layer_mask_value(int layer_number, bool on);  // layer_number from 1

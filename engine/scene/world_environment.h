@@ -9,6 +9,8 @@ namespace eng {
 
 class WorldEnvironment : public Node3D {
 public:
+    static constexpr uint32_t KIND = NODE_KIND_WORLD_ENVIRONMENT;
+    uint32_t kinds() const override { return Node3D::kinds() | KIND; }
     WorldEnvironment() : Node3D("WorldEnvironment") {}
     explicit WorldEnvironment(std::shared_ptr<Environment> env)
         : Node3D("WorldEnvironment"), environment(std::move(env)) {}

@@ -24,43 +24,58 @@ RenderTarget& window_target() {
     return target;
 }
 
-// Visits the nodes of one world: invisible 3D branches and other views are left out.
-void walk_world(Node* n, const std::function<void(Node*)>& visit, const std::function<void(SubViewport*)>& view) {
+// The nodes of one world in tree order, and the off-screen views met on the way: invisible 3D
+// branches and the views' own nodes are left out. A frame walks the window's world once.
+struct WorldWalk {
+    std::vector<Node*> nodes;
+    std::vector<SubViewport*> views;
+};
+
+void walk_into(Node* n, WorldWalk& out) {
     for (int i = 0; i < n->child_count(); ++i) {  // by index: no copy of the child list per node
         Node* c = n->child(i);
-        if (auto* sv = dynamic_cast<SubViewport*>(c)) {
-            if (view) view(sv);
+        if (auto* sv = node_cast<SubViewport>(c)) {
+            out.views.push_back(sv);
             continue;
         }
-        if (auto* n3 = dynamic_cast<Node3D*>(c); n3 && !n3->visible()) continue;
-        visit(c);
-        walk_world(c, visit, view);
+        if (auto* n3 = node_cast<Node3D>(c); n3 && !n3->visible()) continue;
+        out.nodes.push_back(c);
+        walk_into(c, out);
     }
 }
 
-void render_views(Node* world_root, double time, uint64_t frame) {
-    walk_world(world_root, [](Node*) {}, [&](SubViewport* sv) {
-        render_views(sv, time, frame);
-        if (sv->needs_update(frame)) sv->render(time);
-    });
+WorldWalk walk_world(Node* world_root) {
+    WorldWalk walk;
+    if (world_root) walk_into(world_root, walk);
+    return walk;
 }
 
-}  // namespace
+void render_views(const std::vector<SubViewport*>& views, double time, uint64_t frame) {
+    for (SubViewport* sv : views) {
+        render_views(walk_world(sv).views, time, frame);
+        if (sv->needs_update(frame)) sv->render(time);
+    }
+}
 
-RenderScene collect_world(Node* world_root, Camera3D*& camera) {
+Ref<Camera3D>& last_window_camera() {
+    static Ref<Camera3D> camera;
+    return camera;
+}
+
+RenderScene collect_walked(const std::vector<Node*>& nodes, Camera3D*& camera) {
     RenderScene scene;
     Camera3D* first = nullptr;
     camera = nullptr;
     WorldEnvironment* world_env = nullptr;
-    walk_world(world_root, [&](Node* n) {
-        if (auto* v = dynamic_cast<VisualInstance3D*>(n)) v->add_to_scene(scene);
-        else if (auto* c = dynamic_cast<Camera3D*>(n)) {
+    for (Node* n : nodes) {
+        if (auto* v = node_cast<VisualInstance3D>(n)) v->add_to_scene(scene);
+        else if (auto* c = node_cast<Camera3D>(n)) {
             if (!first) first = c;
             if (c->current() && !camera) camera = c;
-        } else if (auto* e = dynamic_cast<WorldEnvironment*>(n); e && !world_env) {
+        } else if (auto* e = node_cast<WorldEnvironment>(n); e && !world_env) {
             world_env = e;
         }
-    }, nullptr);
+    }
     if (!camera) camera = first;
     if (camera) {
         scene.camera = camera->params();
@@ -70,24 +85,9 @@ RenderScene collect_world(Node* world_root, Camera3D*& camera) {
     return scene;
 }
 
-Camera3D* current_camera(Node* world_root) {
-    if (!world_root) return nullptr;
-    Camera3D* first = nullptr;
-    Camera3D* current = nullptr;
-    walk_world(world_root, [&](Node* n) {
-        if (auto* c = dynamic_cast<Camera3D*>(n)) {
-            if (!first) first = c;
-            if (c->current() && !current) current = c;
-        }
-    }, nullptr);
-    return current ? current : first;
-}
-
-bool render_world(Node* world_root, RenderTarget& target, unsigned output_fbo, int width, int height,
-                  const Vec4& clear_color, double time, bool screen_space_aa, float resolution_scale,
-                  Camera3D* through) {
-    Camera3D* camera = nullptr;
-    RenderScene scene = collect_world(world_root, camera);
+bool render_collected(RenderScene scene, Camera3D* camera, RenderTarget& target, unsigned output_fbo, int width,
+                      int height, const Vec4& clear_color, double time, bool screen_space_aa, float resolution_scale,
+                      Camera3D* through) {
     if (through) {
         camera = through;
         scene.camera = through->params();
@@ -105,6 +105,34 @@ bool render_world(Node* world_root, RenderTarget& target, unsigned output_fbo, i
     return true;
 }
 
+}  // namespace
+
+RenderScene collect_world(Node* world_root, Camera3D*& camera) {
+    return collect_walked(walk_world(world_root).nodes, camera);
+}
+
+Camera3D* current_camera(Node* world_root) {
+    Camera3D* first = nullptr;
+    for (Node* n : walk_world(world_root).nodes) {
+        if (auto* c = node_cast<Camera3D>(n)) {
+            if (c->current()) return c;
+            if (!first) first = c;
+        }
+    }
+    return first;
+}
+
+Camera3D* window_camera() { return last_window_camera().get(); }
+
+bool render_world(Node* world_root, RenderTarget& target, unsigned output_fbo, int width, int height,
+                  const Vec4& clear_color, double time, bool screen_space_aa, float resolution_scale,
+                  Camera3D* through) {
+    Camera3D* camera = nullptr;
+    RenderScene scene = collect_world(world_root, camera);
+    return render_collected(std::move(scene), camera, target, output_fbo, width, height, clear_color, time,
+                            screen_space_aa, resolution_scale, through);
+}
+
 void render_scene_tree(SceneTree& tree, int width, int height, const Vec4& clear_color, int msaa,
                        bool screen_space_aa) {
     if (!gl_context_alive()) return;
@@ -115,14 +143,18 @@ void render_scene_tree(SceneTree& tree, int width, int height, const Vec4& clear
     last_frame = time;
     Renderer::get().effects_divisor = window_resolution().effects_divisor();
     static uint64_t frames = 0;
-    render_views(tree.root(), time, frames++);
+    const WorldWalk walk = walk_world(tree.root());
+    render_views(walk.views, time, frames++);
     GLint output = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &output);
     float scale = window_resolution().scale();
     window_target().ensure(std::max(int(std::lround(width * scale)), 1), std::max(int(std::lround(height * scale)), 1),
                            msaa);
-    render_world(tree.root(), window_target(), unsigned(output), width, height, clear_color, time, screen_space_aa,
-                 scale);
+    Camera3D* camera = nullptr;
+    RenderScene scene = collect_walked(walk.nodes, camera);
+    last_window_camera() = camera;
+    render_collected(std::move(scene), camera, window_target(), unsigned(output), width, height, clear_color, time,
+                     screen_space_aa, scale, nullptr);
 }
 
 double render_time() {

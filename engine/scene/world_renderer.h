@@ -13,6 +13,9 @@ class Camera3D;
 RenderScene collect_world(Node* world_root, Camera3D*& camera);
 // The camera the world renders through: its current camera, else its first one; null without any.
 Camera3D* current_camera(Node* world_root);
+// The camera the window's world was last drawn through, without walking the world again (null
+// before the first frame, or when that world had no camera).
+Camera3D* window_camera();
 // Renders that world into output_fbo (of width x height) through target, which is sized to that
 // times resolution_scale (false when the world has no camera). A camera given as through replaces
 // the world's current one (its environment too, when it has one).

@@ -14,8 +14,8 @@ void CanvasItem::set_visible(bool v) {
 
 bool CanvasItem::is_visible_in_tree() const {
     for (const Node* n = this; n; n = n->parent()) {
-        if (auto* c = dynamic_cast<const CanvasItem*>(n); c && !c->_visible) return false;
-        if (auto* l = dynamic_cast<const CanvasLayer*>(n); l && !l->visible) return false;
+        if (auto* c = node_cast<CanvasItem>(n); c && !c->_visible) return false;
+        if (auto* l = node_cast<CanvasLayer>(n); l && !l->visible) return false;
     }
     return true;
 }

@@ -18,6 +18,8 @@ enum class VAlign { Top, Center, Bottom };
 
 class CanvasItem : public Node {
 public:
+    static constexpr uint32_t KIND = NODE_KIND_CANVAS_ITEM;
+    uint32_t kinds() const override { return 0 | KIND; }
     using Node::Node;
 
     bool visible() const { return _visible; }
@@ -86,6 +88,8 @@ private:
 // layer 0) and get input first. offset and scale move the whole layer.
 class CanvasLayer : public Node {
 public:
+    static constexpr uint32_t KIND = NODE_KIND_CANVAS_LAYER;
+    uint32_t kinds() const override { return 0 | KIND; }
     using Node::Node;
     int layer = 1;
     bool visible = true;

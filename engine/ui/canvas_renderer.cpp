@@ -179,7 +179,7 @@ void CanvasRenderer::draw_control(Control* c, const CanvasTransform& xf, Color m
     Color self = color_mul(mod, c->self_modulate());
     push(c->recorded(), xf, self, clip);
     for (Node* n : c->children()) {
-        auto* child = dynamic_cast<Control*>(n);
+        auto* child = node_cast<Control>(n);
         if (child && !child->top_level) draw_control(child, xf.child(*child), mod, clip);
     }
     push(c->recorded_overlay(), xf, self, clip);
@@ -214,7 +214,7 @@ void CanvasRenderer::draw_gui(Gui& gui, int width, int height) {
         if (!r.control->is_visible_in_tree()) continue;
         Color mod = white;
         for (Node* n = r.control->parent(); n; n = n->parent())
-            if (auto* ci = dynamic_cast<CanvasItem*>(n)) mod = color_mul(mod, ci->modulate());
+            if (auto* ci = node_cast<CanvasItem>(n)) mod = color_mul(mod, ci->modulate());
         draw_control(r.control, r.parent.child(*r.control), mod, std::nullopt);
     }
     for (Control* p : gui.popups()) draw_control(p, gui.transform_of(p), white, std::nullopt);

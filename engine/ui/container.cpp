@@ -53,7 +53,7 @@ Container::Container(std::string name) : Control(std::move(name)) { mouse_filter
 std::vector<Control*> Container::sortable_children() const {
     std::vector<Control*> out;
     for (Node* n : children()) {
-        auto* c = dynamic_cast<Control*>(n);
+        auto* c = node_cast<Control>(n);
         if (c && c->visible() && !c->top_level) out.push_back(c);
     }
     return out;

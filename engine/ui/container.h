@@ -7,6 +7,8 @@ namespace eng {
 
 class Container : public Control {
 public:
+    static constexpr uint32_t KIND = NODE_KIND_CONTAINER;
+    uint32_t kinds() const override { return Control::kinds() | KIND; }
     Container();
     explicit Container(std::string name);
     std::vector<std::string> theme_types() const override { return {"Container"}; }

@@ -80,9 +80,9 @@ Control::Control() : Control("Control") {}
 Control::Control(std::string name) : CanvasItem(std::move(name)) {}
 Control::~Control() = default;
 
-Control* Control::parent_control() const { return dynamic_cast<Control*>(parent()); }
+Control* Control::parent_control() const { return node_cast<Control>(parent()); }
 
-bool Control::placed_by_container() const { return !top_level && dynamic_cast<Container*>(parent()) != nullptr; }
+bool Control::placed_by_container() const { return !top_level && node_cast<Container>(parent()) != nullptr; }
 
 Vec2 Control::global_position() const {
     Vec2 p = _pos;
@@ -227,7 +227,7 @@ void Control::layout(Vec2 parent_size) {
     if (!placed_by_container()) update_rect_from_anchors(parent_size);
     sort_children();
     for (Node* n : children()) {
-        auto* c = dynamic_cast<Control*>(n);
+        auto* c = node_cast<Control>(n);
         if (c && c->visible() && !c->top_level) c->layout(_size);
     }
 }
@@ -284,7 +284,7 @@ void Control::set_theme(std::shared_ptr<Theme> theme) {
 
 void Control::propagate_theme_changed() {
     walk([](Node* n) {
-        if (auto* c = dynamic_cast<Control*>(n)) c->on_theme_changed();
+        if (auto* c = node_cast<Control>(n)) c->on_theme_changed();
     });
 }
 
@@ -337,7 +337,7 @@ T Control::lookup(F&& find, T fallback) const {
     std::vector<std::string> types = theme_types();
     if (!theme_type_variation.empty()) types.insert(types.begin(), theme_type_variation);
     for (const Node* n = this; n; n = n->parent()) {
-        auto* c = dynamic_cast<const Control*>(n);
+        auto* c = node_cast<Control>(n);
         if (!c || !c->_theme) continue;
         for (const std::string& t : types)
             if (auto v = find(*c->_theme, t)) return *v;
@@ -385,7 +385,7 @@ int Control::get_theme_font_size(const std::string& name) const {
     int size = lookup([&](const Theme& th, const std::string& t) { return th.font_size(t, name); }, 0);
     if (size > 0) return size;
     for (const Node* n = this; n; n = n->parent())
-        if (auto* c = dynamic_cast<const Control*>(n); c && c->_theme && c->_theme->default_font_size > 0)
+        if (auto* c = node_cast<Control>(n); c && c->_theme && c->_theme->default_font_size > 0)
             return c->_theme->default_font_size;
     return Theme::builtin()->default_font_size;
 }
@@ -403,7 +403,7 @@ std::shared_ptr<Font> Control::get_theme_font(const std::string& name) const {
         std::shared_ptr<Font>());
     if (font) return font;
     for (const Node* n = this; n; n = n->parent())
-        if (auto* c = dynamic_cast<const Control*>(n); c && c->_theme && c->_theme->default_font)
+        if (auto* c = node_cast<Control>(n); c && c->_theme && c->_theme->default_font)
             return c->_theme->default_font;
     return Font::get_default();
 }

@@ -45,6 +45,8 @@ enum SizeFlags : int {
 
 class Control : public CanvasItem {
 public:
+    static constexpr uint32_t KIND = NODE_KIND_CONTROL;
+    uint32_t kinds() const override { return CanvasItem::kinds() | KIND; }
     Control();
     explicit Control(std::string name);
     ~Control() override;

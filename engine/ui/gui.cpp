@@ -36,31 +36,15 @@ Control* hit(Control* c, Vec2 p, const CanvasTransform& xf) {
     if (c->clip_contents && !inside) return nullptr;
     auto kids = c->children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-        auto* child = dynamic_cast<Control*>(*it);
+        auto* child = node_cast<Control>(*it);
         if (!child || child->top_level) continue;
         if (Control* h = hit(child, p, xf.child(*child))) return h;
     }
     return inside && c->mouse_filter != MouseFilter::Ignore ? c : nullptr;
 }
 
-void collect(Node* n, int layer, const CanvasLayer* on, std::vector<Gui::CanvasRoot>& out, std::vector<GuiView*>* views) {
-    for (int i = 0; i < n->child_count(); ++i) {  // by index: no copy of the child list per node
-        Node* child = n->child(i);
-        if (auto* v = dynamic_cast<GuiView*>(child)) {
-            if (views) views->push_back(v);
-            continue;
-        }
-        if (auto* l = dynamic_cast<CanvasLayer*>(child)) {
-            if (l->visible) collect(l, l->layer, l, out, views);
-            continue;
-        }
-        auto* c = dynamic_cast<Control*>(child);
-        if (c && !c->top_level && !dynamic_cast<Control*>(n)) {
-            out.push_back({c, layer, {Vec2(on ? on->scale : 1.0f), on ? on->offset : Vec2(0.0f)}});
-        }
-        // Controls below non-control nodes inside it start canvas roots of their own.
-        collect(child, layer, on, out, views);
-    }
+bool layers_visible(const std::vector<const CanvasLayer*>& layers) {
+    return std::all_of(layers.begin(), layers.end(), [](const CanvasLayer* l) { return l->visible; });
 }
 
 }  // namespace
@@ -81,14 +65,14 @@ CanvasTransform Gui::transform_of(const Control* control) const {
     const CanvasLayer* layer = nullptr;
     bool top = false;
     for (const Node* n = control; n && !top; n = n->parent()) {
-        auto* c = dynamic_cast<const Control*>(n);
+        auto* c = node_cast<Control>(n);
         if (!c) break;
         chain.push_back(c);
         top = c->top_level;
     }
     if (!top && !chain.empty())
-        for (const Node* n = chain.back()->parent(); n && !dynamic_cast<const GuiView*>(n); n = n->parent())
-            if ((layer = dynamic_cast<const CanvasLayer*>(n))) break;
+        for (const Node* n = chain.back()->parent(); n && !node_cast<GuiView>(n); n = n->parent())
+            if ((layer = node_cast<CanvasLayer>(n))) break;
     CanvasTransform xf = layer_transform(layer, _content_scale);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) xf = xf.child(**it);
     return xf;
@@ -96,7 +80,7 @@ CanvasTransform Gui::transform_of(const Control* control) const {
 
 Gui* Gui::of(const Control* control, bool create) {
     for (const Node* n = control; n; n = n->parent())
-        if (auto* v = dynamic_cast<const GuiView*>(n)) return &const_cast<GuiView*>(v)->gui();
+        if (auto* v = node_cast<GuiView>(n)) return &const_cast<GuiView*>(v)->gui();
     SceneTree* tree = control->tree();
     if (!tree) return nullptr;
     return create ? &for_tree(*tree) : find_for_tree(*tree);
@@ -133,15 +117,54 @@ void Gui::accept_current_event() {
     if (g_current_event) g_current_event->handled = true;
 }
 
-std::vector<Gui::CanvasRoot> Gui::canvas_roots(std::vector<GuiView*>* views) const {
-    std::vector<CanvasRoot> out;
-    Node* r = root();
-    if (!r) return out;
-    if (auto* c = dynamic_cast<Control*>(r)) {
-        out.push_back({c, 0, {}});
-    } else {
-        collect(r, 0, nullptr, out, views);
+void Gui::_find(Node* n, std::vector<const CanvasLayer*>& layers) const {
+    for (int i = 0; i < n->child_count(); ++i) {  // by index: no copy of the child list per node
+        Node* child = n->child(i);
+        if (node_cast<GuiView>(child)) {
+            _found_views.push_back({child, layers});
+            continue;
+        }
+        if (auto* l = node_cast<CanvasLayer>(child)) {
+            layers.push_back(l);
+            _find(l, layers);
+            layers.pop_back();
+            continue;
+        }
+        auto* c = node_cast<Control>(child);
+        if (c && !c->top_level && !node_cast<Control>(n)) _found_roots.push_back({c, layers});
+        // Controls below non-control nodes inside it start canvas roots of their own.
+        _find(child, layers);
     }
+}
+
+void Gui::_refresh_found() const {
+    Node* r = root();
+    const SceneTree* tree = r ? r->tree() : nullptr;
+    if (tree && tree == _found_in && tree->structure_version() == _found_at) return;
+    _found_roots.clear();
+    _found_views.clear();
+    _found_in = tree;
+    _found_at = tree ? tree->structure_version() : 0;
+    if (!r) return;
+    std::vector<const CanvasLayer*> layers;
+    if (node_cast<Control>(r))
+        _found_roots.push_back({r, layers});
+    else
+        _find(r, layers);
+}
+
+std::vector<Gui::CanvasRoot> Gui::canvas_roots(std::vector<GuiView*>* views) const {
+    _refresh_found();
+    std::vector<CanvasRoot> out;
+    for (const Found& f : _found_roots) {
+        if (!layers_visible(f.layers)) continue;
+        const CanvasLayer* on = f.layers.empty() ? nullptr : f.layers.back();
+        out.push_back({static_cast<Control*>(f.node), on ? on->layer : 0,
+                       {Vec2(on ? on->scale : 1.0f), on ? on->offset : Vec2(0.0f)}});
+    }
+    if (views)
+        for (const Found& f : _found_views)
+            if (layers_visible(f.layers)) views->push_back(static_cast<GuiView*>(f.node));
     for (CanvasRoot& root : out) {
         root.parent.scale *= _content_scale;
         root.parent.offset *= _content_scale;
@@ -365,7 +388,7 @@ void Gui::show_tooltip(Control* owner) {
     panel->theme_type_variation = "TooltipPanel";
     panel->mouse_filter = MouseFilter::Ignore;
     for (const Node* n = owner; n; n = n->parent())
-        if (auto* c = dynamic_cast<const Control*>(n); c && c->theme()) {
+        if (auto* c = node_cast<Control>(n); c && c->theme()) {
             panel->set_theme(c->theme());
             break;
         }

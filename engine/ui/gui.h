@@ -77,6 +77,19 @@ private:
     void press_focus(Control* target);
     void hide_tooltip();
     void show_tooltip(Control* owner);
+    // What lies below the root, with the canvas layers it sits in (outermost first).
+    struct Found {
+        Node* node;  // a canvas root's control, or an off-screen view
+        std::vector<const CanvasLayer*> layers;
+    };
+    void _find(Node* n, std::vector<const CanvasLayer*>& layers) const;
+    // The search is kept while the tree's structure stays as it was: it walks every node,
+    // the world's thousands included, and the interface asks for it several times a frame.
+    void _refresh_found() const;
+
+    mutable std::vector<Found> _found_roots, _found_views;
+    mutable const SceneTree* _found_in = nullptr;
+    mutable uint64_t _found_at = 0;
 
     Ref<Node> _root;
     Vec2 _size{0.0f};
@@ -98,6 +111,8 @@ private:
 // size). The tree lays it out every frame; draw it with ui::draw_view.
 class GuiView : public Node {
 public:
+    static constexpr uint32_t KIND = NODE_KIND_GUI_VIEW;
+    uint32_t kinds() const override { return 0 | KIND; }
     explicit GuiView(std::string name = "GuiView", Vec2 size = Vec2(0.0f));
     Gui& gui() { return *_gui; }
     Vec2 size() const { return _gui->size(); }

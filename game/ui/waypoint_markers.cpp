@@ -104,7 +104,8 @@ WaypointMarkers::Placement WaypointMarkers::place(const eng::Camera3D& camera, e
 }
 
 void WaypointMarkers::draw() {
-    eng::Camera3D* camera = eng::current_camera(tree() ? tree()->root() : nullptr);
+    eng::Camera3D* camera = eng::window_camera();
+    if (!camera || camera->tree() != tree()) camera = eng::current_camera(tree() ? tree()->root() : nullptr);
     if (!camera) return;
     World* w = world.get();
     PlayerController* p = w ? w->player.get() : nullptr;
