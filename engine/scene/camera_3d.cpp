@@ -1,5 +1,6 @@
 #include "engine/scene/camera_3d.h"
 
+#include "engine/core/scene_tree.h"
 #include "engine/scene/sub_viewport.h"
 
 namespace eng {
@@ -13,15 +14,27 @@ Node* world_root_of(const Node* n) {
     return top;
 }
 
+namespace {
+void clear_other_cameras(Node* n, const Camera3D* keep) {
+    for (int i = 0; i < n->child_count(); ++i) {  // by index: no copy of the child list per node
+        Node* child = n->child(i);
+        if (node_cast<SubViewport>(child)) continue;
+        if (auto* c = node_cast<Camera3D>(child); c && c != keep) c->clear_current();
+        clear_other_cameras(child, keep);
+    }
+}
+}  // namespace
+
+// Views that follow a target make their camera current every frame: the walk over the whole
+// world is skipped when nothing could have made another camera current since the last one.
 void Camera3D::make_current() {
+    const SceneTree* t = tree();
+    if (_current && t && _made_current_structure == t->structure_version()) return;
     Node* root = world_root_of(this);
-    std::function<void(Node*)> clear = [&](Node* n) {
-        if (auto* c = node_cast<Camera3D>(n); c && c != this) c->_current = false;
-        for (Node* child : n->children())
-            if (!node_cast<SubViewport>(child)) clear(child);
-    };
-    clear(root);
+    if (auto* c = node_cast<Camera3D>(root); c && c != this) c->clear_current();
+    clear_other_cameras(root, this);
     _current = true;
+    _made_current_structure = t ? t->structure_version() : 0;
 }
 
 CameraParams Camera3D::params() const {

@@ -51,6 +51,9 @@ public:
 
 private:
     bool _current = false;
+    // The tree's structure when this camera last became current: while it holds and the camera
+    // is still current, no other camera of its world can be (making one current clears this one).
+    uint64_t _made_current_structure = 0;
     Vec2 _viewport_size{1280, 720};
 };
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "engine/render/gl_context.h"
 #include "engine/render/primitives.h"
 #include "engine/scene/camera_3d.h"
@@ -57,6 +61,41 @@ TEST(WorldCollect, ScenesBuildAndGatherWithoutGl) {
     render_scene_tree(tree, 64, 64, Vec4(0));  // nothing to do without GL, and no crash
     EXPECT_TRUE(view->get_image().empty());
     set_gl_context_alive(had_gl);
+}
+
+// A view that follows its target makes its camera current every frame; whatever happened in
+// between, its world ends with that one camera current.
+TEST(WorldCollect, MakeCurrentLeavesOneCurrentCameraPerWorld) {
+    struct Case {
+        const char* name;
+        std::function<void(Node& root, Camera3D& follow, Camera3D& other)> between;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](Node&, Camera3D&, Camera3D&) {}},
+        {"another camera made current", [](Node&, Camera3D&, Camera3D& other) { other.make_current(); }},
+        {"its own current cleared", [](Node&, Camera3D& follow, Camera3D&) { follow.clear_current(); }},
+        {"a current camera brought in", [](Node& root, Camera3D&, Camera3D&) {
+             auto arriving = std::make_unique<Camera3D>("Arriving");
+             arriving->make_current();  // current in its own detached world
+             root.add_child(std::move(arriving));
+         }},
+    };
+    for (const Case& c : cases) {
+        SceneTree tree;
+        Node* root = tree.root();
+        auto* follow = root->add_new_child<Camera3D>("Follow");
+        auto* other = root->add_new_child<Node3D>("Rig")->add_new_child<Camera3D>("Other");
+        follow->make_current();
+        c.between(*root, *follow, *other);
+        follow->make_current();
+        int current = 0;
+        root->walk([&](Node* n) {
+            if (auto* cam = dynamic_cast<Camera3D*>(n); cam && cam->current()) ++current;
+        });
+        EXPECT_TRUE(follow->current()) << c.name;
+        EXPECT_EQ(current, 1) << c.name;
+        EXPECT_EQ(current_camera(root), follow) << c.name;
+    }
 }
 
 }  // namespace
