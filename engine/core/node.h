@@ -33,7 +33,7 @@ enum class ProcessMode { Inherit, Pausable, WhenPaused, Always, Disabled };
 // The engine classes that the per-frame walks over the whole tree look for (the world's drawing,
 // the interface's layout and drawing). A node tells which of them it is through one virtual
 // call: a dynamic_cast per node and class walks the type hierarchy and compares type names, and
-// on a planet's thousands of nodes that was a sixth of the main thread's frame.
+// on a planet's thousands of nodes that was a quarter of the main thread's time.
 enum NodeKind : uint32_t {
     NODE_KIND_3D = 1u << 0,
     NODE_KIND_VISUAL_3D = 1u << 1,

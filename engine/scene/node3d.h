@@ -9,7 +9,7 @@ namespace eng {
 class Node3D : public Node {
 public:
     static constexpr uint32_t KIND = NODE_KIND_3D;
-    uint32_t kinds() const override { return 0 | KIND; }
+    uint32_t kinds() const override { return KIND; }
     Node3D() : Node("Node3D") {}
     explicit Node3D(std::string name) : Node(std::move(name)) {}
 

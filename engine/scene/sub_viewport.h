@@ -18,7 +18,7 @@ class Camera3D;
 class SubViewport : public Node {
 public:
     static constexpr uint32_t KIND = NODE_KIND_SUB_VIEWPORT;
-    uint32_t kinds() const override { return 0 | KIND; }
+    uint32_t kinds() const override { return KIND; }
     // WhenVisible: renders again only once something drew its last picture (a pane in view, the
     // interface), so a picture nobody looks at costs nothing; the first picture is always made.
     enum class UpdateMode { Disabled, Once, WhenVisible, Always };

@@ -19,7 +19,7 @@ enum class VAlign { Top, Center, Bottom };
 class CanvasItem : public Node {
 public:
     static constexpr uint32_t KIND = NODE_KIND_CANVAS_ITEM;
-    uint32_t kinds() const override { return 0 | KIND; }
+    uint32_t kinds() const override { return KIND; }
     using Node::Node;
 
     bool visible() const { return _visible; }
@@ -89,7 +89,7 @@ private:
 class CanvasLayer : public Node {
 public:
     static constexpr uint32_t KIND = NODE_KIND_CANVAS_LAYER;
-    uint32_t kinds() const override { return 0 | KIND; }
+    uint32_t kinds() const override { return KIND; }
     using Node::Node;
     int layer = 1;
     bool visible = true;

@@ -112,7 +112,7 @@ private:
 class GuiView : public Node {
 public:
     static constexpr uint32_t KIND = NODE_KIND_GUI_VIEW;
-    uint32_t kinds() const override { return 0 | KIND; }
+    uint32_t kinds() const override { return KIND; }
     explicit GuiView(std::string name = "GuiView", Vec2 size = Vec2(0.0f));
     Gui& gui() { return *_gui; }
     Vec2 size() const { return _gui->size(); }
