@@ -71,13 +71,17 @@ TEST(ChatPanel, TheFrameLoopPollsEvery15SecondsFoldedAnd3Unfolded) {
 TEST(ChatPanel, AnUnansweredPollHoldsItsChannelFor20Seconds) {
     ChatScene s;
     s.sign_in();
+    // The clock runs on while the test works (on a loaded machine a good part of a second), so each
+    // step moves it to a time counted from before or after the first poll.
+    const int64_t before_poll = eng::clock::ticks_msec();
     s.panel().poll();
+    const int64_t after_poll = eng::clock::ticks_msec();
     s.panel().poll();
     EXPECT_EQ(s.panel().requests_sent, 1);
-    eng::clock::advance_for_tests(19900);
+    eng::clock::advance_for_tests(before_poll + 19900 - eng::clock::ticks_msec());
     s.panel().poll();
     EXPECT_EQ(s.panel().requests_sent, 1);
-    eng::clock::advance_for_tests(100);
+    eng::clock::advance_for_tests(after_poll + 20000 - eng::clock::ticks_msec());
     s.panel().poll();
     EXPECT_EQ(s.panel().requests_sent, 2);
     // An answer, of any status, frees the channel at once.
