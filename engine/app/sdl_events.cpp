@@ -48,6 +48,9 @@ std::optional<InputEvent> translate_sdl_event(const SDL_Event& e, int window_wid
         case SDL_MOUSEWHEEL:
             ev.type = InputEvent::Type::MouseWheel;
             ev.wheel = e.wheel.preciseY * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
+            // The pointer's place, so that the wheel scrolls what lies under it.
+            ev.x = float(e.wheel.mouseX);
+            ev.y = float(e.wheel.mouseY);
             return ev;
         case SDL_TEXTINPUT:
             ev.type = InputEvent::Type::Text;
