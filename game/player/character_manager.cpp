@@ -10,6 +10,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/core/upward_hooks.h"
+#include "game/networking/multiplayer_manager.h"
 #include "game/networking/network_manager.h"
 #include "game/player/json_store.h"
 #include "game/core/player_state.h"
@@ -30,6 +31,7 @@ const std::string TOWER_TAG = "uni_claim_tower";
 const std::string CHARACTERS_PATH = "me/characters";
 const std::string UNREACHABLE_BASE =
     "Planète de la base injoignable pour l'instant (connexion à l'Vevazudevaru requise).";
+const std::string BASE_IN_SESSION = "Votre base est sur %s : quittez la session (menu Échap) pour y retourner.";
 
 NetworkManager* signed_in_client() {
     auto* nm = NetworkManager::get();
@@ -60,7 +62,13 @@ void CharacterManager::start(const std::vector<std::string>& user_args) {
     g_instance = this;
     path = GameManager::args_have(user_args, "--tv-test") ? TEST_FILE_NAME : FILE_NAME;
     _load();
-    UpwardHooks::get().claim_contains = &CharacterManager::claim_contains;
+    UpwardHooks& hooks = UpwardHooks::get();
+    hooks.claim_contains = &CharacterManager::claim_contains;
+    hooks.has_active_character = [] { return g_instance && g_instance->has_active(); };
+    hooks.go_home = [](eng::SceneTree&) -> eng::Task<std::string> {
+        if (!g_instance) co_return "Aucune base : créez un personnage.";
+        co_return co_await g_instance->go_home();
+    };
     // The web service client starts after this service.
     if (auto* t = eng::SceneTree::current()) {
         eng::Ref<CharacterManager> self = this;
@@ -250,6 +258,9 @@ eng::Task<std::string> CharacterManager::go_home() {
         if (body) body->set_global_position(tower_position(c, *world) + HOME_OFFSET);
         co_return "";
     }
+    // A session stays on the planet it was opened on.
+    if (auto* mm = MultiplayerManager::get(); mm && mm->active)
+        co_return eng::format(BASE_IN_SESSION, um ? um->planet_name(home) : eng::format("Planète %d", home));
     if (!um) co_return UNREACHABLE_BASE;
     const int remembered = um->planet_id;
     um->set_planet(home);

@@ -33,6 +33,7 @@ SharedShip::~SharedShip() {
 SharedShip* SharedShip::get() { return g_instance; }
 
 void SharedShip::start() {
+    UpwardHooks::get().ship_phase = [] { return g_instance ? g_instance->ship_state.phase : std::string("ground"); };
     auto* mm = MultiplayerManager::get();
     if (!mm) return;
     mm->set_ship_side(this);

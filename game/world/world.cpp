@@ -285,9 +285,9 @@ void World::enter_tree() {
     _add_run_mode();
 }
 
-// Landing rebuilds the planet scene; the universe client follows the player of the scene shown.
+// Landing and the trip home rebuild the planet scene; the universe client, the trip home and the
+// session's commands find the player of the scene shown.
 void World::_hook_into_universe() {
-    if (!UniverseManager::get()) return;
     UpwardHooks& hooks = UpwardHooks::get();
     hooks.reload_planet_scene = [] {
         if (auto* tree = eng::SceneTree::current()) tree->change_scene(std::make_unique<World>());

@@ -8,6 +8,8 @@
 #include "engine/ui/label.h"
 #include "game/diagnostics/access_key.h"
 #include "game/inventory/inventory_manager.h"
+#include "game/networking/multiplayer_manager.h"
+#include "game/ship/shared_ship.h"
 #include "tests/game/ui/hud_fixture.h"
 
 namespace {
@@ -86,6 +88,38 @@ TEST(HudHub, CrewLeftBehindIsToldSo) {
     ASSERT_EQ(s.toasts.size(), 1u);
     EXPECT_EQ(s.toasts[0].text, "Le vaisseau est parti sans vous.");
     EXPECT_EQ(s.hud().open_space_view(false), nullptr);
+}
+
+// The session and its shared ship started as the game starts them: a crew member boards only a
+// ship still on the ground.
+TEST(HudHub, CrewBoardsOnlyAShipOnTheGround) {
+    struct Case {
+        std::string phase;
+        int boards;
+        bool told;
+    };
+    const Case cases[] = {{"ground", 1, false}, {"lifting", 0, true}, {"flight", 0, true}, {"descent", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.phase);
+        HudScene s;
+        auto* mm = s.tree.root()->add_new_child<tv::MultiplayerManager>();
+        mm->start({"--tv-fresh", "--tv-no-net"});
+        mm->add_new_child<tv::SharedShip>()->start();
+        mm->active = true;
+        mm->is_host = false;
+        tv::SharedShip::get()->ship_state.phase = c.phase;
+        int boards = 0;
+        tv::UpwardHooks::get().board_cabin = [&](tv::World&) {
+            ++boards;
+            return nullptr;
+        };
+        s.toasts.clear();
+        s.hud().board_ship();
+        EXPECT_EQ(boards, c.boards);
+        const bool told = !s.toasts.empty() && s.toasts.back().text == "Le vaisseau est parti sans vous.";
+        EXPECT_EQ(told, c.told);
+        mm->active = false;
+    }
 }
 
 TEST(HudHub, ReturnToCockpitPerSituation) {
