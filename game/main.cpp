@@ -13,6 +13,7 @@
 #include "engine/scene/resolution_scale.h"
 #include "engine/input/input.h"
 #include "engine/ui/ui.h"
+#include "game/core/session_service.h"
 #include "game/diagnostics/ded_probe.h"
 #include "game/diagnostics/mp_probe.h"
 #include "game/diagnostics/screenshot.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-const char* const HELP_TEXT =
+const std::string HELP_TEXT =
     "Tessaroven - exploration de planètes\n"
     "\n"
     "Utilisation : tessaroven [options]\n"
@@ -36,7 +37,7 @@ const char* const HELP_TEXT =
     "  --tv-timing              mesures de génération des morceaux de terrain\n"
     "\n"
     "Serveur dédié :\n"
-    "  --port=N                 port UDP (7777 par défaut)\n"
+    "  --port=N                 port UDP (" + std::to_string(tv::SessionService::DEFAULT_PORT) + " par défaut)\n"
     "  --token=JETON            jeton du serveur auprès du service\n"
     "  --name=NOM               nom du monde (\"Monde partagé\" par défaut)\n"
     "  --max=N                  joueurs au plus (16 par défaut)\n"
@@ -50,14 +51,15 @@ const char* const HELP_TEXT =
     "  --tv-shot-panel=NOM      --tv-shot-path=CHEMIN\n"
     "\n"
     "Sondes multijoueur :\n"
-    "  --tv-mp-probe  --tv-mp-host  --tv-mp-fly  --tv-ded-probe  --tv-ded-build\n";
+    "  --tv-mp-probe  --tv-mp-host  --tv-mp-fly  --tv-ded-probe  --tv-ded-build\n"
+    "  --port=N                 port de la session hébergée ou rejointe\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(HELP_TEXT, stdout);
+            std::fputs(HELP_TEXT.c_str(), stdout);
             return 0;
         }
     }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test through ctest (the local stand-in of the web service is
-# started first when it has been built, and stopped after).
+# Sets up, builds and runs every test through ctest. Nothing listens on a fixed port, so two runs
+# on one machine keep apart: the self-check starts its own stand-in of the web service (or uses
+# TV_SERVICE_URL), the probes and the tests pick free ports.
 #   --sanitize (or TV_SANITIZE_RUN=1): the same suite built with AddressSanitizer and
 #   UndefinedBehaviorSanitizer in build-asan/, then the fuzz targets (tests/fuzz/run.sh).
 set -euo pipefail
@@ -35,17 +36,6 @@ else
   bash scripts/build.sh
 fi
 BUILD_DIR="${TV_BUILD_DIR:-build}"
-SERVICE_PID=""
-if [ -x "$BUILD_DIR/tests/service/tv_service" ]; then
-  # A demo account for this run only; the stand-in and the self-check read it from the environment.
-  export TV_DEMO_EMAIL="${TV_DEMO_EMAIL:-pilote@tessaroven.test}"
-  export TV_DEMO_PASSWORD="${TV_DEMO_PASSWORD:-$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')}"
-  "$BUILD_DIR/tests/service/tv_service" --host 127.0.0.1 --port "${TV_SERVICE_PORT:-8000}" \
-    >"$BUILD_DIR/service.log" 2>&1 &
-  SERVICE_PID=$!
-  trap '[ -n "$SERVICE_PID" ] && kill "$SERVICE_PID" 2>/dev/null || true' EXIT
-  export TV_SERVICE_URL="http://127.0.0.1:${TV_SERVICE_PORT:-8000}/api/v1"
-fi
 
 cd "$BUILD_DIR"
 set +e

@@ -35,7 +35,7 @@ eng::Task<void> DedicatedProbe::_run() {
     eng::Ref<MultiplayerManager> mm = MultiplayerManager::get();
     bool over = false;
     if (MultiplayerManager* service = mm.get()) {
-        service->join_ip("127.0.0.1", PORT);
+        service->join_ip("127.0.0.1", probe_port());
         over = co_await wait_for_join(*service);
     }
     MultiplayerManager* service = mm.get();

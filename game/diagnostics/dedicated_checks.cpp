@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/format.h"
+#include "engine/net/free_port.h"
 #include "game/core/game_manager.h"
 #include "game/diagnostics/access_key.h"
 #include "game/diagnostics/check_groups.h"
@@ -17,7 +19,6 @@ namespace tv {
 
 namespace {
 
-constexpr int DEDICATED_PORT = 17795;
 const char* const DUMMY_TOKEN = "abc";
 const char* const UNREACHABLE_API = "http://127.0.0.1:1/api/v1";
 
@@ -59,8 +60,9 @@ eng::Task<void> dedicated_checks(SelfTest& t, MultiplayerManager& mm) {
     t.check(!gm->shared_world && eng::as_list(gm->buildings).empty(), "monde partagé : liste solo rendue");
 
     eng::Node* root = t.add_new_child<eng::Node3D>("DedicatedCheck");
-    t.check(mm.host_dedicated("Test", DEDICATED_PORT, 4, 0, DUMMY_TOKEN, UNREACHABLE_API),
-            "serveur dédié : session ouverte (UDP 17795)");
+    const int port = eng::free_udp_port();
+    t.check(mm.host_dedicated("Test", port, 4, 0, DUMMY_TOKEN, UNREACHABLE_API),
+            eng::format("serveur dédié : session ouverte (UDP %d)", port));
     mm.attach_world(root);
     t.check(mm.dedicated && mm.is_host && mm.shared_world && !mm.shared_ship() && mm.players.empty(),
             "serveur dédié : hôte d'un monde partagé, sans joueur");

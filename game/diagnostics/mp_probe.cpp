@@ -3,10 +3,12 @@
 #include "engine/core/scene_tree.h"
 #include "engine/scene/node3d.h"
 #include "game/core/game_manager.h"
+#include "game/core/session_service.h"
 #include "game/diagnostics/probe_report.h"
 #include "game/interior/fps_body.h"
 #include "game/networking/multiplayer_manager.h"
 #include "game/networking/network_manager.h"
+#include "game/networking/server_options.h"
 #include "game/networking/session_avatar.h"
 #include "game/ship/shared_ship.h"
 #include "game/ship/ship_ghost.h"
@@ -56,6 +58,12 @@ eng::Task<bool> wait_for_join(MultiplayerManager& mm) {
     co_return !service || !service->joining();
 }
 
+int probe_port() {
+    const GameManager* gm = GameManager::get();
+    const server_options::Value port = server_options::find(gm ? gm->user_args : std::vector<std::string>{}, "port");
+    return port.found ? server_options::number(port.text) : SessionService::DEFAULT_PORT;
+}
+
 SessionProbe::SessionProbe() : eng::Node("mp_probe") { set_process_mode(eng::ProcessMode::Always); }
 
 void SessionProbe::enter_tree() { start(_run()); }
@@ -91,14 +99,14 @@ eng::Task<void> SessionProbe::_open_session(MultiplayerManager& mm, bool host) {
     eng::Ref<MultiplayerManager> service = &mm;
     if (host) {
         mm.verifier = [](const std::string&) { return eng::Variant{{"username", GUEST}}; };
-        mm.host("Probe", PORT, "code", 4);
+        mm.host("Probe", probe_port(), "code", 4);
         mm.attach_world(World::current());
         co_await _wait(2.0);  // the client joins meanwhile
         co_return;
     }
     co_await _wait(2.0);
     if (!service) co_return;
-    service->join_ip("127.0.0.1", PORT);
+    service->join_ip("127.0.0.1", probe_port());
     const bool over = co_await wait_for_join(*service.get());
     if (!service) co_return;
     report::print("MP-PROBE client welcome=" + report::text(over) + " players=" + report::text(service->players));

@@ -4,7 +4,8 @@
 // other's avatar outside, then that it sees the other aboard the shared ship, and with --tv-mp-fly
 // that this still holds once the ship has left for space. Each process only waits for the other by
 // time; it prints its report lines ("MP-PROBE ...") and ends with code 0 whatever the verdicts.
-// The host admits anyone as "Invité" and listens on this machine only.
+// The host admits anyone as "Invité" and listens on this machine only, on the port of --port=
+// (the default game port without it), which the client joins.
 #include <string>
 
 #include "engine/core/node.h"
@@ -18,7 +19,6 @@ class ShipInterior;
 
 class SessionProbe : public eng::Node {
 public:
-    static constexpr int PORT = 17791;
     static inline const std::string GUEST = "Invité";
 
     SessionProbe();
@@ -40,6 +40,9 @@ private:
 // Waits for a join to end: polls every 0.2 s while it is in progress, at most 15 s; true when it
 // ended (welcomed or failed) in that time. The two probes share it.
 eng::Task<bool> wait_for_join(MultiplayerManager& mm);
+// The port the probes host or join: --port=N, else the default game port. Probe runs side by
+// side on one machine each pass a free one.
+int probe_port();
 
 void register_session_probe();
 

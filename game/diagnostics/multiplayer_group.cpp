@@ -10,6 +10,7 @@
 
 #include "engine/core/format.h"
 #include "engine/core/fs.h"
+#include "engine/net/free_port.h"
 #include "game/audio/ambience.h"
 #include "game/diagnostics/access_key.h"
 #include "game/diagnostics/check_groups.h"
@@ -25,8 +26,6 @@
 namespace tv {
 
 namespace {
-
-constexpr int PORT = 17777;
 
 bool aboard_is(const ShipState& s, const std::vector<int>& crew) { return s.aboard == crew; }
 
@@ -113,10 +112,12 @@ eng::Task<void> run_multiplayer_group(SelfTest& t) {
     auto chat = std::make_shared<std::vector<std::string>>();
     mm->chat_received.connect(&t, [chat](std::string, std::string text) { chat->push_back(text); });
 
-    t.check(mm->make_peer(false, "127.0.0.1", PORT) != nullptr, "multijoueur : client créé sans hôte");
-    t.check(mm->host("Test", PORT, "code", 4), "multijoueur : session \"Test\" ouverte");
+    // Free ports, so that runs side by side on one machine never meet.
+    const int port = eng::free_udp_port();
+    t.check(mm->make_peer(false, "127.0.0.1", port) != nullptr, "multijoueur : client créé sans hôte");
+    t.check(mm->host("Test", port, "code", 4), "multijoueur : session \"Test\" ouverte");
     t.check(mm->active && mm->is_host && mm->players.count(1), "multijoueur : hôte, pair 1 dans la liste");
-    t.check(!mm->host("Autre", PORT + 1, "public", 4), "multijoueur : seconde session refusée");
+    t.check(!mm->host("Autre", eng::free_udp_port(), "public", 4), "multijoueur : seconde session refusée");
     mm->send_chat("bonjour");
     t.check(*chat == std::vector<std::string>{"bonjour"}, "multijoueur : sa propre ligne arrive une fois");
     mm->mark_ready(1);

@@ -7,6 +7,7 @@
 #include "engine/core/fs.h"
 #include "engine/core/task.h"
 #include "engine/core/variant.h"
+#include "engine/net/free_port.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/diagnostics/access_key.h"
@@ -116,8 +117,9 @@ eng::Task<void> run_story_group(SelfTest& t) {
     t.check(!nm->is_logged_in() && !nm->is_online() && nm->status == NetworkManager::OFFLINE && !nm->token.empty(),
             "histoire : hors ligne et non connecté malgré le jeton");
     if (auto* mm = MultiplayerManager::get()) {
-        t.check(!mm->host("Test", 17779, "public", 4) && !mm->active, "histoire : héberger une session refusé");
-        t.check(!mm->join_ip("127.0.0.1", 17779) && !mm->active, "histoire : rejoindre 127.0.0.1 refusé");
+        const int port = eng::free_udp_port();
+        t.check(!mm->host("Test", port, "public", 4) && !mm->active, "histoire : héberger une session refusé");
+        t.check(!mm->join_ip("127.0.0.1", port) && !mm->active, "histoire : rejoindre 127.0.0.1 refusé");
     }
 
     check_local_world(t, *um);

@@ -58,7 +58,7 @@ void DedicatedWorld::ready() {
     if (!mm) return;
     const char* env_token = std::getenv("TV_SERVER_TOKEN");
     const std::string name = arg("name", DEFAULT_NAME);
-    const int port = server_options::number(arg("port", std::to_string(DEFAULT_PORT)));
+    const int port = server_options::number(arg("port", std::to_string(SessionService::DEFAULT_PORT)));
     const int max = server_options::number(arg("max", std::to_string(DEFAULT_MAX)));
     const int planet = server_options::number(arg("planet", "0"));
     const std::string token = arg("token", env_token ? env_token : "");

@@ -13,7 +13,6 @@ namespace tv {
 
 class DedicatedWorld : public eng::Node3D {
 public:
-    static constexpr int DEFAULT_PORT = 7777;
     static constexpr int DEFAULT_MAX = 16;
     static constexpr double TEST_BUILD_DELAY = 3.0;
     static inline const std::string DEFAULT_NAME = "Monde partagé";

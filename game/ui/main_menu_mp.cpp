@@ -135,7 +135,7 @@ void MainMenu::_open_mp(const std::string& mode) {
         SessionService* ss = _sessions();
         auto* name = static_cast<eng::LineEdit*>(
             _mp_box->add_child(_field("Nom de la session", "Session de " + (ss ? ss->my_name() : std::string("Joueur")))));
-        auto* port = static_cast<eng::LineEdit*>(_mp_box->add_child(_field("Port", "7777")));
+        auto* port = static_cast<eng::LineEdit*>(_mp_box->add_child(_field("Port", std::to_string(SessionService::DEFAULT_PORT))));
         auto vis = std::make_unique<eng::OptionButton>();
         vis->add_item("Public (liste)", 0);
         vis->add_item("Amis", 1);
@@ -156,7 +156,7 @@ void MainMenu::_open_mp(const std::string& mode) {
     } else if (mode == "ip") {
         _mp_clear("Rejoindre par IP");
         auto* address = static_cast<eng::LineEdit*>(_mp_box->add_child(_field("Adresse IP ou nom d'hôte")));
-        auto* port = static_cast<eng::LineEdit*>(_mp_box->add_child(_field("Port", "7777")));
+        auto* port = static_cast<eng::LineEdit*>(_mp_box->add_child(_field("Port", std::to_string(SessionService::DEFAULT_PORT))));
         _mp_box->add_child(_button("Rejoindre", [this, address, port] {
             const std::string a = MenuRules::trim(address->text());
             const std::optional<int> p = MenuRules::join_port(port->text());

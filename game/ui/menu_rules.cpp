@@ -180,7 +180,7 @@ SharedServerFile SharedServerFile::load(const std::string& path) {
     if (!cfg.load(path)) return f;
     const eng::Variant address = cfg.get_value("server", "address", "");
     if (address.is_string() && MenuRules::valid_address(address.get<std::string>())) f.address = address.get<std::string>();
-    const eng::Variant port = cfg.get_value("server", "port", DEFAULT_PORT);
+    const eng::Variant port = cfg.get_value("server", "port", SessionService::DEFAULT_PORT);
     if (port.is_number_integer() && port.get<int64_t>() >= 1 && port.get<int64_t>() <= 65535) f.port = int(port.get<int64_t>());
     return f;
 }

@@ -9,6 +9,7 @@
 
 #include "engine/core/variant.h"
 #include "engine/ui/ui_types.h"
+#include "game/core/session_service.h"
 
 namespace tv {
 
@@ -64,12 +65,11 @@ public:
 };
 
 // "shared_server.cfg": the shared-world address typed by hand. Values are checked when read: an
-// address that is no host name or IP is dropped, a port outside 1..65535 falls back to 7777.
+// address that is no host name or IP is dropped, a port outside 1..65535 falls back to the default game port.
 struct SharedServerFile {
     static inline const std::string FILE_NAME = "shared_server.cfg";
-    static constexpr int DEFAULT_PORT = 7777;
     std::string address;
-    int port = DEFAULT_PORT;
+    int port = SessionService::DEFAULT_PORT;
 
     static SharedServerFile load(const std::string& path);
     bool save(const std::string& path) const;

@@ -1,7 +1,8 @@
 # Sourced by the probe scripts, whose arguments are <tessaroven executable> <packaged root> <mode>:
 # starts game processes in the background, each in a user data folder of its own that starts with a
 # player's files, with a separate fresh save and offscreen GL, and checks after the run that the
-# player's files are as they were. Every process has a time limit.
+# player's files are as they were. Every process has a time limit. The games of one run meet on
+# $port, a UDP port free when the run starts, so that runs side by side never meet.
 #   start_game label limit options...     (sets the process id in pids[label])
 #   wait_game label                       (sets codes[label]; the output is in $work/label.out)
 #   finish_probe title                    (checks every game's player files, prints the run time
@@ -13,6 +14,8 @@ mode="$3"
 failed=0
 started_at=$(date +%s.%N)
 . "$(dirname "${BASH_SOURCE[0]}")/../support/player_files.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/../support/ports.sh"
+port="$(free_udp_port)" || { echo "aucun port UDP libre"; exit 1; }
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/tessaroven-probe-XXXXXX")"
 declare -A pids codes dirs fingerprints

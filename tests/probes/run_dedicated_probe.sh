@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The dedicated-server probe between real processes on this machine.
-#   server_pair:  a dedicated server (--dedicated --port=17796 --tv-mp-probe --tv-ded-build, no
-#                 display) and a game (--tv-mp-probe --tv-ded-probe) started together; the game
+#   server_pair:  a dedicated server (--dedicated --port=<free> --tv-mp-probe --tv-ded-build, no
+#                 display) and a game (--tv-mp-probe --tv-ded-probe --port=<the same>) started
+#                 together; the game
 #                 must report OK, and the server must have printed its start line, the guest in its
 #                 roster, its test building and the guest's arrival in the chat. The server is
 #                 ended with SIGTERM once the game is done.
@@ -10,12 +11,12 @@
 # Every game must end with code 0 and leave the player's files as they were.
 # Usage: run_dedicated_probe.sh <tessaroven executable> <packaged root> <server_pair|client_alone>
 . "$(dirname "$0")/probe_runs.sh"
-SERVER_START_LINE="[serveur] « Monde partagé » démarré : UDP 17796, planète 0, v"
+SERVER_START_LINE="[serveur] « Monde partagé » démarré : UDP $port, planète 0, v"
 
 case "$mode" in
   server_pair)
-    start_game server 90 --dedicated --port=17796 --tv-mp-probe --tv-ded-build
-    start_game client 60 --tv-mp-probe --tv-ded-probe
+    start_game server 90 --dedicated --port="$port" --tv-mp-probe --tv-ded-build
+    start_game client 60 --tv-mp-probe --tv-ded-probe --port="$port"
     wait_game client
     kill -TERM "${pids[server]}" 2>/dev/null
     wait_game server
@@ -33,7 +34,7 @@ case "$mode" in
     done
     ;;
   client_alone)
-    start_game client 60 --tv-mp-probe --tv-ded-probe
+    start_game client 60 --tv-mp-probe --tv-ded-probe --port="$port"
     wait_game client
     show_lines client "DED-PROBE"
     expect_code_zero client || failed=1

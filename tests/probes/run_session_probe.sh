@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The session probe between real games on this machine.
 #   fly_pair:     a host (--tv-mp-probe --tv-mp-host --tv-mp-fly) and a client (--tv-mp-probe
-#                 --tv-mp-fly) started together; each must see the other outside, aboard the shared
-#                 ship and in flight: every verdict OK.
+#                 --tv-mp-fly) started together on one free port (--port=); each must see the
+#                 other outside, aboard the shared ship and in flight: every verdict OK.
 #   client_alone: a client with no host must still print all its lines, every verdict ÉCHEC.
 # Every game must end with code 0 and leave the player's files as they were.
 # Usage: run_session_probe.sh <tessaroven executable> <packaged root> <fly_pair|client_alone>
@@ -11,8 +11,8 @@ SHARED_VERDICTS="dehors sol vol"
 
 case "$mode" in
   fly_pair)
-    start_game host 120 --tv-mp-probe --tv-mp-host --tv-mp-fly
-    start_game client 120 --tv-mp-probe --tv-mp-fly
+    start_game host 120 --tv-mp-probe --tv-mp-host --tv-mp-fly --port="$port"
+    start_game client 120 --tv-mp-probe --tv-mp-fly --port="$port"
     wait_game host
     wait_game client
     for who in host client; do
@@ -27,7 +27,7 @@ case "$mode" in
     }
     ;;
   client_alone)
-    start_game client 120 --tv-mp-probe --tv-mp-fly
+    start_game client 120 --tv-mp-probe --tv-mp-fly --port="$port"
     wait_game client
     show_lines client "MP-PROBE"
     expect_code_zero client || failed=1

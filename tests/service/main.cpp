@@ -5,7 +5,8 @@
 // The demo account comes from TV_DEMO_EMAIL and TV_DEMO_PASSWORD, else from the settings file
 // (lines "email=...", "password=...", "server_token=...", "latest_version=..."); without
 // them no sign-in succeeds. TV_SERVER_TOKEN sets the token dedicated servers must present.
-// With --port 0 a free port is taken. The first line printed is "listening on <base address>".
+// With --port 0 a free port is taken; a port already in use is refused (exit code 1). The first
+// line printed is "listening on <base address>".
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -65,6 +66,12 @@ int main(int argc, char** argv) {
     if (!state.demo_configured) std::cerr << "tv_service: no demo account configured, sign-in will fail\n";
 
     httplib::Server server;
+    // httplib's default also sets SO_REUSEPORT, with which a second stand-in binds beside a running
+    // one and the two share its requests: only the address is reused, so a taken port is refused.
+    server.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     tvs::add_all_routes(server, state);
     if (port == 0) {
         port = server.bind_to_any_port(host);
@@ -72,7 +79,7 @@ int main(int argc, char** argv) {
         port = -1;
     }
     if (port <= 0) {
-        std::cerr << "tv_service: cannot listen on " << host << "\n";
+        std::cerr << "tv_service: cannot listen on " << host << (port < 0 ? " (port in use)" : "") << "\n";
         return 1;
     }
     state.public_base = "http://" + host + ":" + std::to_string(port);

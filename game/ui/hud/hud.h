@@ -44,8 +44,6 @@ public:
     static inline const std::string THREAT_TEXT = "Créature hostile proche · impulsion pour la repousser";
     // The settings key of the address that prefills the sign-in field ("" by default).
     static inline const std::string EMAIL_SETTING = "login_email";
-    // The session port shown with an invitation code (MultiplayerManager.DEFAULT_PORT).
-    static constexpr int DEFAULT_PORT = 7777;
 
     Hud();
     ~Hud() override;

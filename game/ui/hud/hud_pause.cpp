@@ -8,6 +8,7 @@
 #include "engine/input/input.h"
 #include "engine/ui/basic_controls.h"
 #include "game/core/game_manager.h"
+#include "game/core/session_service.h"
 #include "game/core/save_manager.h"
 #include "game/networking/network_manager.h"
 #include "game/ui/hud/hud.h"
@@ -147,7 +148,7 @@ void Hud::_pause_customize() {
 
 void Hud::_pause_invite_pressed() {
     std::string code = UpwardHooks::get().join_code ? UpwardHooks::get().join_code() : "";
-    _pause_invite_note->set_text(eng::format("Code d'invitation : %s  (port %d)", code, Hud::DEFAULT_PORT));
+    _pause_invite_note->set_text(eng::format("Code d'invitation : %s  (port %d)", code, SessionService::DEFAULT_PORT));
     _pause_invite_note->show();
     if (auto* app = eng::App::current()) app->set_clipboard(code);
 }

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/net/free_port.h"
+
 namespace nettest {
 
 LocalService::LocalService() {
@@ -54,24 +56,7 @@ LocalService::~LocalService() {
     waitpid(_pid, &status, 0);
 }
 
-namespace {
-int free_port(int type) {
-    int fd = socket(AF_INET, type, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    socklen_t len = sizeof addr;
-    int port = -1;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-        port = ntohs(addr.sin_port);
-    close(fd);
-    return port;
-}
-}  // namespace
-
-int free_udp_port() { return free_port(SOCK_DGRAM); }
+int free_udp_port() { return eng::free_udp_port(); }
 
 // The socket stays bound without listening for the life of the test program: connections are
 // refused, and no stand-in started by a test running alongside can take the port meanwhile.

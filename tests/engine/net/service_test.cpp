@@ -1,4 +1,7 @@
 // The rules of the local stand-in that the game's tests and self-check rely on.
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <set>
 
 #include "tests/engine/net/http_fixture.h"
@@ -154,3 +157,18 @@ TEST_F(ServiceTest, SessionsArePublishedJoinedAndVerified) {
 }
 
 }  // namespace
+
+// Two test runs on one machine must never share a stand-in: a second one started on the port of
+// a running one refuses to start instead of taking part of its requests.
+TEST(ServiceStart, APortAlreadyInUseIsRefused) {
+    nettest::LocalService running;
+    ASSERT_TRUE(running.running());
+    const std::string base = running.base();  // http://127.0.0.1:<port>/api/v1
+    const size_t colon = base.rfind(':'), slash = base.find('/', colon);
+    const std::string port = base.substr(colon + 1, slash - colon - 1);
+    const std::string command =
+        std::string("timeout 10 ") + TV_SERVICE_EXE + " --host 127.0.0.1 --port " + port + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "a second stand-in on port " << port;
+}
