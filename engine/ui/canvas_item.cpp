@@ -69,6 +69,7 @@ void CanvasItem::draw_string(const std::shared_ptr<Font>& font, Vec2 pos, std::s
     if (width > 0 && shaped.width > width) {
         // Never wider than asked: what does not fit is left out.
         std::erase_if(shaped.glyphs, [&](const ShapedGlyph& g) { return g.x + g.advance > width + 0.5f; });
+        shaped.cut = true;
     } else if (width > 0 && align != HAlign::Left) {
         pos.x += (width - shaped.width) * (align == HAlign::Center ? 0.5f : 1.0f);
     }

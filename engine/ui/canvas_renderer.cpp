@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/render/gl_context.h"
 #include "engine/render/shader_program.h"
+#include "engine/ui/canvas_walk.h"
 #include "engine/ui/font_atlas.h"
 #include "engine/ui/ui.h"
 
@@ -166,25 +167,6 @@ void CanvasRenderer::push(const DrawList& list, const CanvasTransform& xf, Color
     }
 }
 
-void CanvasRenderer::draw_control(Control* c, const CanvasTransform& xf, Color modulate, std::optional<Rect2> clip) {
-    if (!c->visible()) return;
-    if (clip && !clip->has_area()) return;
-    c->update_draw_list();
-    Color mod = color_mul(modulate, c->modulate());
-    // Clipping a control's contents clips its own drawing too.
-    if (c->clip_contents) {
-        Rect2 r(xf.offset, c->size() * xf.scale);
-        clip = clip ? clip->intersection(r) : r;
-    }
-    Color self = color_mul(mod, c->self_modulate());
-    push(c->recorded(), xf, self, clip);
-    for (Node* n : c->children()) {
-        auto* child = node_cast<Control>(n);
-        if (child && !child->top_level) draw_control(child, xf.child(*child), mod, clip);
-    }
-    push(c->recorded_overlay(), xf, self, clip);
-}
-
 void CanvasRenderer::draw_gui(Gui& gui, int width, int height) {
     gui.set_size(Vec2(float(width), float(height)));
     gui.layout();
@@ -209,17 +191,7 @@ void CanvasRenderer::draw_gui(Gui& gui, int width, int height) {
     _texture = 0;
     _texture_is_atlas = true;
     _clip.reset();
-    const Color white{1, 1, 1, 1};
-    for (const Gui::CanvasRoot& r : gui.canvas_roots()) {
-        if (!r.control->is_visible_in_tree()) continue;
-        Color mod = white;
-        for (Node* n = r.control->parent(); n; n = n->parent())
-            if (auto* ci = node_cast<CanvasItem>(n)) mod = color_mul(mod, ci->modulate());
-        draw_control(r.control, r.parent.child(*r.control), mod, std::nullopt);
-    }
-    for (Control* p : gui.popups()) draw_control(p, gui.transform_of(p), white, std::nullopt);
-    CanvasTransform canvas{Vec2(gui.content_scale()), Vec2(0.0f)};
-    if (Control* t = gui.tooltip()) draw_control(t, canvas.child(*t), white, std::nullopt);
+    walk_canvas(gui, [this](const DrawnList& d) { push(*d.list, d.xf, d.modulate, d.clip); });
     flush();
     glBindVertexArray(0);
     glDisable(GL_SCISSOR_TEST);

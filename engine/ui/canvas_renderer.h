@@ -21,8 +21,6 @@ public:
 
 private:
     bool init();
-    // xf is the control's own transform (its place included).
-    void draw_control(Control* c, const CanvasTransform& xf, Color modulate, std::optional<Rect2> clip);
     void push(const DrawList& list, const CanvasTransform& xf, Color modulate, const std::optional<Rect2>& clip);
     void flush();
 

@@ -39,6 +39,7 @@ void DrawList::clear() {
     _vertices.clear();
     _indices.clear();
     _commands.clear();
+    _texts.clear();
 }
 
 void DrawList::begin(Source source, int page, const std::shared_ptr<Texture>& texture) {

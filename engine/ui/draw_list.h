@@ -4,6 +4,7 @@
 // frame at the item's place, so nothing is rebuilt unless the item asks to be redrawn.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/render/texture.h"
@@ -28,8 +29,19 @@ public:
         uint32_t index_count = 0;
     };
 
+    // A text as drawn: its characters and the rectangle its glyphs cover, for the layout check.
+    struct TextRun {
+        std::string text;
+        Rect2 ink;
+        float alpha = 1.0f;
+        bool cut = false;
+        bool broken = false;
+    };
+
     void clear();
     bool empty() const { return _commands.empty(); }
+    const std::vector<TextRun>& texts() const { return _texts; }
+    void add_text(TextRun run) { _texts.push_back(std::move(run)); }
     const std::vector<UiVertex>& vertices() const { return _vertices; }
     const std::vector<uint32_t>& indices() const { return _indices; }
     const std::vector<Command>& commands() const { return _commands; }
@@ -64,6 +76,7 @@ private:
     std::vector<UiVertex> _vertices;
     std::vector<uint32_t> _indices;
     std::vector<Command> _commands;
+    std::vector<TextRun> _texts;
 };
 
 }  // namespace eng

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <strings.h>
 
 #include <fontconfig/fontconfig.h>
@@ -236,6 +237,7 @@ bool Font::has_char(char32_t cp) const {
 ShapedText Font::shape(std::string_view text, int size) const {
     ShapedText out;
     if (text.empty()) return out;
+    out.text = std::string(text);
     if (!_primary) {
         for (size_t i = 0, n = utf8::length(text); i < n; ++i)
             out.glyphs.push_back({nullptr, 0, out.width, 0, size * 0.5f, uint32_t(utf8::byte_offset(text, i))});
@@ -288,6 +290,7 @@ ShapedText Font::shape(std::string_view text, int size) const {
 
 void Font::draw(DrawList& list, Vec2 pos, const ShapedText& text, int size, Color color, int outline_size,
                 Color outline_color) const {
+    std::optional<Rect2> ink;
     auto pass = [&](int outline, Color col) {
         for (const ShapedGlyph& g : text.glyphs) {
             if (!g.face) continue;
@@ -296,12 +299,15 @@ void Font::draw(DrawList& list, Vec2 pos, const ShapedText& text, int size, Colo
             float x = std::round(pos.x + g.x) + float(a.left);
             float y = std::round(pos.y + g.y_offset) - float(a.top);
             const float inv = 1.0f / float(FontAtlas::PAGE_SIZE);
-            list.atlas_quad(a.page, Rect2(x, y, float(a.w), float(a.h)),
-                            Rect2(float(a.x) * inv, float(a.y) * inv, float(a.w) * inv, float(a.h) * inv), col);
+            Rect2 quad(x, y, float(a.w), float(a.h));
+            list.atlas_quad(a.page, quad, Rect2(float(a.x) * inv, float(a.y) * inv, float(a.w) * inv, float(a.h) * inv),
+                            col);
+            if (quad.has_area()) ink = ink ? ink->merge(quad) : quad;
         }
     };
     if (outline_size > 0 && color_visible(outline_color)) pass(outline_size, outline_color);
     pass(0, color);
+    if (ink) list.add_text({text.text, *ink, color.a, text.cut, text.broken});
 }
 
 }  // namespace eng

@@ -26,6 +26,12 @@ struct ShapedGlyph {
 struct ShapedText {
     std::vector<ShapedGlyph> glyphs;
     float width = 0;
+    // The characters drawn, for the layout check and its reports.
+    std::string text;
+    // Part of the text is left out (an ellipsis, a width limit, dropped lines).
+    bool cut = false;
+    // A word longer than its line was broken between characters.
+    bool broken = false;
 };
 
 class Font {

@@ -407,6 +407,8 @@ void Gui::show_tooltip(Control* owner) {
 }
 
 void Gui::update(double dt) {
+    // A tooltip goes with its control when a panel closes under the pointer.
+    if (Control* owner = _tooltip_owner.get(); owner && !owner->is_visible_in_tree()) hide_tooltip();
     Control* h = _hovered.get();
     while (h && h->tooltip_text.empty()) h = h->parent_control();
     if (!h || _tooltip_owner.get()) return;

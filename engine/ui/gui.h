@@ -51,6 +51,8 @@ public:
     std::vector<Control*> popups() const;
     // The tooltip being shown, or null.
     Control* tooltip() const;
+    // The control whose tooltip is shown, or null.
+    Control* tooltip_owner() const { return _tooltip_owner.get(); }
 
     // Canvas roots in drawing order: controls whose parent is not a control, by canvas layer.
     struct CanvasRoot {

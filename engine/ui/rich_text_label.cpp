@@ -225,6 +225,8 @@ const std::vector<RichTextLabel::Line>& RichTextLabel::lines() const {
                 }
                 ShapedGlyph moved = g;
                 moved.x -= base;
+                chunk.broken = true;
+                chunk.text = shaped.text;
                 chunk.glyphs.push_back(moved);
                 chunk.width = moved.x + moved.advance;
             }

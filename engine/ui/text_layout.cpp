@@ -6,11 +6,14 @@ namespace {
 
 constexpr const char* ELLIPSIS = "\xE2\x80\xA6";
 
-TextLine slice(const ShapedText& s, size_t g0, size_t g1, size_t byte_begin, size_t byte_end) {
+// glyph_end: the byte after the line's last drawn character.
+TextLine slice(std::string_view text, const ShapedText& s, size_t g0, size_t g1, size_t byte_begin, size_t byte_end,
+               size_t glyph_end) {
     TextLine line;
     line.begin = byte_begin;
     line.end = byte_end;
     if (g0 >= g1) return line;
+    line.shaped.text = std::string(text.substr(s.glyphs[g0].cluster, glyph_end - s.glyphs[g0].cluster));
     float base = s.glyphs[g0].x;
     for (size_t i = g0; i < g1; ++i) {
         ShapedGlyph g = s.glyphs[i];
@@ -29,7 +32,7 @@ void wrap_paragraph(std::string_view text, size_t para_begin, size_t para_end, c
                     bool wrap, std::vector<TextLine>& out) {
     size_t n = s.glyphs.size();
     if (!wrap || width < 0 || n == 0) {
-        TextLine l = slice(s, 0, n, para_begin, para_end);
+        TextLine l = slice(text, s, 0, n, para_begin, para_end, para_end);
         out.push_back(l);
         return;
     }
@@ -51,6 +54,7 @@ void wrap_paragraph(std::string_view text, size_t para_begin, size_t para_end, c
         }
         size_t cut;  // first glyph of the next line
         size_t line_end;
+        bool broken = false;
         if (i >= n) {
             cut = line_end = n;
         } else if (last_space != SIZE_MAX && last_space > start) {
@@ -58,10 +62,12 @@ void wrap_paragraph(std::string_view text, size_t para_begin, size_t para_end, c
             cut = last_space + 1;
         } else {
             line_end = cut = i;  // a word longer than the line is broken
+            broken = true;
         }
         size_t b0 = s.glyphs[start].cluster;
         size_t b1 = cut < n ? s.glyphs[cut].cluster : para_end;
-        TextLine l = slice(s, start, line_end, b0, b1);
+        TextLine l = slice(text, s, start, line_end, b0, b1, line_end < n ? s.glyphs[line_end].cluster : para_end);
+        l.shaped.broken = broken;
         out.push_back(l);
         start = cut;
     }
@@ -79,6 +85,7 @@ void add_ellipsis(const Font& font, int size, TextLine& line, float width) {
         glyphs.push_back(g);
     }
     line.shaped.width = x + dots.width;
+    line.shaped.cut = true;
     line.ellipsis = true;
 }
 
@@ -100,11 +107,14 @@ std::vector<TextLine> layout_text(const Font& font, std::string_view text, int s
     if (opt.max_lines >= 0 && int(lines.size()) > opt.max_lines) {
         lines.resize(size_t(opt.max_lines));
         dropped = true;
+        if (!lines.empty()) lines.back().shaped.cut = true;
     }
     if (opt.ellipsis && opt.width >= 0) {
         for (TextLine& l : lines)
             if (l.shaped.width > opt.width + 0.01f) add_ellipsis(font, size, l, opt.width);
         if (dropped && !lines.empty() && !lines.back().ellipsis) add_ellipsis(font, size, lines.back(), opt.width);
+        for (TextLine& l : lines)
+            if (l.ellipsis) l.shaped.text = line_text(text, l);
     }
     return lines;
 }

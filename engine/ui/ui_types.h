@@ -62,6 +62,11 @@ struct Rect2 {
         Vec2 b = glm::min(end(), o.end());
         return {a, glm::max(b - a, Vec2(0.0f))};
     }
+    // The smallest rectangle holding both.
+    Rect2 merge(const Rect2& o) const {
+        Vec2 a = glm::min(position, o.position);
+        return {a, glm::max(end(), o.end()) - a};
+    }
     bool intersects(const Rect2& o) const {
         return position.x < o.end().x && o.position.x < end().x && position.y < o.end().y && o.position.y < end().y;
     }
