@@ -16,6 +16,7 @@
 #include "game/core/session_service.h"
 #include "game/diagnostics/ded_probe.h"
 #include "game/diagnostics/mp_probe.h"
+#include "game/diagnostics/play_driver.h"
 #include "game/diagnostics/screenshot.h"
 #include "game/diagnostics/self_test.h"
 #include "game/services.h"
@@ -52,7 +53,11 @@ const std::string HELP_TEXT =
     "\n"
     "Sondes multijoueur :\n"
     "  --tv-mp-probe  --tv-mp-host  --tv-mp-fly  --tv-ded-probe  --tv-ded-build\n"
-    "  --port=N                 port de la session hébergée ou rejointe\n";
+    "  --port=N                 port de la session hébergée ou rejointe\n"
+    "\n"
+    "Parcours de jeu (tests) :\n"
+    "  --tv-play=FICHIER        joue les étapes du fichier par les événements d'entrée\n"
+    "  --tv-play-out=DOSSIER    dossier des images de chaque étape\n";
 
 }  // namespace
 
@@ -94,5 +99,6 @@ int main(int argc, char** argv) {
     // The main menu is the first screen (the run modes that start in the world pass through it);
     // a dedicated server never builds one, its root replaces the scene itself.
     if (!dedicated) tree.set_current_scene(std::make_unique<tv::MainMenu>());
+    tv::start_play_driver(tree, user_args);
     return app.run(tree);
 }

@@ -1,0 +1,38 @@
+#pragma once
+// What a player sees of the interface, read from the control tree: every visible control with a
+// text (labels, buttons, rich texts, text fields), with the part of its rectangle left on screen
+// in window pixels once the screen's edges and every clipping parent have cut it. The play
+// journeys find what to click here and assert on what is shown.
+#include <string>
+#include <vector>
+
+#include "engine/ui/control.h"
+
+namespace eng {
+class SceneTree;
+}
+
+namespace tv {
+
+struct ShownText {
+    eng::Control* control = nullptr;
+    std::string text;     // as the control holds it (a field: its contents)
+    eng::Rect2 rect;      // on screen, window pixels
+    eng::Rect2 full;      // the whole control, cut or not
+};
+
+// Every visible text on the tree's interface, in drawing order (what is drawn last comes last).
+std::vector<ShownText> shown_texts(eng::SceneTree& tree);
+
+// The control drawn last whose text is `text`, else the last one whose text contains it; with
+// buttons_only, only buttons count. Null when none is shown.
+const ShownText* find_shown(const std::vector<ShownText>& shown, const std::string& text, bool buttons_only);
+
+// Every visible text field, with its placeholder as the text.
+std::vector<ShownText> shown_fields(eng::SceneTree& tree);
+
+// Whether the control (or a control inside it, or the one it sits in) takes the mouse at a pixel:
+// false when something else drawn over it would get the click.
+bool takes_click_at(eng::SceneTree& tree, const eng::Control* control, eng::Vec2 pixel);
+
+}  // namespace tv
