@@ -13,6 +13,7 @@
 #include "engine/core/scene_tree.h"
 #include "engine/core/text.h"
 #include "engine/ui/gui.h"
+#include "engine/ui/layout_check.h"
 #include "engine/ui/line_edit.h"
 #include "engine/ui/utf8.h"
 #include "game/diagnostics/capture_file.h"
@@ -115,9 +116,11 @@ eng::Task<void> PlayDriver::_run() {
             eng::injected::close_window();
             co_return;
         }
-        const std::string failure = co_await _step(step);
+        std::string failure = co_await _step(step);
         co_await _frames(SETTLE_FRAMES);
         write_capture(_picture(step, ++index));
+        if (failure.empty() && !_layout_faults(step).empty() && _layout_strict)
+            failure = "layout faults on screen";
         if (!failure.empty()) {
             say("FAIL", step, failure);
             if (tree()) tree()->quit(1);
@@ -128,6 +131,12 @@ eng::Task<void> PlayDriver::_run() {
     std::printf("PLAY done\n");
     std::fflush(stdout);
     if (tree()) tree()->quit(0);
+}
+
+std::vector<eng::LayoutFault> PlayDriver::_layout_faults(const PlayStep& step) {
+    auto faults = eng::check_layout(eng::Gui::for_tree(*tree()));
+    for (const eng::LayoutFault& fault : faults) say("layout", step, fault.describe());
+    return faults;
 }
 
 eng::Task<std::string> PlayDriver::_click(eng::Vec2 pixel, int clicks) {
@@ -298,6 +307,11 @@ eng::Task<std::string> PlayDriver::_step(const PlayStep& step) {
         const ShownText* shown = find_shown(texts, w[1], false);
         if (!shown) co_return "not shown";
         setenv(w[0].c_str(), shown->text.c_str(), 1);
+        co_return "";
+    }
+    if (verb == "layout") {
+        if (w[0] != "strict" && w[0] != "report") co_return "layout is strict or report";
+        _layout_strict = w[0] == "strict";
         co_return "";
     }
     if (verb == "whole") {

@@ -4,7 +4,9 @@
 // every scene change. It plays the steps (play_steps.h) as a player would: every press, motion,
 // wheel turn and typed text goes into the platform's event queue and reaches the game by the
 // road of a real keyboard and mouse; what to click is found by reading the interface on screen.
-// After each step it writes the window as "<NN>-<verb>.png". It prints one line a step
+// After each step it writes the window as "<NN>-<verb>.png" and runs the layout check on the
+// screen as drawn: a fault found is printed and fails the step (after "layout report", it is
+// only printed). It prints one line a step
 // ("PLAY ok", "PLAY waiting", "PLAY skipped"), then "PLAY done" and ends with code 0 after the
 // last step or the window's closing; the first failing step prints "PLAY FAIL" with the
 // reason and ends the program with code 1.
@@ -13,6 +15,7 @@
 
 #include "engine/core/node.h"
 #include "engine/core/task.h"
+#include "engine/ui/layout_check.h"
 #include "engine/ui/ui_types.h"
 #include "game/diagnostics/play_steps.h"
 
@@ -43,10 +46,13 @@ private:
     eng::Task<std::string> _wait_for(const std::string& text, double timeout, bool shown);
     eng::Task<void> _frames(int count);
     std::string _picture(const PlayStep& step, int index) const;
+    // The layout check of the screen as drawn, each fault printed.
+    std::vector<eng::LayoutFault> _layout_faults(const PlayStep& step);
 
     std::string _steps_path, _out_dir;
     double _clock = 0.0;
     bool _service = false;
+    bool _layout_strict = true;
 };
 
 // Adds the driver under the root when the options ask for it.

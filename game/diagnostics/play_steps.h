@@ -25,6 +25,7 @@
 //   scene NAME            the current scene's node is named NAME
 //   file PATH [TEXT]      the user folder holds PATH (containing TEXT)
 //   shot NAME             an extra picture
+//   layout strict|report  whether a layout fault on screen fails the step (strict, the default)
 //   dump                  prints every shown text with its rectangle
 //   quit                  the window's close button; the run must then end with code 0
 #include <optional>

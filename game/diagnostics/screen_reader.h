@@ -1,8 +1,9 @@
 #pragma once
-// What a player sees of the interface, read from the control tree: every visible control with a
-// text (labels, buttons, rich texts, text fields), with the part of its rectangle left on screen
-// in window pixels once the screen's edges and every clipping parent have cut it. The play
-// journeys find what to click here and assert on what is shown.
+// What a player sees of the interface, read as it is drawn: every text on the canvas (labels,
+// buttons, rich texts, fields, and what controls draw themselves: read-outs, waypoint labels),
+// with the part of its glyphs left on screen in window pixels once the screen's edges and every
+// clipping parent have cut it, and the control that drew it; and the visible text fields by
+// their placeholders. The play journeys find what to click here and assert on what is shown.
 #include <string>
 #include <vector>
 
@@ -15,17 +16,17 @@ class SceneTree;
 namespace tv {
 
 struct ShownText {
-    eng::Control* control = nullptr;
-    std::string text;     // as the control holds it (a field: its contents)
+    eng::Control* control = nullptr;  // the control that drew it
+    std::string text;     // as drawn (a field: its placeholder)
     eng::Rect2 rect;      // on screen, window pixels
-    eng::Rect2 full;      // the whole control, cut or not
+    eng::Rect2 full;      // the whole text (a field: the whole control), cut or not
 };
 
-// Every visible text on the tree's interface, in drawing order (what is drawn last comes last).
+// Every text seen on the tree's interface, in drawing order (what is drawn last comes last).
 std::vector<ShownText> shown_texts(eng::SceneTree& tree);
 
-// The control drawn last whose text is `text`, else the last one whose text contains it; with
-// buttons_only, only buttons count. Null when none is shown.
+// The text drawn last that is `text`, else the last one that contains it; with buttons_only,
+// only texts drawn by buttons count. Null when none is shown.
 const ShownText* find_shown(const std::vector<ShownText>& shown, const std::string& text, bool buttons_only);
 
 // Every visible text field, with its placeholder as the text.
