@@ -52,12 +52,15 @@ set -e
 echo "--- auto-vérification ---"
 sed -n '/=== TESSAROVEN self-test ===/,/auto-vérification : code de sortie/p' Testing/Temporary/LastTest.log
 echo "---"
-# The probes' and the captures' reports, which ctest shows only for a test that failed.
-echo "--- sondes et captures ---"
+# The probes' and the captures' reports, and the play journeys' outcomes with the steps still
+# waiting for a fix, which ctest shows only for a test that failed.
+echo "--- sondes, captures et parcours ---"
 awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 }
      /^Output:/ { getline; inside = 1; next }
      /^<end of output>/ { inside = 0 }
-     inside && name ~ /^(probe_|captures_)/ { print name " | " $0 }' Testing/Temporary/LastTest.log
+     inside && name ~ /^(probe_|captures_)/ { print name " | " $0 }
+     inside && name ~ /^journey_/ && /^(journey |SKIP |PLAY (FAIL|waiting|skipped))/ { print name " | " $0 }' \
+  Testing/Temporary/LastTest.log
 echo "---"
 grep -E "tests passed|tests failed|Total Test time" ctest-output.log | tail -n 2
 if [ "$SANITIZE" = 1 ] && [ "$status" = 0 ]; then
