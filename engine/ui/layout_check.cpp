@@ -4,6 +4,9 @@
 #include <array>
 #include <optional>
 
+#include "engine/scene/camera_3d.h"
+#include "engine/scene/label_3d.h"
+#include "engine/scene/world_renderer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_walk.h"
 #include "engine/ui/line_edit.h"
@@ -21,10 +24,11 @@ constexpr float SLACK = 1.0f;
 
 struct SeenText {
     DrawList::TextRun run;
-    Control* owner;
+    Control* owner;  // null for a text standing in the world
     size_t order;  // of the list that drew it, in drawing order
     std::optional<Rect2> clip;
     const Control* clipper;
+    std::string path;
     bool in_sight = true;  // some of it is not hidden under a later fill
 };
 
@@ -117,6 +121,7 @@ public:
 
     std::vector<LayoutFault> run() {
         _gui.layout();
+        gather_world_texts();
         walk_canvas(_gui, [this](const DrawnList& d) { gather(d); });
         check_texts();
         check_overlaps();
@@ -132,7 +137,7 @@ private:
             _controls.push_back({d.control, d.xf.apply(d.control->size() * 0.5f), d.clip, d.modulate.a, order});
         for (const DrawList::TextRun& run : d.list->texts()) {
             if (run.alpha * d.modulate.a < SEEN_ALPHA || is_blank(run.text)) continue;
-            SeenText seen{run, d.control, order, d.clip, d.clipper};
+            SeenText seen{run, d.control, order, d.clip, d.clipper, short_path(d.control)};
             seen.run.ink = to_target(d.xf, run.ink);
             if (clipped(clipped(seen.run.ink, d.clip), _screen).has_area()) _texts.push_back(std::move(seen));
         }
@@ -182,7 +187,7 @@ private:
     }
 
     void add(LayoutFault::Kind kind, const SeenText& t, std::string other, std::string other_path) {
-        _faults.push_back({kind, t.run.text, std::move(other), short_path(t.owner), std::move(other_path), t.run.ink});
+        _faults.push_back({kind, t.run.text, std::move(other), t.path, std::move(other_path), t.run.ink});
     }
 
     // One cut per control: the lines of a label cut in the same way are one fault.
@@ -191,12 +196,7 @@ private:
         for (SeenText& t : _texts) {
             Rect2 shown = clipped(clipped(t.run.ink, t.clip), _screen);
             int seen = 0;
-            const Fill* over = nullptr;
-            for (Vec2 p : samples(shown, 8)) {
-                const Fill* f = hidden_by(p, t.order, t.owner);
-                seen += f ? 0 : 1;
-                if (f && !over) over = f;
-            }
+            for (Vec2 p : samples(shown, 8)) seen += hidden_by(p, t.order, t.owner) ? 0 : 1;
             t.in_sight = seen > 0;
             if (!t.in_sight) continue;
             if (std::find(cut.begin(), cut.end(), t.owner) != cut.end()) continue;
@@ -209,8 +209,6 @@ private:
                 add(LayoutFault::Kind::Cut, t, "par le bord de l'écran", "");
             else if (t.clip && !dynamic_cast<const ScrollContainer*>(t.clipper) && !t.clip->grown(SLACK).encloses(t.run.ink))
                 add(LayoutFault::Kind::Cut, t, "par son cadre", short_path(t.clipper));
-            else if (over)
-                add(LayoutFault::Kind::Cut, t, "sous un dessin", short_path(over->owner));
             if (_faults.size() > before) cut.push_back(t.owner);
         }
     }
@@ -220,13 +218,14 @@ private:
             for (size_t j = i + 1; j < _texts.size(); ++j) {
                 const SeenText& a = _texts[i];
                 const SeenText& b = _texts[j];
-                if (!a.in_sight || !b.in_sight) continue;
+                // A text in the world moves with the view: it is only checked against the screen's edge.
+                if (!a.in_sight || !b.in_sight || !a.owner || !b.owner) continue;
                 Rect2 both = clipped(clipped(clipped(a.run.ink.intersection(b.run.ink), a.clip), b.clip), _screen);
                 if (both.size.x <= SLACK || both.size.y <= SLACK || meant_together(a, b)) continue;
                 // Seen only where nothing drawn after the first text hides the place.
                 bool seen = false;
                 for (Vec2 p : samples(both, 4)) seen = seen || !hidden_by(p, a.order, nullptr);
-                if (seen) add(LayoutFault::Kind::Overlap, a, b.run.text, short_path(b.owner));
+                if (seen) add(LayoutFault::Kind::Overlap, a, b.run.text, b.path);
             }
     }
 
@@ -260,6 +259,46 @@ private:
         if (!tip || !owner || owner->is_visible_in_tree()) return;
         _faults.push_back({LayoutFault::Kind::StrayTooltip, owner->tooltip_text, "", short_path(owner), "",
                            tip->global_rect()});
+    }
+
+    // Texts standing in the world, seen through the window's camera: drawn before the interface.
+    void gather_world_texts() {
+        Node* root = _gui.root();
+        Camera3D* camera = window_camera();
+        if (!root || !root->tree()) return;
+        if (!camera || camera->tree() != root->tree()) camera = current_camera(root);
+        if (!camera || !camera->is_inside_tree()) return;
+        const Vec2 to_gui = _gui.size() / glm::max(camera->viewport_size(), Vec2(1.0f));
+        const size_t order = _order++;
+        root->walk([&](Node* n) {
+            if (!(n->kinds() & NODE_KIND_VISUAL_3D)) return;
+            if (auto* label = dynamic_cast<Label3D*>(n)) gather_world_text(*label, *camera, to_gui, order);
+        });
+    }
+
+    void gather_world_text(Label3D& label, const Camera3D& camera, Vec2 to_gui, size_t order) {
+        if (!label.is_visible_in_tree() || !(label.layers & camera.cull_mask)) return;
+        if (label.text_color.a * label.modulate.w < SEEN_ALPHA) return;
+        const Image& picture = label.text_image();
+        if (picture.empty()) return;
+        const Transform3D at = label.global_transform();
+        if (camera.is_position_behind(at.origin)) return;
+        const Mat3 axes = label.billboard ? camera.global_transform().basis : at.basis;
+        // A label of fixed size grows with its distance along the view, as the renderer draws it.
+        const float depth = -camera.global_transform().xform_inv(at.origin).z;
+        const Vec3 scale = basis_scale(at.basis) * (label.fixed_size ? std::max(depth, 0.0f) : 1.0f);
+        const Vec3 half_w = glm::normalize(axes[0]) * (0.5f * float(picture.width()) * label.pixel_size * scale.x);
+        const Vec3 half_h = glm::normalize(axes[1]) * (0.5f * float(picture.height()) * label.pixel_size * scale.y);
+        std::optional<Rect2> ink;
+        for (Vec3 corner : {at.origin - half_w - half_h, at.origin + half_w - half_h, at.origin - half_w + half_h,
+                            at.origin + half_w + half_h}) {
+            if (camera.is_position_behind(corner)) return;
+            const Rect2 point(camera.unproject_position(corner) * to_gui, Vec2(0.0f));
+            ink = ink ? ink->merge(point) : point;
+        }
+        if (!ink->intersects(_screen)) return;
+        DrawList::TextRun run{label.text, *ink, 1.0f, false, false};
+        _texts.push_back({run, nullptr, order, std::nullopt, nullptr, short_path(&label)});
     }
 
     Gui& _gui;

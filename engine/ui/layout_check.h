@@ -8,7 +8,8 @@
 //    (a scroll area showing part of its content is not a cut);
 //  - a control (button, text field, scroll area) whose centre is in sight but where a click
 //    would reach another control;
-//  - a tooltip still shown while the control it belongs to is hidden.
+//  - a tooltip still shown while the control it belongs to is hidden;
+//  - a text standing in the world (seen through the window's camera) cut by the screen's edge.
 // Texts and controls nearly transparent or outside every clip are not seen and not checked.
 #include <string>
 #include <vector>

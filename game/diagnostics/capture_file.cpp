@@ -10,6 +10,7 @@
 #include "engine/core/fs.h"
 #include "engine/core/text.h"
 #include "engine/render/image.h"
+#include "engine/ui/layout_check.h"
 
 namespace tv {
 
@@ -54,6 +55,13 @@ bool write_capture(const std::string& path) {
     std::printf("SCREENSHOT %s\n", path.c_str());
     std::fflush(stdout);
     return true;
+}
+
+size_t report_layout(eng::SceneTree& tree) {
+    const std::vector<eng::LayoutFault> faults = eng::check_layout(eng::Gui::for_tree(tree));
+    for (const eng::LayoutFault& f : faults) std::printf("%s%s\n", LAYOUT_LINE.c_str(), f.describe().c_str());
+    std::fflush(stdout);
+    return faults.size();
 }
 
 }  // namespace tv

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace eng {
+class SceneTree;
+}
+
 namespace tv {
 
 // The path a capture writes: the last --tv-shot-path= value, else `default_file` in the user data
@@ -14,5 +18,10 @@ std::string capture_path(const std::vector<std::string>& user_args, const std::s
 
 // Writes the window and prints the report (on success) or the failure line; true when written.
 bool write_capture(const std::string& path);
+
+// The layout check of the screen as last drawn: one line "MISE EN PAGE : <fault>" per fault on
+// standard output, before the report; the number of faults.
+inline const std::string LAYOUT_LINE = "MISE EN PAGE : ";
+size_t report_layout(eng::SceneTree& tree);
 
 }  // namespace tv

@@ -31,17 +31,8 @@ void place_walker(ShipInterior* cabin) {
         walker->set_global_position(cabin->global_position() + eng::Vec3(0.0f, CAPTURE_WALKER_UP, CAPTURE_WALKER_AHEAD));
 }
 
-}  // namespace
-
-eng::Task<void> stage_cockpit(Hud* hud) {
-    eng::Ref<ShipInterior> cabin = board_cabin(hud);
-    co_await eng::wait(3.0, ALWAYS);
-    place_walker(cabin.get());
-    co_await eng::wait(1.0, ALWAYS);
-}
-
-eng::Task<void> stage_flight(Hud* hud) {
-    eng::Ref<ShipInterior> cabin = board_cabin(hud);
+// The cabin takes off and the ship is moved off into space; the walker stands at the cockpit.
+eng::Task<void> fly_cabin(eng::Ref<ShipInterior> cabin) {
     co_await eng::wait(2.0, ALWAYS);
     // The engines take their 1.4 s within the next wait.
     if (ShipInterior* c = cabin.get()) c->start(c->init_engines());
@@ -54,6 +45,24 @@ eng::Task<void> stage_flight(Hud* hud) {
     co_await eng::wait(2.5, ALWAYS);
     place_walker(cabin.get());
     co_await eng::wait(1.0, ALWAYS);
+}
+
+}  // namespace
+
+eng::Task<void> stage_cockpit(Hud* hud) {
+    eng::Ref<ShipInterior> cabin = board_cabin(hud);
+    co_await eng::wait(3.0, ALWAYS);
+    place_walker(cabin.get());
+    co_await eng::wait(1.0, ALWAYS);
+}
+
+eng::Task<void> stage_flight(Hud* hud) { co_await fly_cabin(board_cabin(hud)); }
+
+eng::Task<void> stage_nav(Hud* hud) {
+    eng::Ref<ShipInterior> cabin = board_cabin(hud);
+    co_await fly_cabin(cabin);
+    if (ShipInterior* c = cabin.get()) c->open_nav();
+    co_await eng::wait(1.5, ALWAYS);
 }
 
 eng::Task<void> stage_space(Hud* hud) { co_await stage_space_shot(hud); }

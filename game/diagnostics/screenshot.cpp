@@ -26,7 +26,7 @@ Screenshot::Plan Screenshot::plan_of(const std::vector<std::string>& args) {
         if (eng::text::starts_with(arg, PANEL_OPTION)) plan.panels.push_back(arg.substr(PANEL_OPTION.size()));
     // The first staging asked for wins, in this order.
     plan.staging = "pulse";
-    for (const char* staging : {"cockpit", "flight", "space"})
+    for (const char* staging : {"cockpit", "flight", "nav", "space"})
         if (GameManager::args_have(args, std::string("--tv-shot-") + staging)) {
             plan.staging = staging;
             break;
@@ -54,6 +54,8 @@ eng::Task<void> Screenshot::_run() {
         co_await stage_cockpit(Hud::current());
     else if (plan.staging == "flight")
         co_await stage_flight(Hud::current());
+    else if (plan.staging == "nav")
+        co_await stage_nav(Hud::current());
     else if (plan.staging == "space")
         co_await stage_space(Hud::current());
     else
@@ -61,6 +63,7 @@ eng::Task<void> Screenshot::_run() {
     // A frame drawn after the last step: the one awaited, then the one after it.
     co_await eng::next_frame();
     co_await eng::next_frame();
+    if (tree()) report_layout(*tree());
     const bool written = write_capture(plan.path);
     if (tree()) tree()->quit(written ? 0 : 1);
 }

@@ -29,6 +29,7 @@ void MenuCapture::process(double dt) {
 void MenuCapture::finish() {
     _done = true;
     auto* gm = GameManager::get();
+    if (tree()) report_layout(*tree());
     const bool ok = write_capture(target_path(gm ? gm->user_args : std::vector<std::string>{}));
     if (tree()) tree()->quit(ok ? 0 : 1);
 }

@@ -5,7 +5,8 @@
 # "SCREENSHOT <path>" and end with code 0. A panel capture must have recorded its three entries in
 # the save it used. Special cases: "default" (no path given: "screenshot.png" in the user folder,
 # reported as an absolute path), "two_paths" (the second --tv-shot-path= counts) and "unwritable"
-# (no report, the path and the reason on standard error, code 1).
+# (no report, the path and the reason on standard error, code 1). Every picture case also fails on
+# the lines of the game's layout check ("MISE EN PAGE : …"), which are printed with the case.
 # Usage: run_captures.sh <tessaroven executable> <packaged root> <output folder> <case>...
 set -u
 exe="$1"
@@ -16,25 +17,34 @@ shift 3
 mkdir -p "$out"
 failed=0
 
-options_of() {  # the capture options of a picture case
+options_of() {  # the capture mode and options of a picture case
   case "$1" in
-    shot) ;;
-    shot_codex) echo "--tv-shot-panel=codex" ;;
-    shot_network) echo "--tv-shot-panel=network" ;;
-    shot_players) echo "--tv-shot-panel=players" ;;
-    shot_touch) echo "--tv-touch" ;;
-    shot_cockpit) echo "--tv-shot-cockpit" ;;
-    shot_flight) echo "--tv-shot-flight" ;;
-    shot_space) echo "--tv-shot-space" ;;
+    shot) echo "--tv-shot" ;;
+    shot_menu) echo "--tv-shot-menu" ;;
+    shot_codex) echo "--tv-shot --tv-shot-panel=codex" ;;
+    shot_network) echo "--tv-shot --tv-shot-panel=network" ;;
+    shot_players) echo "--tv-shot --tv-shot-panel=players" ;;
+    shot_touch) echo "--tv-shot --tv-touch" ;;
+    shot_cockpit) echo "--tv-shot --tv-shot-cockpit" ;;
+    shot_flight) echo "--tv-shot --tv-shot-flight" ;;
+    shot_nav) echo "--tv-shot --tv-shot-nav" ;;
+    shot_inventory) echo "--tv-shot --tv-shot-panel=inventory" ;;
+    shot_space) echo "--tv-shot --tv-shot-space" ;;
     *) return 1 ;;
   esac
 }
 
-run_game() {  # user folder, then the options after --tv-fresh --tv-no-net --tv-shot; stdout = report
+# user folder, then the options after --tv-fresh --tv-no-net; stdout = the report, without the
+# layout check's lines, which go to <user folder>/layout.txt
+run_game() {
   local dir="$1"
   shift
   SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy TV_USER_DIR="$dir" TV_RES_DIR="$res" \
-    timeout --kill-after=10 120 "$exe" --tv-fresh --tv-no-net --tv-shot "$@" 2>"$dir/stderr.txt"
+    timeout --kill-after=10 120 "$exe" --tv-fresh --tv-no-net "$@" 2>"$dir/stderr.txt" >"$dir/stdout.txt"
+  local code=$?
+  grep -F "MISE EN PAGE : " "$dir/stdout.txt" >"$dir/layout.txt"
+  grep -vF "MISE EN PAGE : " "$dir/stdout.txt"
+  return "$code"
 }
 
 picture_size() {  # width x height from a PNG file's header
@@ -61,7 +71,7 @@ for name in "$@"; do
   before="$(player_fingerprints "$user_dir")"
   case "$name" in
     default)
-      report="$(run_game "$user_dir")"
+      report="$(run_game "$user_dir" --tv-shot)"
       code=$?
       expect_picture "$name" "$code" "$report" "$user_dir/screenshot.png" || failed=1
       ;;
@@ -69,7 +79,7 @@ for name in "$@"; do
       first="$user_dir/premier.png"
       second="$out/shot_second_path.png"
       rm -f "$second"
-      report="$(run_game "$user_dir" "--tv-shot-path=$first" "--tv-shot-path=$second")"
+      report="$(run_game "$user_dir" --tv-shot "--tv-shot-path=$first" "--tv-shot-path=$second")"
       code=$?
       expect_picture "$name" "$code" "$report" "$second" || failed=1
       if [ -e "$first" ]; then
@@ -79,7 +89,7 @@ for name in "$@"; do
       ;;
     unwritable)
       target="$user_dir/absent/shot.png"
-      report="$(run_game "$user_dir" "--tv-shot-path=$target")"
+      report="$(run_game "$user_dir" --tv-shot "--tv-shot-path=$target")"
       code=$?
       err="$(cat "$user_dir/stderr.txt")"
       if [ "$code" -ne 1 ] || [ -n "$report" ] ||
@@ -104,7 +114,7 @@ for name in "$@"; do
       report="$(run_game "$user_dir" $opts "--tv-shot-path=$picture")"
       code=$?
       expect_picture "$name" "$code" "$report" "$picture" || failed=1
-      if [[ "$opts" == --tv-shot-panel=* ]]; then
+      if [[ "$opts" == *--tv-shot-panel=* ]]; then
         for entry in FLO-0001 MAT-0001 MIN-0001; do
           if ! grep -q "\"$entry\"" "$user_dir/test_save.json" 2>/dev/null; then
             echo "capture $name : $entry absent de la sauvegarde"
@@ -114,6 +124,11 @@ for name in "$@"; do
       fi
       ;;
   esac
+  if [ -s "$user_dir/layout.txt" ]; then
+    echo "capture $name : $(wc -l <"$user_dir/layout.txt") défaut(s) de mise en page"
+    sed 's/^/  /' "$user_dir/layout.txt"
+    failed=1
+  fi
   player_files_unchanged "$user_dir" "$before" "capture $name" || failed=1
   rm -rf "$user_dir"
 done

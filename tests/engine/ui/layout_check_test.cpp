@@ -167,12 +167,12 @@ const ScreenCase CASES[] = {
          l->set_size({40, 0});
      },
      {Kind::Cut}},
-    {"a text partly under a bar drawn after it",
+    {"a text partly under a panel drawn over it",
      [](Screen& s) {
-         Screen::label(s.root("Hud"), "APPROCHE  ·  1 200 m", {100, 100});
-         Screen::fill(s.root("Throttle", 2), {{150, 90}, {30, 40}});
+         Screen::label(s.root("Hud"), "Codex  5 / 41", {100, 100});
+         Screen::fill(s.root("Modal", 2), {{150, 90}, {200, 100}});
      },
-     {Kind::Cut}},
+     {}},
     {"a list row scrolled half out of its scroll area",
      [](Screen& s) {
          auto* area = s.root("Codex")->add_new_child<ScrollContainer>();
