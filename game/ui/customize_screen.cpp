@@ -122,7 +122,6 @@ void CustomizeScreen::_build() {
             b->set_custom_minimum_size({76, 64});
             b->set_focus_mode(eng::FocusMode::None);
             b->add_theme_font_size_override("font_size", 15);
-            b->set_clip_text(true);
             if (is_color_slot(slot)) set_looks(b, swatch_box(o.id));
             b->pressed.connect(this, [this, slot, id = o.id] { _pick(slot, id); });
             buttons[key] = b;
@@ -152,7 +151,6 @@ void CustomizeScreen::_build() {
         b->set_custom_minimum_size({120, 64});
         b->set_focus_mode(eng::FocusMode::None);
         b->add_theme_font_size_override("font_size", 15);
-        b->set_clip_text(true);
         b->pressed.connect(this, [this, code, hint] { _pick_companion(code, hint); });
         buttons[key] = b;
         _companions[key] = {unlocked, label};

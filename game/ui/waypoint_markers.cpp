@@ -32,6 +32,24 @@ eng::Vec2 rotated(eng::Vec2 v, float angle) {
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
+// The arrow reaches 14 px from its point; a label keeps 2 px more.
+constexpr float ARROW_CLEARANCE = 16.0f;
+
+// Moves a label (its baseline given) down the least that clears the labels drawn before it.
+eng::Vec2 clear_of(std::vector<eng::Rect2>& taken, eng::Vec2 baseline, float width, float ascent, float height) {
+    eng::Rect2 box(baseline - eng::Vec2(0.0f, ascent), {width, height});
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const eng::Rect2& t : taken)
+            if (box.intersects(t)) {
+                box.position.y = t.end().y + 1.0f;
+                moved = true;
+            }
+    }
+    taken.push_back(box);
+    return box.position + eng::Vec2(0.0f, ascent);
+}
+
 }  // namespace
 
 WaypointMarkers::WaypointMarkers() : eng::Control("WaypointMarkers") {}
@@ -112,6 +130,12 @@ void WaypointMarkers::draw() {
     if (!p) return;
     auto font = get_theme_font();
     const eng::Vec3 me = p->global_position();
+    std::vector<eng::Rect2> taken;
+    const auto label_at = [&](eng::Vec2 baseline, const std::string& text, int font_size) {
+        const float width = font ? font->shape(text, font_size).width : 0.0f;
+        const float ascent = font ? font->ascent(font_size) : 0.0f, height = font ? font->height(font_size) : 0.0f;
+        return clear_of(taken, baseline, width, ascent, height);
+    };
     for (const Target& t : targets()) {
         const std::string text = eng::format("%s · %d m", t.label, int(glm::distance(me, t.point)));
         Placement at = place(*camera, size(), t.point);
@@ -119,7 +143,7 @@ void WaypointMarkers::draw() {
             const eng::Vec2 c = at.at;
             draw_colored_polygon({c + eng::Vec2(0, -8), c + eng::Vec2(7, 0), c + eng::Vec2(0, 8), c + eng::Vec2(-7, 0)},
                                  t.color);
-            draw_string(font, c + eng::Vec2(12, 5), text, eng::HAlign::Left, -1.0f, 14, t.color);
+            draw_string(font, label_at(c + eng::Vec2(12, 5), text, 14), text, eng::HAlign::Left, -1.0f, 14, t.color);
             continue;
         }
         const float angle = std::atan2(at.dir.y, at.dir.x);
@@ -127,11 +151,15 @@ void WaypointMarkers::draw() {
         for (eng::Vec2 corner : {eng::Vec2(14, 0), eng::Vec2(-8, -9), eng::Vec2(-8, 9)})
             arrow.push_back(at.at + rotated(corner, angle));
         draw_colored_polygon(arrow, t.color);
-        // Kept on screen: beside an arrow on the right edge the label would run off it.
+        // Kept on screen: beside an arrow on the right edge the label would run off it. Beside an
+        // arrow on a side edge the label stands clear of the arrow, on the screen's side of it.
         eng::Vec2 label = at.at - at.dir * 26.0f + eng::Vec2(-30, 5);
         const float width = font ? font->shape(text, 13).width : 0.0f;
+        if (std::fabs(at.dir.x) > std::fabs(at.dir.y))
+            label.x = at.dir.x > 0.0f ? std::min(label.x, at.at.x - ARROW_CLEARANCE - width)
+                                      : std::max(label.x, at.at.x + ARROW_CLEARANCE);
         label.x = std::clamp(label.x, 4.0f, std::max(size().x - width - 4.0f, 4.0f));
-        draw_string(font, label, text, eng::HAlign::Left, -1.0f, 13, t.color);
+        draw_string(font, label_at(label, text, 13), text, eng::HAlign::Left, -1.0f, 13, t.color);
     }
 }
 

@@ -135,8 +135,10 @@ std::unique_ptr<Control> InventoryPanel::build(PanelHost& h) {
     const std::vector<std::string> ids = entries(tab, bench, craft_cat, store);
     for (const std::string& id : ids)
         if (auto card = _card(h, tab, id, id == sel, store)) grid->add_child(std::move(card));
-    if (ids.empty()) grid->add_child(UIKit::empty_state(empty_text()));
-    auto split = UIKit::split(UIKit::scroll(std::move(grid)), _detail_side(h, tab, sel, store), detail_page);
+    // The empty state takes the list's whole width, not one card's place in the grid.
+    std::unique_ptr<eng::Control> listing = std::move(grid);
+    if (ids.empty()) listing = UIKit::empty_state(empty_text());
+    auto split = UIKit::split(UIKit::scroll(std::move(listing)), _detail_side(h, tab, sel, store), detail_page);
     split->set_v_size_flags(eng::SIZE_EXPAND_FILL);
     page->add_child(std::move(split));
     return page;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/ui/layout_check.h"
 #include "game/diagnostics/access_key.h"
 #include "game/player/ship_catalogue.h"
 #include "game/ui/customize_screen.h"
@@ -48,6 +49,13 @@ TEST(CustomizeScreen, ButtonsForEverySlotShipAndCompanion) {
     EXPECT_EQ(s.screen->buttons.at("ship:1")->text(), "Éclaireur");
     EXPECT_EQ(tv::ShipCatalogue::ship_name(99), "Vaisseau 99");
     EXPECT_EQ(tv::AccessKey::_hint(*s.screen)->text(), CustomizeScreen::NO_COMPANION_HINT);
+}
+
+// On a screen tall enough to show every option at once, each label reads whole and none runs
+// over another.
+TEST(CustomizeScreen, EveryOptionLabelReadsWhole) {
+    ScreenWorld s({1280, 4000});
+    for (const eng::LayoutFault& f : eng::check_layout(eng::Gui::for_tree(s.w.tree))) ADD_FAILURE() << f.describe();
 }
 
 TEST(CustomizeScreen, LockedOptionsSwatchesAndShips) {

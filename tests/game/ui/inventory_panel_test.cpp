@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "engine/ui/gui.h"
+#include "engine/ui/label.h"
+#include "engine/ui/layout_check.h"
 #include "game/ui/panels/inventory_panel.h"
 #include "game/ui/ui_kit.h"
 #include "tests/game/exploration_fixture.h"
@@ -232,6 +235,32 @@ TEST(InventoryPanel, DetailSides) {
     body = ws.body();
     button_with_text(body.get(), "Placer")->pressed.emit();
     EXPECT_EQ(ws.h.placed, (Ids{"abri"}));
+}
+
+// Each tab's list, empty, laid out in the panel's place: nothing cut, nothing over anything else,
+// and the empty state's sentence runs across the list instead of down one card's column.
+TEST(InventoryPanel, EmptyListsReadAcrossThePanel) {
+    Workshop ws;
+    eng::Gui& gui = eng::Gui::for_tree(ws.w.tree);
+    gui.set_size({1120, 640});
+    for (const char* tab : {"items", "craft", "build"}) {
+        SCOPED_TRACE(tab);
+        ws.h.inv_tab = tab;
+        auto* body = static_cast<eng::Control*>(ws.w.tree.root()->add_child(ws.body()));
+        body->set_anchors_preset(eng::LayoutPreset::FullRect);
+        gui.layout(true);
+        for (const eng::LayoutFault& f : eng::check_layout(gui)) ADD_FAILURE() << f.describe();
+        if (std::string(tab) == "items") {
+            eng::Label* empty = nullptr;
+            body->walk([&](eng::Node* n) {
+                auto* l = dynamic_cast<eng::Label*>(n);
+                if (l && l->text().rfind("Inventaire vide", 0) == 0) empty = l;
+            });
+            ASSERT_NE(empty, nullptr);
+            EXPECT_LE(empty->line_count(), 2);
+        }
+        ws.w.tree.root()->remove_child(body);
+    }
 }
 
 TEST(InventoryPanel, TouchShowsTheDetailAlone) {

@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "engine/scene/camera_3d.h"
+#include "engine/scene/world_renderer.h"
+#include "engine/ui/gui.h"
 #include "game/creatures/creature.h"
 #include "game/creatures/creature_manager.h"
 #include "game/networking/session_avatar.h"
@@ -83,6 +85,51 @@ TEST(WaypointMarkers, MarksTheShipNearbyHostilesAndOtherPlayers) {
     // Inside an interior or aboard, the player is hidden: nothing is marked.
     s.player().hide();
     EXPECT_TRUE(m.targets().empty());
+}
+
+// The labels as drawn: ink rectangles of the marker layer's texts.
+std::vector<eng::Rect2> drawn_labels(WaypointMarkers& m) {
+    m.queue_redraw();
+    m.update_draw_list();
+    std::vector<eng::Rect2> out;
+    for (const eng::DrawList::TextRun& run : m.recorded().texts()) out.push_back(run.ink);
+    return out;
+}
+
+// The ship and another player standing at one place, then the ship far off to the right: the two
+// labels are drawn one under the other, and the edge arrow's label stands clear of its arrow.
+TEST(WaypointMarkers, LabelsStayClearOfEachOtherAndOfTheirArrow) {
+    tvtest::HudScene s;
+    eng::Gui::for_tree(s.tree).set_size(VIEW);
+    s.tree.advance(1.0 / 60.0);
+    WaypointMarkers& m = markers(s);
+    eng::Camera3D* camera = eng::current_camera(s.tree.root());
+    ASSERT_NE(camera, nullptr);
+    const eng::Transform3D view = camera->global_transform();
+    const eng::Vec3 ahead = view.origin - view.basis[2] * 25.0f;
+    auto* ship = s.world->add_new_child<eng::Node3D>("Ship");
+    ship->set_global_position(ahead - eng::Vec3(0, 2.5f, 0));
+    s.world->ship = ship;
+    auto* avatars = s.world->add_new_child<eng::Node>("MPRoot")->add_new_child<eng::Node>("Avatars");
+    avatars->add_child(avatar(2, "oren"));
+    tv::UpwardHooks::get().own_peer_id = [] { return 3; };
+    static_cast<eng::Node3D*>(avatars->child(0))->set_global_position(ahead - eng::Vec3(0, 1.9f, 0));
+    ASSERT_EQ(m.targets().size(), 2u);
+    auto both = drawn_labels(m);
+    ASSERT_EQ(both.size(), 2u);
+    EXPECT_FALSE(both[0].intersects(both[1]));
+
+    avatars->child(0)->queue_free();
+    s.tree.advance(1.0 / 60.0);
+    const eng::Vec3 right = view.origin + view.basis[0] * 1000.0f - view.basis[2] * 10.0f;
+    ship->set_global_position(right - eng::Vec3(0, 2.5f, 0));
+    const WaypointMarkers::Placement arrow = WaypointMarkers::place(*camera, m.size(), right);
+    ASSERT_FALSE(arrow.on_screen);
+    ASSERT_GT(arrow.dir.x, 0.9f);
+    auto edge = drawn_labels(m);
+    ASSERT_EQ(edge.size(), 1u);
+    EXPECT_FALSE(edge[0].intersects(eng::Rect2(arrow.at - eng::Vec2(14.0f), eng::Vec2(28.0f))));
+    EXPECT_GE(edge[0].position.x, 0.0f);
 }
 
 class Placement : public ::testing::Test {
