@@ -6,6 +6,7 @@
 #include <zip.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -76,37 +77,48 @@ bool write_all(int fd, const char* data, size_t n) {
     return true;
 }
 
-// Copies one entry out; the stored size is an upper bound the data may not pass.
+// Reads one entry through to its end, handing each piece to `sink` (false: the piece could not be
+// kept); the stored size is an upper bound the data may not pass, and the archive's own check of the
+// data is made at the end.
+std::string read_entry(zip_t* zip, const Entry& e, const std::function<bool(const char*, size_t)>& sink) {
+    std::unique_ptr<zip_file_t, EntryCloser> in(zip_fopen_index(zip, e.index, 0));
+    if (!in) return "entrée illisible : " + e.name;
+    std::vector<char> buf(1 << 20);
+    int64_t read = 0;
+    for (;;) {
+        zip_int64_t n = zip_fread(in.get(), buf.data(), buf.size());
+        if (n < 0) return "données corrompues : " + e.name;
+        if (n == 0) return "";
+        read += n;
+        if (read > e.size) return "taille annoncée dépassée : " + e.name;
+        if (!sink(buf.data(), size_t(n))) return "écriture impossible : " + e.name;
+    }
+}
+
+// Copies one entry out.
 std::string extract(zip_t* zip, const Entry& e, const std::string& dest_dir) {
     std::string target = dest_dir + "/" + e.name;
     if (e.folder) return fs::make_dirs(target) ? "" : "dossier impossible : " + e.name;
     if (!fs::make_dirs(std::filesystem::path(target).parent_path().string())) return "dossier impossible : " + e.name;
-    std::unique_ptr<zip_file_t, EntryCloser> in(zip_fopen_index(zip, e.index, 0));
-    if (!in) return "entrée illisible : " + e.name;
     int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return "écriture impossible : " + e.name;
-    std::vector<char> buf(1 << 20);
-    int64_t written = 0;
-    std::string problem;
-    for (;;) {
-        zip_int64_t n = zip_fread(in.get(), buf.data(), buf.size());
-        if (n < 0) {
-            problem = "données corrompues : " + e.name;
-            break;
-        }
-        if (n == 0) break;
-        written += n;
-        if (written > e.size) {
-            problem = "taille annoncée dépassée : " + e.name;
-            break;
-        }
-        if (!write_all(fd, buf.data(), size_t(n))) {
-            problem = "écriture impossible : " + e.name;
-            break;
-        }
-    }
+    std::string problem = read_entry(zip, e, [fd](const char* data, size_t n) { return write_all(fd, data, n); });
     if (::close(fd) != 0 && problem.empty()) problem = "écriture impossible : " + e.name;
     return problem;
+}
+
+// Opens the pack and checks every entry; null with the reason when it cannot be unpacked.
+std::unique_ptr<zip_t, ZipCloser> open_pack(const std::string& pack_path, const PackLimits& limits,
+                                            std::vector<Entry>& entries, std::string& problem) {
+    int error = 0;
+    std::unique_ptr<zip_t, ZipCloser> zip(zip_open(pack_path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
+    if (!zip) {
+        problem = "archive illisible";
+        return zip;
+    }
+    problem = list_entries(zip.get(), limits, entries);
+    if (!problem.empty()) zip.reset();
+    return zip;
 }
 
 void empty_folder(const std::string& dir) {
@@ -133,14 +145,21 @@ std::string pack_entry_problem(std::string_view name) {
     return "";
 }
 
+std::string resource_pack_problem(const std::string& pack_path, const PackLimits& limits) {
+    std::vector<Entry> entries;
+    std::string problem;
+    auto zip = open_pack(pack_path, limits, entries, problem);
+    for (size_t i = 0; zip && problem.empty() && i < entries.size(); ++i)
+        if (!entries[i].folder) problem = read_entry(zip.get(), entries[i], [](const char*, size_t) { return true; });
+    return problem;
+}
+
 std::string unpack_resource_pack(const std::string& pack_path, const std::string& dest_dir, const PackLimits& limits) {
     if (!fs::is_dir(dest_dir) || !fs::list_dir(dest_dir).empty()) return "dossier de destination non vide";
-    int error = 0;
-    std::unique_ptr<zip_t, ZipCloser> zip(zip_open(pack_path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error));
-    if (!zip) return "archive illisible";
     std::vector<Entry> entries;
-    std::string problem = list_entries(zip.get(), limits, entries);
-    for (size_t i = 0; problem.empty() && i < entries.size(); ++i) problem = extract(zip.get(), entries[i], dest_dir);
+    std::string problem;
+    auto zip = open_pack(pack_path, limits, entries, problem);
+    for (size_t i = 0; zip && problem.empty() && i < entries.size(); ++i) problem = extract(zip.get(), entries[i], dest_dir);
     if (!problem.empty()) empty_folder(dest_dir);
     return problem;
 }

@@ -20,6 +20,10 @@ struct PackLimits {
 // ending in "/" is a folder.
 std::string pack_entry_problem(std::string_view name);
 
+// Why the pack cannot be unpacked, "" when it can: every entry is checked and every file's data read
+// through (and discarded), so a pack that passes unpacks unless the disk fails.
+std::string resource_pack_problem(const std::string& pack_path, const PackLimits& limits = {});
+
 // Unpacks the pack into dest_dir, an existing empty folder. "" on success, else the reason; on
 // failure dest_dir is left empty.
 std::string unpack_resource_pack(const std::string& pack_path, const std::string& dest_dir,

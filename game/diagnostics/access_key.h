@@ -196,6 +196,8 @@ struct AccessKey {
     TV_REACH(UpdateManager, _latest)
     TV_REACH(UpdateManager, _overlay_dir)
     TV_REACH(UpdateManager, _part_path)
+    TV_REACH(UpdateManager, _final_path)
+    TV_REACH_CALL(UpdateManager, _on_download_done)
     TV_REACH(UpdateManager, _sha256)
     TV_REACH_STATIC_DATA(UpdateManager, _platform_override)
     TV_REACH(NetworkManager, _busy)

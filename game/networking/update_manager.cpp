@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "engine/assets/resource_pack.h"
 #include "engine/core/format.h"
 #include "engine/core/fs.h"
 #include "engine/core/log.h"
@@ -49,6 +50,7 @@ UpdateManager::UpdateManager(const std::vector<std::string>& user_args) : eng::N
     updates_dir = eng::fs::user_path(test ? TEST_UPDATES_DIR : UPDATES_DIR);
     app_version = std::string(TV_APP_VERSION).empty() ? "0.0.0" : TV_APP_VERSION;
     launcher = system_launcher(this);
+    _remove_partial_downloads();
     _load_patch();
 }
 
@@ -177,6 +179,10 @@ void UpdateManager::_on_download_done(const eng::HttpResponse& r) {
         return _fail_download(eng::format("Téléchargement impossible (code %d).", code));
     }
     if (std::string refusal = verify_file(_part_path, _sha256); !refusal.empty()) return _fail_download(refusal);
+    // A pack the next start would refuse is never announced as ready to install.
+    if (is_content_patch(_final_path))
+        if (std::string problem = eng::resource_pack_problem(_part_path); !problem.empty())
+            return _fail_download("Archive du patch refusée (" + problem + ") : fichier supprimé.");
     downloading = false;
     eng::fs::remove_file(_final_path);
     if (!eng::fs::rename_file(_part_path, _final_path)) {

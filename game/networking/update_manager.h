@@ -12,7 +12,8 @@
 // version and digest are fixed when the download starts and re-checked just before installing;
 // on Linux only an AppImage is ever run (made executable for its owner only and started by its
 // absolute path, no shell, no arguments), other installers are only shown in the file manager.
-// Sources: update_manager.cpp (check, download, install), update_patch.cpp (the stored patch),
+// Sources: update_manager.cpp (check, download, install), update_patch.cpp (the updates folder at
+// start, the stored patch),
 // update_files.cpp (versions, names, digests, the system launcher).
 #include <cstdint>
 #include <functional>
@@ -114,6 +115,7 @@ private:
     eng::HttpRequest* _check_http = nullptr;
     eng::HttpRequest* _download_http = nullptr;
     void _load_patch();
+    void _remove_partial_downloads();
     void _on_check_done(const eng::HttpResponse& response);
     void _on_download_done(const eng::HttpResponse& response);
     void _fail_download(const std::string& message);

@@ -1,4 +1,5 @@
-// UpdateManager: the stored content patch, loaded at start and installed by apply().
+// UpdateManager: what a start finds in the updates folder (the stored content patch, downloads
+// cut short by an earlier run) and the patch installed by apply().
 #include <stdlib.h>
 
 #include <filesystem>
@@ -56,14 +57,27 @@ void UpdateManager::_load_patch() {
         return;
     }
     if (std::string problem = eng::unpack_resource_pack(pack, folder); !problem.empty()) {
-        eng::log_warning("Patch de contenu refusé (" + problem + ") : " + pack);
+        // Refused once, refused at every start: the pack and its state go, so the next check offers
+        // the update again.
+        eng::log_warning("Patch de contenu refusé (" + problem + "), supprimé : " + pack);
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
+        eng::fs::remove_file(pack);
+        eng::fs::remove_file(state_path);
         return;
     }
     _overlay_dir = folder;
     eng::fs::set_overlay_dir(folder);
     content_version = version;
+}
+
+void UpdateManager::_remove_partial_downloads() {
+    // No download runs before the service starts: every ".part" file is left by a run that stopped
+    // mid-way and will never be finished.
+    const std::string suffix = ".part";
+    for (const std::string& name : eng::fs::list_dir(updates_dir))
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            eng::fs::remove_file(updates_dir + "/" + name);
 }
 
 bool UpdateManager::_install_patch() {

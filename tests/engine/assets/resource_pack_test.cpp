@@ -58,6 +58,9 @@ TEST(ResourcePackTest, ThePackIsUnpackedWholeOrNotAtAll) {
         std::string pack = dir + "/patch.pck", dest = dir + "/out";
         ASSERT_TRUE(tvtest::write_zip(pack, c.entries));
         ASSERT_TRUE(fs::make_dirs(dest));
+        // The check made before a pack is offered agrees with the unpacking and writes nothing.
+        EXPECT_EQ(resource_pack_problem(pack, c.limits).empty(), c.accepted);
+        EXPECT_TRUE(fs::list_dir(dest).empty());
         std::string problem = unpack_resource_pack(pack, dest, c.limits);
         EXPECT_EQ(problem.empty(), c.accepted) << problem;
         if (!c.accepted) {
@@ -91,6 +94,9 @@ TEST(ResourcePackTest, ABrokenArchiveOrAFolderInUseIsRefused) {
     ASSERT_TRUE(fs::write_text(dir + "/cut.pck", whole.substr(0, whole.size() / 2)));
     EXPECT_FALSE(unpack_resource_pack(dir + "/cut.pck", dir + "/out").empty());
     EXPECT_TRUE(fs::list_dir(dir + "/out").empty());
+    for (const char* refused : {"junk.pck", "missing.pck", "cut.pck"})
+        EXPECT_FALSE(resource_pack_problem(dir + "/" + refused).empty()) << refused;
+    EXPECT_EQ(resource_pack_problem(dir + "/whole.pck"), "");
 
     ASSERT_TRUE(fs::write_text(dir + "/out/already.txt", "x"));
     EXPECT_FALSE(unpack_resource_pack(dir + "/whole.pck", dir + "/out").empty());
@@ -109,6 +115,7 @@ TEST(ResourcePackTest, ACorruptedEntryLeavesNothing) {
     bytes[at + 50] = 'c';  // the CRC no longer matches
     ASSERT_TRUE(fs::write_text(pack, bytes));
     ASSERT_TRUE(fs::make_dirs(dir + "/out"));
+    EXPECT_FALSE(resource_pack_problem(pack).empty());
     EXPECT_FALSE(unpack_resource_pack(pack, dir + "/out").empty());
     EXPECT_TRUE(fs::list_dir(dir + "/out").empty());
 }
