@@ -95,6 +95,12 @@ void NetworkManager::_handle_reply(const eng::Variant& item, int, const eng::Var
     std::string tag = eng::get_string(item, "tag");
     if (tag == "login") {
         _on_login_reply(reply);
+        // The address of a sign-in that worked prefills the next one (never the password).
+        const std::string email = eng::get_string(eng::get_dict(item, "body"), "email");
+        if (is_logged_in() && !email.empty() && email != login_email) {
+            login_email = email;
+            _save_setting(EMAIL_SETTING, email);
+        }
     } else if (tag == "me") {
         const eng::Variant& data = reply.contains("data") ? reply["data"] : reply;
         if (!data.is_object()) {

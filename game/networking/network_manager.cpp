@@ -135,6 +135,8 @@ void NetworkManager::enter_tree() {
         if (eng::fs::exists(path) && settings.load(path)) {
             eng::Variant url = settings.get_value("network", "base_url", base_url);
             if (url.is_string()) base_url = url.get<std::string>();
+            eng::Variant email = settings.get_value("network", EMAIL_SETTING, "");
+            if (email.is_string()) login_email = email.get<std::string>();
         }
     }
     _load_codex_cache();
@@ -339,20 +341,23 @@ void NetworkManager::set_base_url(const std::string& url) {
     std::string trimmed = eng::text::trim(url);
     if (eng::text::ends_with(trimmed, "/")) trimmed.pop_back();
     base_url = trimmed;
+    _save_setting("base_url", base_url);
+    retry_now();
+}
+
+void NetworkManager::_save_setting(const std::string& key, const std::string& value) {
     bool test = GameManager::started_with("--tv-test");
     if (test) _apply_test_paths();
-    if (!test && !GameManager::started_with("--tv-fresh")) {
-        eng::ConfigFile settings;
-        std::string path = eng::fs::user_path(settings_path);
-        if (eng::fs::exists(path) && !settings.load(path)) {
-            // Its other content could not be read: rewriting it would lose that.
-            eng::log_warning("Paramètres illisibles, adresse non enregistrée : " + settings_path);
-        } else {
-            settings.set_value("network", "base_url", base_url);
-            if (!settings.save(path)) eng::log_warning("Paramètres impossibles à enregistrer : " + settings_path);
-        }
+    if (test || GameManager::started_with("--tv-fresh")) return;
+    eng::ConfigFile settings;
+    std::string path = eng::fs::user_path(settings_path);
+    if (eng::fs::exists(path) && !settings.load(path)) {
+        // Its other content could not be read: rewriting it would lose that.
+        eng::log_warning("Paramètres illisibles, " + key + " non enregistré : " + settings_path);
+        return;
     }
-    retry_now();
+    settings.set_value("network", key, value);
+    if (!settings.save(path)) eng::log_warning("Paramètres impossibles à enregistrer : " + settings_path);
 }
 
 void NetworkManager::set_story_mode(bool on) {

@@ -27,6 +27,8 @@ public:
     static inline const std::string REAL_CACHE_PATH = "codex_cache.json";
     static inline const std::string TEST_CACHE_PATH = "codex_cache_test.json";
     static inline const std::string SETTINGS_FILE = "settings.cfg";
+    // The settings key (section "network") of the address that prefills the sign-in forms.
+    static inline const std::string EMAIL_SETTING = "login_email";
     static inline const std::string SESSION_FILE = "session.cfg";
     static inline const std::string TEST_SESSION_FILE = "session_test.cfg";
     static inline const std::string QUEUE_FILE = "net_queue.json";
@@ -80,6 +82,8 @@ public:
 
     // --- state ---
     std::string base_url = ApiConfig::BASE_URL;
+    // The e-mail address of the last successful sign-in ("" before one), kept in the settings.
+    std::string login_email;
     int status = OFFLINE;
     std::string last_error;
     bool story_mode = false;
@@ -166,6 +170,9 @@ private:
 
     void _on_completed(const eng::HttpResponse& response);
     void _apply_test_paths();
+    // Writes one key of the "network" settings section, keeping the file's other content; not
+    // under --tv-test or --tv-fresh.
+    void _save_setting(const std::string& key, const std::string& value);
     // The in-flight request's place in the queue; -1 when none.
     int _in_flight_index() const;
     uint64_t _next_serial = 1;

@@ -46,6 +46,8 @@ std::string extension_of(const std::string& path) {
 
 UpdateManager::UpdateManager(const std::vector<std::string>& user_args) : eng::Node("UpdateManager") {
     g_instance = this;
+    // Its requests run while the game is paused: a sign-in from the pause menu checks at once.
+    set_process_mode(eng::ProcessMode::Always);
     bool test = GameManager::args_have(user_args, "--tv-test") || GameManager::args_have(user_args, "--tv-fresh");
     updates_dir = eng::fs::user_path(test ? TEST_UPDATES_DIR : UPDATES_DIR);
     app_version = std::string(TV_APP_VERSION).empty() ? "0.0.0" : TV_APP_VERSION;

@@ -39,6 +39,8 @@ public:
     void grab_wheel(int dir);
     void grab_release();
     void grab_tick(double delta);
+    // The thrust handle's value while it is held, else `otherwise`.
+    float thrust_shown(float otherwise) const { return held() == "thrust" ? _grab_val : otherwise; }
     // A flight runs and is neither in its guided descent nor touching down.
     bool flight_ready() const;
     // The shared ship when this player is in one, else null.

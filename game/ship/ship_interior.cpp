@@ -14,6 +14,7 @@
 #include "game/ship/shared_ship.h"
 #include "game/ship/live_window.h"
 #include "game/ship/ship_third.h"
+#include "game/ship/space_view.h"
 #include "game/ui/hud/hud.h"
 
 namespace tv {
@@ -108,7 +109,7 @@ void ShipInterior::leave_controls() {
 
 std::string ShipInterior::console_prompt() const {
     if (const std::string shared = _mp_console_prompt(); !shared.empty()) return shared;
-    if (flight.get()) return "";  // the flight's own prompt comes with anomalies and arrivals
+    if (const Flight* f = flight.get()) return f->prompt_fps();  // anomalies, rocks, the descent
     if (_starting) return "Initialisation des moteurs…";
     if (phase == "ground") return engines ? "Décoller" : "Initialiser les moteurs";
     return "";
@@ -120,7 +121,7 @@ void ShipInterior::console_interact() {
         _mp_console();
         return;
     }
-    if (flight.get()) return;  // the flight's own action comes with anomalies and arrivals
+    if (Flight* f = flight.get()) return f->interact_fps();  // a rock's harvest, the arrival's word
     if (phase != "ground" || _starting) return;
     if (engines) start([](eng::Ref<ShipInterior> self) -> eng::Task<void> {
         if (ShipInterior* s = self.get()) co_await s->takeoff();
@@ -136,6 +137,9 @@ void ShipInterior::open_nav() {
         return;
     }
     if (Hud* hud = Hud::current()) nav = hud->open_space_view(true);
+    auto* view = dynamic_cast<SpaceView*>(nav.get());
+    const std::string hint = third.get() ? third->course_hint() : "";
+    if (view && !hint.empty()) view->course_hint = hint;
 }
 
 // --- the levers ---
@@ -274,7 +278,9 @@ void ShipInterior::_update_levers() {
         if (Usable* u = _usable(id)) u->label = text;
     };
     auto on_off = [](bool on) { return std::string(on ? "ON" : "OFF"); };
-    const float thrust = f ? f->thrust_pct : 0.0f;
+    // While held, the handle shows the player's value: in a shared ship the flight follows it
+    // only once the host's state comes back.
+    const float thrust = held_controls.thrust_shown(f ? f->thrust_pct : 0.0f);
     const int course = f ? int(f->course_off) : 0;
     lit("thrust", thrust > 0.0f);
     lit("brake", f && f->lever_brake);
@@ -282,7 +288,7 @@ void ShipInterior::_update_levers() {
     lit("assist", f && f->assist);
     lit("manual", f && f->manual);
     lit("console", engines);
-    lit("land", false);
+    lit("land", f && f->can_land());
     lit("wheel", _wheel_held_by_anyone());
     label("thrust", eng::format("Manette de poussée : %d %%", int(thrust * 100.0f)));
     label("brake", "Frein : " + on_off(f && f->lever_brake));
@@ -291,7 +297,7 @@ void ShipInterior::_update_levers() {
     label("manual", "Vol manuel : " + on_off(f && f->manual));
     label("cm", eng::format("Cap -5° (réglage %+d°)", course));
     label("cp", eng::format("Cap +5° (réglage %+d°)", course));
-    label("land", "Atterrir (en vol seulement)");
+    label("land", f ? f->land_label() : "Atterrir (en vol seulement)");
     const std::string prompt = console_prompt();
     label("console", prompt.empty() ? "Console de vol" : prompt);
     label("wheel", _wheel_label(f));

@@ -94,6 +94,8 @@ void ShipInterior::_mp_console() {
         if (!hosting() && !s.is_aboard(my_peer())) return;
         ss->press_lever("console", 1.0);
         _play("high");
+    } else if (Flight* f = flight.get()) {
+        f->interact_fps();
     }
 }
 

@@ -70,6 +70,7 @@ void ShipThird::enter_tree() {
     }
     Ship* ship = _ship();
     if (ship) yaw = heading_of(*ship);
+    if (ship) _ground_around(*ship);
     if (!_overlay.get()) _build_overlay();
     _to_outside();
     if (ship) _update_camera(*ship, 0.0);

@@ -79,6 +79,9 @@ public:
     eng::CPUParticles3D* dust() const;
     // The line shown at the bottom of the screen (empty in the cabin).
     std::string help_text() const;
+    // How this view reaches a destination set on the travel screen ("" in the cabin, whose seat
+    // has the controls).
+    std::string course_hint() const;
 
     void enter_tree() override;
     void exit_tree() override;
@@ -107,6 +110,8 @@ private:
 
     // --- hover flight (ship_third_hover.cpp) ---
     void _hover_step(Ship& ship, double dt);
+    void _carry_player(World& w, const eng::Vec3& ground);
+    void _ground_around(Ship& ship);
     eng::Vec2 _stick(double dt);
     void _end_hover();
     bool _resting() const;

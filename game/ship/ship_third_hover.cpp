@@ -15,6 +15,8 @@
 #include "game/interior/fps_body.h"
 #include "game/player/player_controller.h"
 #include "game/player/player_input.h"
+#include "game/world/chunk_manager.h"
+#include "game/world/terrain.h"
 #include "game/ship/engine_flame.h"
 #include "game/ship/flight.h"
 #include "game/ship/pilot_lever.h"
@@ -110,10 +112,29 @@ void ShipThird::_hover_step(Ship& ship, double dt_in) {
         return;
     }
     ship.set_global_position(q);
-    // The hidden player goes along, so that the planet streams its terrain around the ship.
-    if (PlayerController* player = w ? w->player.get() : nullptr) player->set_global_position({q.x, g + 1.0f, q.z});
+    if (w) _carry_player(*w, {q.x, g, q.z});
     _place_dust({q.x, g, q.z}, hover_h < DUST_BELOW && (coll > 0.0f || !on_ground));
     if (_landing && _resting()) _end_hover();
+}
+
+// The hidden player goes along with the ship, so that the planet streams its terrain around it.
+void ShipThird::_carry_player(World& w, const eng::Vec3& ground) {
+    if (PlayerController* player = w.player.get()) player->set_global_position(ground + eng::Vec3(0.0f, 1.0f, 0.0f));
+}
+
+// Boarded far from where the player walked (the way back to the cockpit works from anywhere),
+// the ship would stand in fog over no ground until the hover moved the player: the player is
+// carried to it at once and the ground under it built before the view shows.
+void ShipThird::_ground_around(Ship& ship) {
+    World* w = _world();
+    if (!w) return;
+    const eng::Vec3 at = ship.global_position();
+    _carry_player(*w, {at.x, w->height_at(at.x, at.z), at.z});
+    ChunkManager* chunks = w->chunks;
+    if (!chunks) return;
+    const auto [cx, cz] = Terrain::chunk_of(at.x, at.z);
+    const ChunkManager::Chunk* under = chunks->find_chunk(cx, cz);
+    if (!under || !under->done()) chunks->load_around(at, 1);
 }
 
 bool ShipThird::_resting() const { return on_ground && glm::length(hv) < REST_SPEED; }

@@ -52,6 +52,12 @@ void ShipThird::_update_camera(Ship& ship, double dt_in) {
     c->make_current();
 }
 
+std::string ShipThird::course_hint() const {
+    if (cabin) return "";
+    if (_flight()) return "T verrouille le cap sur la destination, pilotez vers la cible";
+    return eng::format("décollez (Espace ou G) et montez au-delà de %d m pour rejoindre l'espace", int(SPACE_ALT));
+}
+
 std::string ShipThird::_parked_help() const {
     if (si && si->in_shared_ship()) {
         const SharedShip* shared = SharedShip::get();

@@ -148,6 +148,8 @@ bool SpaceView::can_travel() const {
 int SpaceView::_estimate(int id) const {
     const UniverseManager* um = UniverseManager::get();
     if (!um) return 0;
+    // The service times journeys by its own rules: a trip it already decided takes that long again.
+    if (double decided = um->decided_seconds(um->planet_id, id); decided >= 0.0) return int(decided);
     const eng::Variant a = um->planet_info(um->planet_id), b = um->planet_info(id);
     if (a.empty() || b.empty()) return 0;
     const int64_t sa = eng::get_int(a, "star_system_id", -1), sb = eng::get_int(b, "star_system_id", -2);
@@ -159,6 +161,7 @@ int SpaceView::_estimate(int id) const {
 int SpaceView::_key_estimate() const {
     const UniverseManager* um = UniverseManager::get();
     if (!um || selected_key.empty()) return 0;
+    if (double decided = um->decided_seconds(um->planet_id, 0, selected_key); decided >= 0.0) return int(decided);
     const std::string system = selected_key.substr(0, selected_key.find(':'));
     const eng::Vec3 here = um->current_galaxy_pos();
     const eng::Variant& record = eng::get_dict(um->galaxy.systems, system);
@@ -263,7 +266,7 @@ void SpaceView::_on_journey(const eng::Variant& journey) {
         um->refresh();
         _close();
     } else if (nav_mode && phase == Phase::ORBIT) {
-        success(eng::format("Cap sur %s : prenez les commandes au siège de pilotage.", destination));
+        success(eng::format("Cap sur %s : %s.", destination, course_hint));
         _close();
     } else if (!nav_mode && phase == Phase::ORBIT) {
         phase = Phase::TRAVEL;

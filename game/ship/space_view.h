@@ -56,6 +56,9 @@ public:
     bool nav_mode = false;
     bool embedded = false;
     bool read_only = false;
+    // What to do once a course is set from orbit (the toast "Cap sur %s : %s."): the view that
+    // opened the screen says what it offers.
+    std::string course_hint = "prenez les commandes au siège de pilotage";
 
     Phase phase = Phase::TAKEOFF;
     int selected = 0;

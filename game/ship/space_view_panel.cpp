@@ -3,12 +3,14 @@
 // nearby systems, the title, the information and status lines with their hints, the buttons and
 // the galaxy map's markers.
 #include <cmath>
+#include <map>
 
 #include "engine/core/format.h"
 #include "engine/ui/button.h"
 #include "engine/ui/container.h"
 #include "engine/ui/label.h"
 #include "engine/ui/scroll_container.h"
+#include "game/discovery/codex_content.h"
 #include "game/networking/network_manager.h"
 #include "game/ship/space_view.h"
 #include "game/ui/galaxy_map.h"
@@ -27,6 +29,21 @@ eng::Color alpha(eng::Color c, float a) {
 bool signed_in_online() {
     const NetworkManager* nm = NetworkManager::get();
     return nm && nm->is_logged_in() && nm->is_online();
+}
+
+// A planet's kind as the codex names its terrain ("Plaines de verre" for "glass"); any other text as given.
+std::string kind_name(const std::string& type) {
+    auto style = UniverseManager::TERRAIN_STYLE.find(type);
+    if (style == UniverseManager::TERRAIN_STYLE.end()) return type;
+    const std::string name = CodexContent::biome_name(style->second);
+    return name.rfind("BIO-", 0) == 0 ? type : name;  // a codex without its records names the code
+}
+
+std::string size_name(const std::string& size) {
+    static const std::map<std::string, std::string> NAMES = {
+        {"small", "petite planète"}, {"medium", "planète moyenne"}, {"large", "grande planète"}};
+    auto it = NAMES.find(size);
+    return it == NAMES.end() ? size : it->second;
 }
 
 double jump_range(const UniverseManager& um) { return eng::get_number(um.galaxy.rules, "jump_max_range", 300.0); }
@@ -225,7 +242,8 @@ void SpaceView::_orbit_hint(const eng::Variant& planets, const std::string& here
     const eng::Variant target = um && selected > 0 && selected != um->planet_id ? um->planet_info(selected)
                                                                                  : eng::Variant::object();
     _info->set_text(!target.empty() ? eng::format("Sélection : %s · %s · %s", eng::get_string(target, "name"),
-                                                  eng::get_string(target, "type"), eng::get_string(target, "size"))
+                                                  kind_name(eng::get_string(target, "type")),
+                                                  size_name(eng::get_string(target, "size")))
                                     : "Choisissez une destination sur la carte ou dans la liste.");
     if (_refusal_t > 0.0) return;  // the refusal stays readable a while
     if (planets.empty())

@@ -246,19 +246,21 @@ void ChatPanel::_take(const std::string& channel, const eng::Variant& data) {
     for (const auto& [id, item] : messages) {
         if (id <= highest) continue;
         highest = id;
-        _append(channel, service_line(text_field(*item, "username", "?"), text_field(*item, "title", ""),
-                                      text_field(*item, "body", "")));
+        _append(channel,
+                service_line(text_field(*item, "username", "?"), text_field(*item, "title", ""),
+                             text_field(*item, "body", "")),
+                !first_load);
         if (!is_open && !first_load) ++unread;
     }
     _update_button();
     _render();
 }
 
-void ChatPanel::_append(const std::string& channel, std::string line) {
+void ChatPanel::_append(const std::string& channel, std::string line, bool news) {
     std::vector<std::string>& kept = _lines[channel];
     kept.push_back(std::move(line));
     if (kept.size() > size_t(MAX_LINES)) kept.erase(kept.begin(), kept.end() - MAX_LINES);
-    ++_appended[channel];
+    if (news) ++_appended[channel];
 }
 
 // ----- session -----

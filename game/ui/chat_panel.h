@@ -56,9 +56,10 @@ public:
 
     // The lines of a channel, oldest first (empty for an unknown channel).
     const std::vector<std::string>& lines(const std::string& channel) const;
-    // How many lines were ever appended to a channel: it only grows, also when old lines drop
-    // out past MAX_LINES and when the lines are emptied at sign-out, so a reader that remembers
-    // it knows how many of the last lines are new.
+    // How many new lines were ever appended to a channel (the history a first load brings, also
+    // after a sign-out and in, is not counted): it only grows, also when old lines drop out past
+    // MAX_LINES and when the lines are emptied at sign-out, so a reader that remembers it knows
+    // how many of the last lines are new.
     int64_t appended(const std::string& channel) const;
     // The warning line's text.
     const std::string& status_text() const;
@@ -78,7 +79,8 @@ private:
     void _connect();
     void _fetch(const std::string& channel);
     void _take(const std::string& channel, const eng::Variant& data);
-    void _append(const std::string& channel, std::string line);
+    // `news`: a line the player has not seen before (not the history a first load brings).
+    void _append(const std::string& channel, std::string line, bool news = true);
     void _on_session_chat(const std::string& who, const std::string& text);
     void _session_changed();
     void _reset();

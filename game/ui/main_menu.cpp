@@ -366,9 +366,14 @@ void MainMenu::_connect_services() {
         um->download_finished.connect(this, [this](bool ok, const std::string& m) { _on_downloaded(ok, m); });
     }
     if (auto* nm = NetworkManager::get()) {
-        nm->logged_in.connect(this, [this](const eng::Variant&) { _refresh_account(); });
+        // Signing in or out changes the footer's server line as much as the account bar.
+        nm->logged_in.connect(this, [this](const eng::Variant&) {
+            _refresh_account();
+            _refresh();
+        });
         nm->logged_out.connect(this, [this] {
             _refresh_account();
+            _refresh();
             _show_sheet(_login_sheet);
         });
         nm->status_changed.connect(this, [this](int) {

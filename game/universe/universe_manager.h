@@ -65,6 +65,9 @@ public:
     eng::Variant anomalies_for(int system_id) const;
     // The refusal text of a refused journey reply.
     static std::string refusal_message(const eng::Variant& reply);
+    // The duration the service gave a journey it started from planet `from` to planet `to` (to the
+    // galaxy planet `key` when given) earlier in this run; -1 when it decided none.
+    double decided_seconds(int from, int to, const std::string& key = "") const;
 
     // --- requests (only when signed in, never in story mode) ---
     void refresh();
@@ -110,6 +113,10 @@ private:
     eng::Variant _manifests = eng::Variant::object();
     std::string _galaxy_path = GalaxyCache::DEFAULT_PATH;
     double _presence_t = 0.0;
+    // Journey durations the service decided, by trip ("from>to" or "from>key"), and the trip of
+    // the start request still waiting for its answer.
+    std::map<std::string, double> _decided;
+    std::string _asked_trip;
     // universe_response of the web service client: the whole reply body.
     void _on_universe_response(const std::string& tag, int code, const eng::Variant& reply);
     // Takes a journey record from a reply; an empty one changes nothing.

@@ -33,6 +33,10 @@ eng::Node3D* shown_player(const UniverseManager&) {
     return hooks.scene_player();
 }
 
+std::string trip_key(int from, int to, const std::string& key) {
+    return std::to_string(from) + ">" + (key.empty() ? std::to_string(to) : key);
+}
+
 }  // namespace
 
 // --- journeys ---
@@ -81,15 +85,23 @@ std::string UniverseManager::refusal_message(const eng::Variant& reply) {
     return message.empty() ? DEFAULT_REFUSAL : message;
 }
 
+double UniverseManager::decided_seconds(int from, int to, const std::string& key) const {
+    auto it = _decided.find(trip_key(from, to, key));
+    return it == _decided.end() ? -1.0 : it->second;
+}
+
 void UniverseManager::start_journey(int to_id) {
+    _asked_trip = trip_key(planet_id, to_id, "");
     _call("POST", "journeys", {{"from_planet_id", planet_id}, {"to_planet_id", to_id}}, "uni_journey");
 }
 
 void UniverseManager::start_journey_key(const std::string& key) {
+    _asked_trip = trip_key(planet_id, 0, key);
     _call("POST", "journeys", {{"from_planet_id", planet_id}, {"to_galaxy_key", key}}, "uni_journey");
 }
 
 void UniverseManager::redirect_journey(int to_id, const std::string& key) {
+    _asked_trip.clear();  // a new course from mid-way says nothing of the trip from a planet
     eng::Variant body = key.empty() ? eng::Variant{{"to_planet_id", to_id}} : eng::Variant{{"to_galaxy_key", key}};
     _call("POST", "journeys/redirect", body, "uni_journey", true);
 }
@@ -176,9 +188,14 @@ void UniverseManager::_on_travel_reply(const std::string& tag, int code, const e
     const eng::Variant& data = reply_data(reply);
     if (tag == "uni_journey") {
         if (code < 300) {
+            auto duration = finite_member(data, "duration_seconds");
+            if (!_asked_trip.empty() && eng::get_bool(data, "in_transit") && duration && *duration > 0.0)
+                _decided[_asked_trip] = *duration;
+            _asked_trip.clear();
             _take_journey(data);
             _write_cache();
         } else {
+            _asked_trip.clear();
             journey_refused.emit(refusal_message(reply));
         }
     } else if (tag == "uni_me_journey") {

@@ -21,6 +21,7 @@
 #include "engine/ui/range_controls.h"
 #include "engine/ui/rich_text_label.h"
 #include "engine/ui/scroll_container.h"
+#include "game/networking/network_manager.h"
 #include "game/ui/panels/panel_host.h"
 
 namespace tv {
@@ -43,7 +44,7 @@ public:
     static inline const eng::Color THREAT_COLOR = eng::Color::hex("#ff7a50");
     static inline const std::string THREAT_TEXT = "Créature hostile proche · impulsion pour la repousser";
     // The settings key of the address that prefills the sign-in field ("" by default).
-    static inline const std::string EMAIL_SETTING = "login_email";
+    static inline const std::string EMAIL_SETTING = NetworkManager::EMAIL_SETTING;
 
     Hud();
     ~Hud() override;
@@ -99,7 +100,8 @@ public:
     eng::Node* open_space_view(bool nav = false);
 
     // ----- players and network -----
-    // The configured address that prefills the sign-in form ("" when none is set).
+    // The address that prefills the sign-in form: the last one that signed in, else the
+    // configured one ("" when none is set).
     static std::string prefill_email();
 
     void enter_tree() override;

@@ -84,6 +84,7 @@ void Hud::render_players() {
 // ----- network -----
 
 std::string Hud::prefill_email() {
+    if (auto* nm = NetworkManager::get(); nm && !nm->login_email.empty()) return nm->login_email;
     eng::ConfigFile settings;
     std::string path = eng::fs::user_path(NetworkManager::SETTINGS_FILE);
     if (!eng::fs::exists(path) || !settings.load(path)) return "";

@@ -6,6 +6,7 @@
 #include "engine/core/format.h"
 #include "engine/core/sha256.h"
 #include "game/diagnostics/access_key.h"
+#include "game/ui/update_popup.h"
 #include "tests/game/networking/update_world.h"
 
 using namespace nettest;
@@ -72,6 +73,19 @@ TEST_F(UpdateCheckTest, TheCheckSendsPlatformAndCurrentVersion) {
     UpdateWorld w;
     w.pretend_signed_in();
     ASSERT_TRUE(w.check_and_wait());
+    EXPECT_EQ(count_requests("GET game/version?current=" + w.um->app_version + "&platform=linux"), 1);
+}
+
+// The update prompt checks after each sign-in; one made from the pause menu (the game paused)
+// gets its answer before the game resumes.
+TEST_F(UpdateCheckTest, ASignInWhileThePauseMenuIsOpenIsCheckedAtOnce) {
+    UpdateWorld w;
+    w.tree.set_current_scene(std::make_unique<eng::Node>("Planet"));
+    w.tree.root()->add_new_child<tv::UpdatePopup>();
+    w.tree.set_paused(true);
+    ASSERT_TRUE(w.sign_in());
+    ASSERT_TRUE(w.run_until([&] { return !w.checks.empty(); }));
+    EXPECT_TRUE(w.um->update_available());
     EXPECT_EQ(count_requests("GET game/version?current=" + w.um->app_version + "&platform=linux"), 1);
 }
 

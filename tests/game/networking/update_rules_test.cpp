@@ -158,18 +158,19 @@ TEST_F(StoredPatchTest, OnlyANewerWholeAndSafePatchIsLoaded) {
         bool corrupt;
         const char* platform;
         bool loaded;
+        bool kept;  // still stored after the start
     };
     const Case cases[] = {
-        {"absent", {}, "", false, "", false},
-        {"older", {good}, "0.0.1", false, "", false},
-        {"equal", {good}, TV_APP_VERSION, false, "", false},
-        {"corrupt", {good}, "9.9.9", true, "", false},
-        {"valid", {good}, "9.9.9", false, "", true},
-        {"valid on android", {good}, "9.9.9", false, "android", false},
-        {"climbs out", {good, {"../evil.json", "x"}}, "9.9.9", false, "", false},
-        {"absolute", {good, {"/tmp/evil.json", "x"}}, "9.9.9", false, "", false},
-        {"backslash", {good, {"resources\\evil.json", "x"}}, "9.9.9", false, "", false},
-        {"link", {good, {"resources/items/fibre.json", "/etc/passwd", 0120777}}, "9.9.9", false, "", false},
+        {"absent", {}, "", false, "", false, false},
+        {"older", {good}, "0.0.1", false, "", false, true},
+        {"equal", {good}, TV_APP_VERSION, false, "", false, true},
+        {"corrupt", {good}, "9.9.9", true, "", false, true},
+        {"valid", {good}, "9.9.9", false, "", true, true},
+        {"valid on android", {good}, "9.9.9", false, "android", false, true},
+        {"climbs out", {good, {"../evil.json", "x"}}, "9.9.9", false, "", false, false},
+        {"absolute", {good, {"/tmp/evil.json", "x"}}, "9.9.9", false, "", false, false},
+        {"backslash", {good, {"resources\\evil.json", "x"}}, "9.9.9", false, "", false, false},
+        {"link", {good, {"resources/items/fibre.json", "/etc/passwd", 0120777}}, "9.9.9", false, "", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -184,11 +185,13 @@ TEST_F(StoredPatchTest, OnlyANewerWholeAndSafePatchIsLoaded) {
             EXPECT_EQ(um.current_version(), c.loaded ? "9.9.9" : um.app_version);
             EXPECT_EQ(packaged_text(PATCHED), c.loaded ? PATCHED_TEXT : packaged);
             EXPECT_FALSE(eng::fs::exists(updates_path() + "/../evil.json"));
-            // A refused pack leaves no unpacked folder behind; an ignored one stays stored.
+            // A refused pack leaves no unpacked folder behind and is removed with its state, so it
+            // is not refused again at every start; an ignored one stays stored.
             int unpacked = 0;
             for (const auto& name : update_files()) unpacked += name.rfind(UpdateManager::UNPACKED_PREFIX, 0) == 0;
             EXPECT_EQ(unpacked, c.loaded ? 1 : 0);
-            if (!c.entries.empty()) EXPECT_TRUE(eng::fs::exists(updates_path(UpdateManager::PATCH_FILE)));
+            EXPECT_EQ(eng::fs::exists(updates_path(UpdateManager::PATCH_FILE)), c.kept);
+            EXPECT_EQ(eng::fs::exists(updates_path(UpdateManager::STATE_FILE)), c.kept);
         }
         // The overlay ends with its manager.
         EXPECT_EQ(packaged_text(PATCHED), packaged);

@@ -162,6 +162,34 @@ TEST(CrewAboard, TheCrewsControlsGoToTheHostOrAreTheHostsAlone) {
     EXPECT_EQ(s.toasts.back().text, "Seul l'hôte choisit la destination.");
 }
 
+// The thrust handle held by a crew member shows the value the player set, while the host has not
+// yet answered with the ship state's.
+TEST(CrewAboard, TheHeldThrustHandleShowsTheHeldValue) {
+    SharedCabin s;
+    ASSERT_TRUE(s.join_as_crew());
+    ShipInterior* cabin = s.board();
+    ASSERT_NE(cabin, nullptr);
+    ShipState st = s.crew_state("flight");
+    st.thrust = 0.5;
+    s.tell(st);
+    s.run(0.2);
+    ASSERT_NE(cabin->flight.get(), nullptr);
+    auto label = [&] {
+        for (const tv::Usable& u : cabin->usables)
+            if (u.id == "thrust") return u.label;
+        return std::string();
+    };
+    EXPECT_EQ(label(), "Manette de poussée : 50 %");
+    cabin->aim_at("thrust");
+    s.walker().interact_fps();
+    ASSERT_EQ(cabin->grab_id, "thrust");
+    cabin->grab_motion({0, -100});  // the mouse 100 px up: +40 %
+    s.run(0.5);
+    EXPECT_EQ(s.shared->ship_state.thrust, 0.5);  // the scripted host has not answered
+    EXPECT_EQ(label(), "Manette de poussée : 90 %");
+    EXPECT_NEAR(AccessKey::_thrust_handle(*cabin).get()->position().z, -4.45f - 0.4f * 0.9f, 0.01f);
+}
+
 TEST(CrewAboard, TheHostCannotLandUntilItsPassengerIsReady) {
     SharedCabin s;
     ASSERT_TRUE(s.host_with_crew());

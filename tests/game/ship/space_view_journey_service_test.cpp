@@ -14,6 +14,7 @@
 #include "engine/ui/label.h"
 #include "engine/scene/camera_3d.h"
 #include "game/diagnostics/access_key.h"
+#include "game/discovery/codex_content.h"
 #include "game/interior/fps_body.h"
 #include "game/ship/ship_third.h"
 #include "game/ship/ship_interior.h"
@@ -74,12 +75,20 @@ TEST_F(JourneyScreenService, OrbitAskTravelArriveLandAndRebuildOnTheDestination)
 
     tv::ShipInterior::third_default = true;
     tv::AccessKey::_select(*view, 2);
+    // The selection in the interface's words (the codex's name of the terrain), not the service's keys.
+    const std::string glass = tv::CodexContent::biome_name(tv::UniverseManager::TERRAIN_STYLE.at("glass"));
+    EXPECT_NE(glass.rfind("BIO-", 0), 0u);
+    EXPECT_EQ(tv::AccessKey::_info(*view)->text(), "Sélection : Zuruzid · " + glass + " · planète moyenne");
     ASSERT_TRUE(view->can_travel());
     tv::AccessKey::_travel(*view);
     ASSERT_TRUE(run_until([&] { return !opened.get() || view->phase == Phase::TRAVEL; }));
     ASSERT_TRUE(opened.get());
     EXPECT_TRUE(um->in_transit());
     EXPECT_EQ(eng::get_int(um->journey, "to_planet_id"), 2);
+    // The service timed the trip by its own rules; the estimate of this trip now says as much.
+    const int decided = int(eng::get_number(um->journey, "duration_seconds"));
+    EXPECT_GT(decided, 0);
+    EXPECT_EQ(tv::AccessKey::_estimate(*view, 2), decided);
     const double minimal = um->remaining_seconds();
     EXPECT_GT(minimal, 10.0);
 

@@ -47,6 +47,10 @@ protected:
     void SetUp() override {
         UniverseFixture::SetUp();
         eng::Gui::for_tree(tree).set_size({1280, 720});
+        set_universe();
+    }
+    void set_universe() {
+        um->journey = Variant::object();
         um->universe = travel_universe();
         um->planet_id = 1;
         um->manifest = unitest::manifest_with_regions();
@@ -242,7 +246,42 @@ TEST_F(TravelScreen, TheSystemMapPicksWithin26Pixels) {
     EXPECT_EQ(v->selected, 1);
     click(talmis + eng::Vec2(20, 12));
     EXPECT_EQ(v->selected, 3);
-    EXPECT_EQ(AccessKey::_info(*v)->text(), "Sélection : Talmis · rocheuse · medium");
+    EXPECT_EQ(AccessKey::_info(*v)->text(), "Sélection : Talmis · rocheuse · planète moyenne");
+}
+
+// Once the service has timed a trip from here, the estimate of that trip is the service's figure;
+// a new course taken mid-way or a refusal teaches nothing.
+TEST_F(TravelScreen, TheEstimateOfATripTheServiceTimedIsItsDuration) {
+    struct Case {
+        const char* what;
+        std::string key;  // a galaxy planet, else planet 2
+        bool redirect;
+        int code;
+        int before, after;
+    } cases[] = {
+        {"a planet of the system", "", false, 200, 26, 80},
+        {"a galaxy planet", "0.0.0.2:1", false, 200, 360, 80},
+        {"a new course", "", true, 200, 26, 26},
+        {"a refusal", "", false, 422, 26, 26},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start_universe();  // one that has timed no trip yet
+        set_universe();
+        SpaceView* v = open();
+        if (c.key.empty()) AccessKey::_select(*v, 2);
+        else AccessKey::_select_key(*v, c.key);
+        auto estimate = [&] { return c.key.empty() ? AccessKey::_estimate(*v, 2) : AccessKey::_key_estimate(*v); };
+        EXPECT_EQ(estimate(), c.before);
+        if (c.redirect) um->redirect_journey(2);
+        else if (c.key.empty()) um->start_journey(2);
+        else um->start_journey_key(c.key);
+        answer("uni_journey", c.code,
+               {{"in_transit", true}, {"from_planet_id", 1}, {"to_planet_id", 2}, {"duration_seconds", 80},
+                {"remaining_seconds", 80}});
+        EXPECT_EQ(estimate(), c.after);
+        tree.root()->remove_child(v);
+    }
 }
 
 TEST_F(TravelScreen, ARefusalStaysReadableFiveSeconds) {

@@ -165,7 +165,11 @@ TEST(ChatPanel, KeepsTheLast120LinesOfAChannel) {
     EXPECT_NE(lines.front().find(": m11"), std::string::npos);
     EXPECT_NE(lines.back().find(": m130"), std::string::npos);
     EXPECT_EQ(AccessKey::_last_id(s.panel()).at("general"), 130);
-    EXPECT_EQ(s.panel().appended("general"), 130);
+    // The first load is the channel's history: only what comes after it counts as new.
+    EXPECT_EQ(s.panel().appended("general"), 0);
+    s.poll_reply("general", {message(131, "m131")});
+    EXPECT_EQ(lines.size(), 120u);
+    EXPECT_EQ(s.panel().appended("general"), 1);
 }
 
 TEST(ChatPanel, UserTextNeverOpensAMarkupTag) {

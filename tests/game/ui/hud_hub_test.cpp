@@ -351,6 +351,32 @@ TEST(HudNetwork, TheEmailPrefillIsASetting) {
     eng::fs::remove_file(eng::fs::user_path(tv::NetworkManager::SETTINGS_FILE));
 }
 
+// After a sign-out the form offers the address that last signed in; a refused sign-in changes nothing.
+TEST(HudNetwork, TheLastSignInPrefillsTheFormAfterASignOut) {
+    struct Case {
+        const char* what;
+        eng::Variant reply;
+        const char* prefill;
+    } cases[] = {
+        {"signed in", {{"token", "jeton"}, {"user", {{"name", "Joueuse"}, {"username", "joueuse"}}}}, "joueuse@exemple.fr"},
+        {"a reply without a token", {{"user", eng::Variant::object()}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HudScene s;
+        tv::AccessKey::_toggle(s.hud(), "network");
+        ASSERT_NE(tv::AccessKey::_email_field(s.hud()), nullptr);
+        EXPECT_EQ(tv::AccessKey::_email_field(s.hud())->text(), "");
+        const eng::Variant sent = {{"tag", "login"}, {"body", {{"email", "joueuse@exemple.fr"}, {"password", "s3cret"}}}};
+        tv::AccessKey::_handle_reply(s.net(), sent, 200, c.reply, eng::HttpResponse{});
+        s.net().logout();
+        tv::AccessKey::_close(s.hud());
+        tv::AccessKey::_toggle(s.hud(), "network");
+        ASSERT_NE(tv::AccessKey::_email_field(s.hud()), nullptr);
+        EXPECT_EQ(tv::AccessKey::_email_field(s.hud())->text(), c.prefill);
+    }
+}
+
 TEST(HudNetwork, SyncNowAsksTheClient) {
     HudScene s;
     s.toasts.clear();

@@ -191,6 +191,20 @@ TEST(MainMenu, AccountAndFooterStates) {
     }
 }
 
+// The footer follows a sign-out and a sign-in made while the menu shows, as it does at start.
+TEST(MainMenu, TheFooterFollowsSigningOutAndIn) {
+    MenuWorld w;
+    w.sign_in();
+    MainMenu* m = w.open_menu();
+    EXPECT_EQ(tv::AccessKey::_server(*m)->text(), "Serveur : en ligne");
+    tv::AccessKey::_acct_action(*m);  // "Se déconnecter"
+    EXPECT_FALSE(w.nm->is_logged_in());
+    EXPECT_EQ(tv::AccessKey::_server(*m)->text(), "Serveur : non connecté");
+    w.nm->token = "jeton-de-test";
+    w.nm->logged_in.emit(w.nm->user);
+    EXPECT_EQ(tv::AccessKey::_server(*m)->text(), "Serveur : en ligne");
+}
+
 TEST(MainMenu, UpdateFooterLines) {
     struct Case {
         const char* info;

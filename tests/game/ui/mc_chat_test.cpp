@@ -204,9 +204,16 @@ TEST(McChat, MirrorsEachNewLineOncePast120LinesAndAfterASignOut) {
     s.advance(1.0 / 60.0);
     ASSERT_EQ(chat.lines().size(), 6u);
     for (int i = 0; i < 6; ++i) EXPECT_NE(chat.lines()[size_t(i)].bb.find(": m" + std::to_string(121 + i)), std::string::npos);
+    // Signed out and in again: the first load brings the whole history back, which the overlay
+    // has shown already; only what is new after it is mirrored.
     s.net().logged_out.emit();
     s.advance(1.0 / 60.0);
-    s.poll_reply("general", {message(3, "après")});
+    full.push_back(message(125, "m125"));
+    full.push_back(message(126, "m126"));
+    s.poll_reply("general", full);
+    s.advance(1.0 / 60.0);
+    EXPECT_EQ(chat.lines().size(), 6u);
+    s.poll_reply("general", {message(127, "après")});
     s.advance(1.0 / 60.0);
     ASSERT_EQ(chat.lines().size(), 7u);
     EXPECT_NE(chat.lines().back().bb.find(": après"), std::string::npos);
@@ -217,6 +224,7 @@ TEST(McChat, InASessionLinesGoToTheSessionAndTheGeneralChannelWaits) {
     ChatScene s;
     s.sign_in();
     McChat& chat = s.overlay();
+    s.poll_reply("general", {message(4, "avant")});  // the channel's history
     s.advance(1.0 / 60.0);
     session.start();
     tv::AccessKey::_submit(chat, "salut");
