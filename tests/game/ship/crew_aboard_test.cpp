@@ -115,19 +115,28 @@ TEST(CrewAboard, LeavingInFlightEndsTheFollowingFlightAndStartsNone) {
     ASSERT_TRUE(s.pump([&] { return s.other.last("_srv_board") == eng::Variant::array({false}); }));
 }
 
-TEST(CrewAboard, TheCrewsControlsGoToTheHostOrAreTheHostsAlone) {
-    SharedCabin s;
-    ASSERT_TRUE(s.join_as_crew());
+// Joined as crew and aboard while the scripted host flies with the state that `set` gives; null
+// when the cabin does not follow into the flight.
+ShipInterior* aboard_in_flight(SharedCabin& s, const std::function<void(ShipState&)>& set) {
+    if (!s.join_as_crew()) return nullptr;
     ShipInterior* cabin = s.board();
-    ASSERT_NE(cabin, nullptr);
+    if (!cabin) return nullptr;
     ShipState st = s.crew_state("flight");
-    st.brake = true;
-    st.course_off = 170.0;
-    st.thrust = 0.5;
-    st.wheel_pilot = 1;
+    set(st);
     s.tell(st);
     s.run(0.2);
-    ASSERT_NE(cabin->flight.get(), nullptr);
+    return cabin->flight.get() ? cabin : nullptr;
+}
+
+TEST(CrewAboard, TheCrewsControlsGoToTheHostOrAreTheHostsAlone) {
+    SharedCabin s;
+    ShipInterior* cabin = aboard_in_flight(s, [](ShipState& st) {
+        st.brake = true;
+        st.course_off = 170.0;
+        st.thrust = 0.5;
+        st.wheel_pilot = 1;
+    });
+    ASSERT_NE(cabin, nullptr);
     // Levers: the value is the shared state's, stepped or toggled.
     struct Press {
         const char* control;
@@ -166,14 +175,8 @@ TEST(CrewAboard, TheCrewsControlsGoToTheHostOrAreTheHostsAlone) {
 // yet answered with the ship state's.
 TEST(CrewAboard, TheHeldThrustHandleShowsTheHeldValue) {
     SharedCabin s;
-    ASSERT_TRUE(s.join_as_crew());
-    ShipInterior* cabin = s.board();
+    ShipInterior* cabin = aboard_in_flight(s, [](ShipState& st) { st.thrust = 0.5; });
     ASSERT_NE(cabin, nullptr);
-    ShipState st = s.crew_state("flight");
-    st.thrust = 0.5;
-    s.tell(st);
-    s.run(0.2);
-    ASSERT_NE(cabin->flight.get(), nullptr);
     auto label = [&] {
         for (const tv::Usable& u : cabin->usables)
             if (u.id == "thrust") return u.label;
