@@ -47,6 +47,7 @@ void SubViewport::render(double time) {
                                           screen_space_aa, scale, camera)
                            : render_world(this, _target, fbo, size.x, size.y, clear_color, time, screen_space_aa,
                                           scale);
+    _last_drawn = drawn ? Drawn{IVec2(_target.width, _target.height), _target.msaa, screen_space_aa} : Drawn{};
     if (!drawn) {
         Vec4 c = clear_color;
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);

@@ -51,6 +51,15 @@ public:
     // The last picture, read back (rows from the top).
     Image get_image() const { return _texture->read_image(); }
 
+    // How the last picture was drawn: the size of its 3D, the samples of the 3D target and whether
+    // the screen-space pass smoothed it. All zero before the first picture.
+    struct Drawn {
+        IVec2 size_3d{0, 0};
+        int samples = 0;
+        bool screen_space_aa = false;
+    };
+    const Drawn& last_drawn() const { return _last_drawn; }
+
     // Renders the view now (the frame loop does this for the views that update).
     void render(double time);
     // frame: the count of frames drawn so far (see update_every).
@@ -59,6 +68,7 @@ public:
 private:
     std::shared_ptr<ViewportTexture> _texture = std::make_shared<ViewportTexture>();
     RenderTarget _target;
+    Drawn _last_drawn;
 };
 
 }  // namespace eng

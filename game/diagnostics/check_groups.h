@@ -28,7 +28,7 @@ eng::Task<void> run_universe_group(SelfTest& t);
 // lift-off, then the flight from the cockpit through to the landing; it leaves through the airlock.
 eng::Task<void> run_cockpit_group(SelfTest& t, World& world);
 // The two checks of the cabin's front window in a phase of the flight.
-void _window_check(SelfTest& t, ShipInterior& cabin, const std::string& phase_name);
+eng::Task<void> _window_check(SelfTest& t, eng::Ref<ShipInterior> cabin, std::string phase_name);
 // The shared wheel of a crewed ship on a ship state of its own (one pilot, only the pilot turns it).
 void run_shared_wheel_checks(SelfTest& t);
 // Waits (up to 6 s of frames) until the cabin has finished entering.

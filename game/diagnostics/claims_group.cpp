@@ -8,6 +8,8 @@
 #include "engine/scene/decal.h"
 #include "engine/scene/label_3d.h"
 #include "game/building/building_placer.h"
+#include "game/core/game_manager.h"
+#include "game/core/player_state.h"
 #include "game/diagnostics/access_key.h"
 #include "game/diagnostics/check_groups.h"
 #include "game/diagnostics/self_test.h"
@@ -29,6 +31,44 @@ eng::Variant test_character(int planet) {
                           {"size", 3},  {"name", "Base test"},  {"tower", nullptr}};
     return {{"id", -1}, {"name", "Testeur"}, {"local", true}, {"appearance", nullptr}, {"claim", claim},
             {"planet", {{"id", planet}, {"name", ""}}}};
+}
+
+// A claim the service knows (id above 0) and without a tower yet: placing the player at the
+// tower queues the tower's place as a PATCH of that claim. Signed in and held from sending for
+// this step only; the queued request, the claim and the player's state are put back after.
+bool tower_patch_queued(CharacterManager& cm, World& world) {
+    NetworkManager* nm = NetworkManager::get();
+    GameManager* gm = GameManager::get();
+    const eng::HttpMethod* patch = NetworkManager::http_method_of("PATCH");
+    if (!nm || !gm || !gm->local_player_state || !patch || *patch != eng::HttpMethod::Patch) return false;
+    const std::string token = nm->token;
+    const bool held = nm->hold_sending;
+    PlayerState& state = *gm->local_player_state;
+    const eng::Vec3 kept_position = state.position;
+    const bool kept_restored = state.restored;
+    eng::Variant& claim = cm.claim();
+    const eng::Variant kept_claim = claim;
+    nm->token = "auto-verification";
+    nm->hold_sending = true;
+    claim["id"] = 4242;
+    const size_t before = AccessKey::_queue(*nm).size();
+    cm.apply_spawn(world);
+    const eng::Variant tower = claim["tower"];
+    bool sent = false;
+    auto& queue = AccessKey::_queue(*nm);
+    for (size_t i = before; i < queue.size(); ++i) {
+        const eng::Variant& item = queue[i].item;
+        sent = sent || (eng::get_string(item, "method") == "PATCH" && eng::get_string(item, "path") == "claims/4242" &&
+                        tower.is_object() && eng::deep_equal(item["body"]["tower"], tower));
+    }
+    queue.resize(std::min(before, queue.size()));
+    AccessKey::_write_queue(*nm);
+    nm->token = token;
+    nm->hold_sending = held;
+    claim = kept_claim;
+    state.position = kept_position;
+    state.restored = kept_restored;
+    return sent;
 }
 
 }  // namespace
@@ -66,8 +106,7 @@ eng::Task<void> run_claims_group(SelfTest& t) {
     auto* label = holder ? dynamic_cast<eng::Label3D*>(holder->find_child("Label")) : nullptr;
     t.check(label && label->text.rfind("Base test — ", 0) == 0,
             eng::format("parcelle : étiquette « %s »", label ? label->text : "(aucune)"));
-    t.check(NetworkManager::http_method_of("PATCH") && *NetworkManager::http_method_of("PATCH") == eng::HttpMethod::Patch,
-            "parcelle : la file de requêtes envoie PATCH (position de la tour)");
+    t.check(tower_patch_queued(*cm, *world), "parcelle : la file de requêtes envoie PATCH (position de la tour)");
     auto* ground = holder ? dynamic_cast<eng::Decal*>(holder->find_child("Sol")) : nullptr;
     t.check(ground && ground->modulate.y > 0.9f, "parcelle : sol teinté en vert (ma parcelle)");
     t.check(markers && markers->tower.get(), "parcelle : tour de base présente");

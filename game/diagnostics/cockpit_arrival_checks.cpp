@@ -4,6 +4,7 @@
 // cockpit again and the airlock, back exactly where the player boarded.
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "engine/core/format.h"
@@ -35,6 +36,39 @@ eng::Variant anomaly_records() {
           {"rarity", "rare"}, {"x", 0.25}, {"y", -0.1}, {"z", 0.5}},
          {{"idx", 1}, {"id", "a:7:1"}, {"kind", "wreck"}, {"codex_code", "ANO-0002"}, {"name", "Test2"},
           {"rarity", "common"}, {"x", -0.5}, {"y", 0.0}, {"z", 0.1}}});
+}
+
+// What the airlock did with the walker in the first 0.8 s of its cycle.
+struct AirlockWatch {
+    bool held = false;     // in the chamber and disabled at every frame while the cycle ran
+    float z = 0.0f;        // the walker's z at the last frame looked at
+    double waited = 0.0;   // seconds waited
+};
+
+// Watches frame by frame: the cycle (1 s) must still hold the walker 0.8 s in. A slow frame may
+// carry the cycle to its end before the watch looks again; that is no fault once 0.8 s are past.
+eng::Task<AirlockWatch> watch_airlock(eng::Ref<ShipInterior> cabin, FpsBody& walker) {
+    constexpr double LOOK_AT = 0.8;
+    AirlockWatch w;
+    eng::Ref<FpsBody> body = &walker;
+    auto timer = cabin.get()->tree()->create_timer(LOOK_AT, true);
+    w.held = true;
+    while (true) {
+        ShipInterior* c = cabin.get();
+        FpsBody* b = body.get();
+        const bool cycling = c && Interior::current == c && AccessKey::_cycling(*c);
+        const bool past = timer->time_left <= 0.0;
+        if (!cycling) {
+            if (!past) w.held = false;
+            break;
+        }
+        w.z = b ? b->position().z : 0.0f;
+        if (!b || b->enabled || w.z <= 4.2f) w.held = false;
+        if (past || !w.held) break;
+        co_await eng::next_frame();
+    }
+    w.waited = LOOK_AT - std::max(timer->time_left, 0.0);
+    co_return w;
 }
 
 // Heading and arrival rules, on the flight and its class-wide helpers.
@@ -151,15 +185,18 @@ eng::Task<void> run_cockpit_arrival_checks(CockpitRun& run) {
     AccessKey::_descent_step(*f, 0.5, false, true);
     AccessKey::_descent_step(*f, 0.5, false, true);
     t.check(f->desc_speed < speed + 60.0f, eng::format("descente : plus lentement (%.0f m/s)", f->desc_speed));
-    _window_check(t, *cabin, "descente");
+    co_await _window_check(t, run.cabin, "descente");
+    if (!run.alive()) co_return;
     for (int i = 0; i < 400 && run.alive() && f->descent && !f->landing; ++i) AccessKey::_descent_step(*f, 0.2, true, false);
     co_await eng::wait(1.0, true);
-    for (int i = 0; i < 40 && run.cabin.get() && (cabin->flight.get() || cabin->busy); ++i)
-        co_await eng::wait(0.1, true);  // slow frames
+    // Slow frames; the freed flight stays current until the end of the frame it was freed in.
+    for (int i = 0; i < 40 && run.cabin.get() && (cabin->flight.get() || cabin->busy || Flight::current); ++i)
+        co_await eng::wait(0.1, true);
     if (!run.cabin.get()) co_return;
     t.check(!Flight::current && !cabin->flight.get() && cabin->phase == "ground" && !cabin->engines && walker->enabled,
             "posé : plus de vol, moteurs coupés, le joueur marche");
-    _window_check(t, *cabin, "au sol (atterri)");
+    co_await _window_check(t, run.cabin, "au sol (atterri)");
+    if (!run.cabin.get()) co_return;
 
     cabin->leave_controls();
     t.check(walker->enabled && hud && hud->fps.get() == walker, "posé : commandes quittées");
@@ -174,21 +211,24 @@ eng::Task<void> run_cockpit_arrival_checks(CockpitRun& run) {
     t.check(front.get() && front->viewport && front->viewport->size.x >= 512, "verrière : encore là avant de sortir");
 
 
-    // The airlock's cycle lasts a second, less than one frame of the cabin on a software renderer:
-    // it is looked at as it begins.
     cabin->aim_at("door");
     walker->interact_fps();
-    t.check(Interior::current == cabin && AccessKey::_cycling(*cabin) && !walker->enabled && walker->position().z > 4.2f,
-            eng::format("sas : le cycle tourne, le joueur dans le sas (z %.1f)", walker->position().z));
-    co_await eng::wait(3.0, true);
-    co_await left_interior();
-    // Exactly where they boarded, standing on the ground that the boarding point is lifted above.
+    const AirlockWatch held = co_await watch_airlock(run.cabin, *walker);
+    t.check(held.held, eng::format("sas : le cycle tourne, le joueur dans le sas (z %.1f)", held.z));
+    // Where the cabin puts the player back as it lets them go: the first motion the player's
+    // state reports after the cycle (the player stood frozen aboard until then).
+    auto out = std::make_shared<eng::Vec3>(NAN);
     PlayerController* player = run.world.player.get();
-    const eng::Vec3 out = player ? player->global_position() : eng::Vec3(0.0f);
-    t.check(!Interior::current && player && player->visible() && out.x == run.boarding.x && out.z == run.boarding.z &&
-                std::abs(out.y - run.boarding.y) < 0.5f,
-            eng::format("sas : dehors, au point d'embarquement exact (%.2f, %.2f)", out.x - run.boarding.x,
-                        out.z - run.boarding.z));
+    eng::Ref<PlayerController> outside = player;
+    if (player && player->state)
+        player->state->moved.connect(
+            &t, [out](eng::Vec3 p, float) { *out = p; }, eng::CONNECT_ONE_SHOT);
+    co_await eng::wait(3.0 - held.waited, true);
+    co_await left_interior();
+    player = outside.get();
+    const eng::Vec3 gap = *out - run.boarding;
+    t.check(!Interior::current && player && player->visible() && *out == run.boarding,
+            eng::format("sas : dehors, au point d'embarquement exact (%.2f, %.2f, %.2f)", gap.x, gap.y, gap.z));
     co_await eng::next_frame();
     t.check(!front.get(), "sas : les vues de la cabine sont libérées");
     CameraRig* rig = run.world.camera_rig.get();

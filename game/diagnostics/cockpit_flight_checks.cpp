@@ -73,7 +73,8 @@ eng::Task<bool> run_cockpit_takeoff_checks(CockpitRun& run) {
     if (!f || !walker) co_return false;
     const SkyInfo sky = f->sky();
     t.check(sky.alt < 200.0f && sky.atm > 0.9f, eng::format("vol : départ dans l'atmosphère (%.0f m, atm %.2f)", sky.alt, sky.atm));
-    _window_check(t, *cabin, "ciel (montée)");
+    co_await _window_check(t, run.cabin, "ciel (montée)");
+    if (!run.alive()) co_return false;
 
     // Manual flight with the wheel held is the one way the flight takes the thrust keys itself;
     // the held control is kept without its update, which would let go inside the atmosphere.
@@ -228,7 +229,7 @@ eng::Task<void> run_cockpit_cabin_checks(CockpitRun& run) {
     co_await eng::next_frame();
     co_await eng::next_frame();
     if (!run.alive()) co_return;
-    _window_check(t, *cabin, "haute atmosphère");
+    co_await _window_check(t, run.cabin, "haute atmosphère");
 }
 
 }  // namespace tv

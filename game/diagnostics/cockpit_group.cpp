@@ -44,12 +44,68 @@ eng::Task<void> left_interior() {
     for (int i = 0; i < 60 && Interior::current; ++i) co_await eng::wait(0.1, true);
 }
 
-void _window_check(SelfTest& t, ShipInterior& cabin, const std::string& phase_name) {
-    LiveWindow* w = cabin.window.get();
+namespace {
+
+// What the front window's last picture shows, read from the picture itself: the share of its
+// pixels lit like a sky, the ground or a planet, and the stars (bright points on a dark sky).
+struct WindowPicture {
+    float lit = 0.0f;
+    int stars = 0;
+    uint64_t fingerprint = 0;  // tells a picture drawn again apart from a frozen one
+    // The larger of the lit share and the star field (50 stars count as a full one).
+    float measure() const { return std::max(lit, std::min(1.0f, float(stars) / 50.0f)); }
+};
+
+float luminance(const uint8_t* px) { return (0.2126f * px[0] + 0.7152f * px[1] + 0.0722f * px[2]) / 255.0f; }
+
+WindowPicture look_at_window(const eng::Image& image) {
+    WindowPicture seen;
+    const int w = image.width(), h = image.height();
+    if (image.empty()) return seen;
+    const uint8_t* px = image.data().data();
+    auto lum = [&](int x, int y) { return luminance(px + 4 * (size_t(y) * w + x)); };
+    size_t lit = 0;
+    seen.fingerprint = 1469598103934665603ull;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const float l = lum(x, y);
+            if (l > 0.2f) ++lit;
+            seen.fingerprint = (seen.fingerprint ^ px[4 * (size_t(y) * w + x) + 1]) * 1099511628211ull;
+            // A star: a bright point well above the sky three pixels away on every side.
+            if (l > 0.45f && x >= 3 && y >= 3 && x < w - 3 && y < h - 3) {
+                const float around = std::max(std::max(lum(x - 3, y), lum(x + 3, y)), std::max(lum(x, y - 3), lum(x, y + 3)));
+                if (around < l - 0.2f && l >= lum(x - 1, y) && l >= lum(x, y - 1) && l > lum(x + 1, y) && l > lum(x, y + 1))
+                    ++seen.stars;
+            }
+        }
+    }
+    seen.lit = float(double(lit) / (double(w) * h));
+    return seen;
+}
+
+// The picture of the phase before, so that a window that stopped drawing fails the next phase.
+uint64_t g_last_window_picture = 0;
+
+}  // namespace
+
+eng::Task<void> _window_check(SelfTest& t, eng::Ref<ShipInterior> cabin, std::string phase_name) {
+    LiveWindow* w = cabin.get() ? cabin.get()->window.get() : nullptr;
     t.check(w && w->cam && w->cam->environment && w->cam->environment->sky_material,
             eng::format("verrière (%s) : caméra et environnement", phase_name));
-    const float measure = w ? w->content() : 0.0f;
-    t.check(measure > 0.05f, eng::format("verrière (%s) : ciel / étoiles visibles (%.2f)", phase_name, measure));
+    // Each phase shows another view: the window's picture must change from the last phase's
+    // within a few frames, or the window has stopped drawing.
+    eng::Ref<LiveWindow> window = w;
+    WindowPicture seen;
+    for (int frame = 0; frame <= 10 && window.get() && window.get()->viewport; ++frame) {
+        seen = look_at_window(window.get()->viewport->get_image());
+        if (seen.fingerprint != g_last_window_picture) break;
+        co_await eng::next_frame();
+    }
+    const bool drawn_again = seen.fingerprint != g_last_window_picture;
+    g_last_window_picture = seen.fingerprint;
+    t.check(seen.measure() > 0.05f && drawn_again,
+            eng::format("verrière (%s) : ciel / étoiles visibles (%.2f%s)", phase_name, seen.measure(),
+                        drawn_again ? "" : ", image figée"));
 }
 
 eng::Task<void> run_cockpit_group(SelfTest& t, World& world) {
@@ -106,7 +162,8 @@ eng::Task<void> run_cockpit_group(SelfTest& t, World& world) {
     const bool took_off = co_await cabin->takeoff();
     t.check(!took_off && cabin->phase == "ground" && !cabin->flight.get(),
             "console : décollage refusé moteurs éteints");
-    _window_check(t, *cabin, "au sol");
+    co_await _window_check(t, alive, "au sol");
+    if (!alive.get()) co_return;
     cabin->engine_time = 0.05;
     walker->interact_fps();
     co_await eng::wait(0.3, true);
@@ -129,7 +186,8 @@ eng::Task<void> run_cockpit_group(SelfTest& t, World& world) {
     }
     t.check(alive.get() && lifted && rose > 0.0f, eng::format("décollage : le vaisseau s'élève (%.2f m)", rose));
     if (!alive.get()) co_return;
-    _window_check(t, *cabin, "décollage");
+    co_await _window_check(t, alive, "décollage");
+    if (!alive.get()) co_return;
     if (co_await run_cockpit_takeoff_checks(run)) {
         co_await run_cockpit_console_checks(run);
         if (run.alive()) co_await run_travel_screen_checks(t, world, *cabin);

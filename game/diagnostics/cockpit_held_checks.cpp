@@ -41,7 +41,8 @@ eng::Task<void> run_cockpit_held_checks(CockpitRun& run) {
     co_await eng::next_frame();
     co_await eng::next_frame();
     if (!run.alive()) co_return;
-    _window_check(t, cabin, "orbite");
+    co_await _window_check(t, run.cabin, "orbite");
+    if (!run.alive()) co_return;
     LiveWindow* w = cabin.window.get();
     const double atm = w ? eng::get_number(w->params, "atm", 1.0) : 1.0, stars = w ? eng::get_number(w->params, "stars") : 0.0;
     t.check(atm == 0.0 && stars > 0.9, eng::format("verrière en orbite : ciel noir et étoiles (%.2f)", stars));
@@ -98,7 +99,13 @@ eng::Task<void> run_cockpit_held_checks(CockpitRun& run) {
     walker->interact_fps();
     t.check(cabin.grab_id.empty() && begins(prompt(cabin), "Volant (inerte"), "volant : refusé dans l'atmosphère");
     put(f, {0.0f, 5.0f * R, 0.0f});
-    t.check(flown_standing<FpsBody, ShipInterior>, "cabine : on pilote debout, sans siège");
+    // In flight the walker is on its feet: free to walk, its eyes at standing height, upright,
+    // and neither it nor the cabin has a seat to take.
+    const float eye = walker->camera->global_position().y - walker->global_position().y;
+    t.check(flown_standing<FpsBody, ShipInterior> && Flight::current == &f && walker->enabled &&
+                walker->camera->current() && std::abs(eye - FpsBody::EYE) < 0.05f &&
+                walker->global_transform().basis[1].y > 0.99f,
+            "cabine : on pilote debout, sans siège");
 }
 
 eng::Task<void> run_cockpit_hull_checks(CockpitRun& run) {
@@ -109,7 +116,8 @@ eng::Task<void> run_cockpit_hull_checks(CockpitRun& run) {
     f.velocity = f.nose() * 5000.0f;
     co_await eng::next_frame();
     if (!run.alive()) co_return;
-    _window_check(t, cabin, "croisière");
+    co_await _window_check(t, run.cabin, "croisière");
+    if (!run.alive()) co_return;
     f.velocity = eng::Vec3(0.0f);
 
     AccessKey::_set_view(f, true);

@@ -58,8 +58,13 @@ eng::Task<void> run_cosmos_checks(SelfTest& t, ShipInterior& cabin, Flight& f) {
     LiveWindow* w = cabin.window.get();
     eng::Camera3D* wcam = w ? w->cam : nullptr;
     const eng::IVec2 view = w && w->viewport ? w->viewport->size : eng::IVec2(0);
-    t.check(view.x > 1024 && view.y > 288 && (w->viewport->msaa > 1 || w->viewport->screen_space_aa),
-            eng::format("verrière : résolution plus haute et anticrénelage (%dx%d)", view.x, view.y));
+    // What the window's last picture went through, not what its settings ask for.
+    const eng::SubViewport::Drawn drawn = w && w->viewport ? w->viewport->last_drawn() : eng::SubViewport::Drawn{};
+    t.check(view.x > 1024 && view.y > 288 && (drawn.samples > 1 || drawn.screen_space_aa),
+            eng::format("verrière : résolution plus haute et anticrénelage (%dx%d, 3D %dx%d, %s)", view.x, view.y,
+                        drawn.size_3d.x, drawn.size_3d.y,
+                        drawn.samples > 1 ? eng::format("%d échantillons", drawn.samples) :
+                        drawn.screen_space_aa ? "lissage à l'écran" : "sans lissage"));
     const eng::MeshInstance3D* glass = cabin.glass.get();
     const float glass_h = glass ? Ship::model_aabb(*glass).size.y : 0.0f;
     t.check(ShipInterior::GLASS_SIZE.x * ShipInterior::GLASS_SIZE.y > 9.6f && glass_h > 1.6f,

@@ -176,7 +176,9 @@ eng::Task<void> run_creature_group(SelfTest& t) {
     manager->hurt(1000.0);
     t.check(manager->health > 0.0, eng::format("créatures : assommé mais vivant (santé %.0f)", manager->health));
     t.check(inv && inv->count("quartz") < quartz, "créatures : une part des ressources brutes perdue");
-    // Waking beside the parked ship comes with the ship.
+    eng::Node3D* parked = world->ship.get();
+    const float from_ship = parked ? glm::length(player->global_position() - parked->global_position()) : 1e9f;
+    t.check(from_ship < 8.0f, eng::format("créatures : réveil près du vaisseau (%.1f m)", from_ship));
     t.check((gm ? gm->buildings.size() : 0) == buildings && (dm ? dm->history.size() : 0) == history,
             "créatures : découvertes et constructions intactes");
     auto* sm = SaveManager::get();

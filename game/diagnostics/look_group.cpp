@@ -9,6 +9,7 @@
 #include "engine/core/fs.h"
 #include "engine/core/variant.h"
 #include "engine/scene/light_3d.h"
+#include "engine/ui/gui.h"
 #include "game/diagnostics/access_key.h"
 #include "game/diagnostics/check_groups.h"
 #include "game/diagnostics/self_test.h"
@@ -19,6 +20,7 @@
 #include "game/core/player_state.h"
 #include "game/player/player_visual.h"
 #include "game/player/remote_avatar.h"
+#include "game/ui/customize_screen.h"
 
 namespace tv {
 
@@ -67,6 +69,24 @@ void give_back(AppearanceManager& am, NetworkManager* nm, const KeptLook& k) {
         nm->token = k.token;
         nm->status = k.status;
     }
+}
+
+// The customisation screen shows why a locked option is refused, offers the discovered
+// companion and turns a 3D preview of the explorer.
+eng::Task<void> customize_screen_checks(SelfTest& t) {
+    auto* view = t.add_new_child<eng::GuiView>("CustomizeView", eng::Vec2(1280.0f, 720.0f));
+    eng::Ref<CustomizeScreen> screen = static_cast<CustomizeScreen*>(view->add_child(std::make_unique<CustomizeScreen>()));
+    co_await eng::next_frame();
+    CustomizeScreen* s = screen.get();
+    eng::Button* helmet = s && s->buttons.count("helmet:angular") ? s->buttons.at("helmet:angular") : nullptr;
+    if (helmet) helmet->pressed.emit();
+    const std::string info = s && s->info ? s->info->text() : "";
+    t.check(helmet && info.find("découvertes") != std::string::npos,
+            eng::format("personnalisation : casque verrouillé expliqué (%s)", info));
+    t.check(s && s->buttons.count("companion:FAU-0001") && s->preview,
+            "personnalisation : compagnon FAU-0001 proposé, aperçu 3D");
+    view->queue_free();
+    co_await eng::next_frame();
 }
 
 }  // namespace
@@ -152,8 +172,7 @@ eng::Task<void> run_look_group(SelfTest& t) {
     t.check(live_companions(*walker) == 1 && walker->companion()->code == "FAU-0002",
             "compagnon : un seul compagnon après changement");
     walker->queue_free();
-    // L16 and L17, the customisation screen's reason for a locked option and its preview, come with
-    // that screen.
+    co_await customize_screen_checks(t);
 
     dm->discoveries = kept_discoveries;
     give_back(*am, nm, kept);

@@ -11,6 +11,7 @@
 #include "engine/core/format.h"
 #include "engine/core/fs.h"
 #include "engine/net/free_port.h"
+#include "engine/net/multiplayer.h"
 #include "game/audio/ambience.h"
 #include "game/diagnostics/access_key.h"
 #include "game/diagnostics/check_groups.h"
@@ -99,6 +100,20 @@ void host_ship_checks(SelfTest& t, MultiplayerManager& mm, SharedShip& ship) {
     t.check(!aboard && together, "hors session : personne à bord, atterrissage libre");
 }
 
+// A player that really connected but whose identity came back empty is refused, not let in.
+eng::Task<void> unverified_peer_check(SelfTest& t, MultiplayerManager& mm, int port) {
+    std::unique_ptr<eng::Multiplayer> client = mm.make_peer(false, "127.0.0.1", port);
+    int pid = 0;
+    for (int i = 0; i < 100 && client && pid == 0; ++i) {
+        client->poll();
+        const int id = client->unique_id();
+        if (id > 1 && mm.transport() && mm.transport()->peer().has_peer(id)) pid = id;
+        else co_await eng::wait(0.02, true);
+    }
+    if (pid) AccessKey::_finish_verify(mm, pid, eng::Variant::object());
+    t.check(pid > 1 && !mm.players.count(pid), "multijoueur : joueur non vérifié refusé");
+}
+
 }  // namespace
 
 eng::Task<void> run_multiplayer_group(SelfTest& t) {
@@ -135,8 +150,7 @@ eng::Task<void> run_multiplayer_group(SelfTest& t) {
     t.check(overlay && hud->chat && !hud->chat->visible(), "multijoueur : chat superposé présent, ancien panneau masqué");
     if (overlay) overlay->add_line("test");
     t.check(overlay && !overlay->lines().empty(), "multijoueur : le chat superposé reçoit une ligne");
-    AccessKey::_finish_verify(*mm, 99, eng::Variant::object());
-    t.check(!mm->players.count(99), "multijoueur : joueur non vérifié refusé");
+    co_await unverified_peer_check(t, *mm, port);
 
     std::vector<std::string> names;
     for (const Ambience::Track& track : [&] {

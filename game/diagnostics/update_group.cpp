@@ -1,18 +1,28 @@
 // The update check group: versions, digests and the update offer offline; the version check and
 // the download only while the client is online (against the service the network group left in
 // the client's address). It deletes its test file and the file of a successful download.
+#include <memory>
 #include <string>
 
 #include "engine/core/fs.h"
 #include "engine/core/sha256.h"
 #include "engine/core/task.h"
+#include "engine/ui/gui.h"
 #include "game/core/app_version.h"
+#include "game/diagnostics/access_key.h"
 #include "game/diagnostics/check_groups.h"
 #include "game/diagnostics/self_test.h"
 #include "game/networking/network_manager.h"
 #include "game/networking/update_manager.h"
+#include "game/ui/main_menu.h"
 
 namespace tv {
+
+namespace {
+
+bool shown(const eng::Control* c) { return c && c->is_visible_in_tree(); }
+
+}  // namespace
 
 eng::Task<void> run_update_group(SelfTest& t) {
     SelfTest::print_line("--- mises à jour ---");
@@ -51,14 +61,26 @@ eng::Task<void> run_update_group(SelfTest& t) {
     nm->token = "jeton-auto-verification";
     nm->hold_sending = true;
     nm->status = NetworkManager::ONLINE;
-    um->info = eng::Variant::object();
-    const bool none_offered = um->can_update() && !um->update_available();
-    um->info = {{"update_available", true}, {"latest", "9.9.9"}, {"download_url", "https://exemple.invalid/a.pck"},
-                {"sha256", digest}};
-    t.check(none_offered && um->can_update() && um->update_available(),
-            "mises à jour : aucune offre sans réponse, l'offre 9.9.9 est proposée");
+    auto* view = t.add_new_child<eng::GuiView>("UpdateMenuView", eng::Vec2(1280.0f, 720.0f));
+    eng::Ref<MainMenu> menu = static_cast<MainMenu*>(view->add_child(std::make_unique<MainMenu>()));
+    co_await eng::next_frame();
+    if (MainMenu* m = menu.get()) {
+        um->info = eng::Variant::object();
+        AccessKey::_refresh(*m);
+        t.check(!shown(m->btn_update) && shown(m->btn_play) && shown(m->btn_codex) && shown(m->btn_settings) &&
+                    shown(m->btn_quit),
+                "mises à jour : sans offre, pas de bouton de mise à jour ; Jouer, Codex, Réglages et Quitter visibles");
+        um->info = {{"update_available", true}, {"latest", "9.9.9"}, {"download_url", "https://exemple.invalid/a.pck"},
+                    {"sha256", digest}};
+        AccessKey::_refresh(*m);
+        t.check(shown(m->btn_update), "mises à jour : l'offre 9.9.9 montre le bouton de mise à jour");
+    } else {
+        t.check(false, "mises à jour : menu principal construit");
+    }
+    view->queue_free();
     um->info = kept_info;
     nm->status = kept_status;
+    co_await eng::next_frame();
 
     if (nm->is_online()) {
         um->check();
