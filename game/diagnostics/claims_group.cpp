@@ -18,6 +18,7 @@
 #include "game/networking/network_manager.h"
 #include "game/player/character_manager.h"
 #include "game/player/player_controller.h"
+#include "game/ui/hud/hud.h"
 #include "game/universe/universe_manager.h"
 #include "game/world/claim_markers.h"
 #include "game/world/world.h"
@@ -120,7 +121,16 @@ eng::Task<void> run_claims_group(SelfTest& t) {
     t.check(answer.empty() && off < 6.0f, eng::format("parcelle : retour à la base (%.1f m de la tour)", off));
     // The groups after this one start where the player stood.
     if (player) player->set_global_position(before);
-    // The pause menu's "Aller à la base" comes with the HUD.
+    if (Hud* hud = Hud::current()) {
+        hud->open_pause_menu();
+        const eng::Button* base = AccessKey::_pause_base(*hud);
+        const eng::Button* ship = AccessKey::_pause_ship(*hud);
+        t.check(base && base->is_visible_in_tree() && ship && !ship->is_visible_in_tree(),
+                "parcelle : le menu de pause propose « Aller à la base », pas « Retour au vaisseau »");
+        hud->resume_game();
+    } else {
+        t.check(false, "parcelle : le menu de pause propose « Aller à la base », pas « Retour au vaisseau »");
+    }
 
     AccessKey::_save(*cm);
     cm->reload_cache();

@@ -210,19 +210,18 @@ eng::Task<void> run_cockpit_arrival_checks(CockpitRun& run) {
     eng::Ref<LiveWindow> front = cabin->window;
     t.check(front.get() && front->viewport && front->viewport->size.x >= 512, "verrière : encore là avant de sortir");
 
-
+    // Where the cabin puts the player back, read the moment it lets them go (on slow frames the
+    // whole exit can pass between two looks of the watch below).
+    auto out = std::make_shared<eng::Vec3>(NAN);
+    PlayerController* player = run.world.player.get();
+    eng::Ref<PlayerController> outside = player;
+    cabin->left.connect(&t, [outside, out] {
+        if (PlayerController* p = outside.get()) *out = p->global_position();
+    });
     cabin->aim_at("door");
     walker->interact_fps();
     const AirlockWatch held = co_await watch_airlock(run.cabin, *walker);
     t.check(held.held, eng::format("sas : le cycle tourne, le joueur dans le sas (z %.1f)", held.z));
-    // Where the cabin puts the player back as it lets them go: the first motion the player's
-    // state reports after the cycle (the player stood frozen aboard until then).
-    auto out = std::make_shared<eng::Vec3>(NAN);
-    PlayerController* player = run.world.player.get();
-    eng::Ref<PlayerController> outside = player;
-    if (player && player->state)
-        player->state->moved.connect(
-            &t, [out](eng::Vec3 p, float) { *out = p; }, eng::CONNECT_ONE_SHOT);
     co_await eng::wait(3.0 - held.waited, true);
     co_await left_interior();
     player = outside.get();

@@ -10,7 +10,9 @@
 #include "engine/core/format.h"
 #include "engine/core/fs.h"
 #include "engine/core/text.h"
+#include "engine/input/input.h"
 #include "engine/render/image.h"
+#include "engine/ui/gui.h"
 #include "engine/ui/label.h"
 #include "engine/ui/scroll_container.h"
 #include "game/diagnostics/access_key.h"
@@ -53,6 +55,71 @@ void forget(DiscoveryManager& dm, const std::string& code) {
     dm.unlocked.erase(code);
 }
 
+// A point of a control on screen, as a share of its size from its top-left corner.
+eng::Vec2 screen_point(const eng::Control* c, eng::Vec2 share) {
+    if (!c) return eng::Vec2(0.0f);
+    const eng::Rect2 r = c->global_rect();
+    return r.position + r.size * share;
+}
+
+// One wheel notch at a point of the screen, on the road the platform's own events take: the
+// input state, then the tree's dispatch (interface, then unhandled input).
+void wheel_at(SelfTest& t, eng::Vec2 at, float notches) {
+    eng::InputEvent ev;
+    ev.type = eng::InputEvent::Type::MouseWheel;
+    ev.wheel = notches;
+    ev.x = at.x;
+    ev.y = at.y;
+    eng::Input::get().feed(ev);
+    if (eng::SceneTree* tree = t.tree()) tree->dispatch_input(ev);
+}
+
+// The codex panel laid out on a screen of its own: it is no scroll area itself, its cards scroll
+// in "CodexScroll", and a wheel notch over the cards moves them while the header and the category
+// bar stay where they are.
+eng::Task<void> codex_scroll_check(SelfTest& t, Hud& hud) {
+    // Every card, on a screen the size of the panel's window.
+    const std::string kept[] = {hud.codex_cat, hud.codex_rarity, hud.codex_only, hud.codex_query};
+    hud.codex_cat = hud.codex_rarity = hud.codex_only = hud.codex_query = "";
+    auto* view = t.add_new_child<eng::GuiView>("CodexView", eng::Vec2(720.0f, 400.0f));
+    eng::Control* body = static_cast<eng::Control*>(view->add_child(CodexPanel::build(hud)));
+    hud.codex_cat = kept[0];
+    hud.codex_rarity = kept[1];
+    hud.codex_only = kept[2];
+    hud.codex_query = kept[3];
+    body->set_anchors_and_offsets_preset(eng::LayoutPreset::FullRect);
+    // The grid's height follows from its width: laid out twice.
+    for (int i = 0; i < 2; ++i) {
+        co_await eng::next_frame();
+        view->gui().layout(true);
+    }
+    auto* scroll = dynamic_cast<eng::ScrollContainer*>(body->find_child("CodexScroll"));
+    const bool apart = !dynamic_cast<eng::ScrollContainer*>(body) && scroll && body->child_count() >= 2 &&
+                       !scroll->is_ancestor_of(body->child(0)) && !scroll->is_ancestor_of(body->child(1));
+    auto top = [&](int i) {
+        auto* c = dynamic_cast<eng::Control*>(body->child(i));
+        return c ? c->global_rect().position.y : NAN;
+    };
+    const float header = apart ? top(0) : NAN, bar = apart ? top(1) : NAN;
+    const float before = scroll ? scroll->scroll_vertical() : 0.0f;
+    if (apart) {
+        eng::InputEvent ev;
+        ev.type = eng::InputEvent::Type::MouseWheel;
+        ev.wheel = -1.0f;
+        const eng::Vec2 at = screen_point(scroll, {0.5f, 0.5f});
+        ev.x = at.x;
+        ev.y = at.y;
+        view->push_input(ev);
+        co_await eng::next_frame();
+        view->gui().layout(true);
+    }
+    const float moved = scroll ? scroll->scroll_vertical() - before : 0.0f;
+    t.check(apart && moved > 0.0f && top(0) == header && top(1) == bar,
+            eng::format("Codex : seules les cartes défilent, en-tête et onglets restent en place (%.0f px)", moved));
+    view->queue_free();
+    co_await eng::next_frame();
+}
+
 eng::Task<void> panels_open_and_close(SelfTest& t, Hud& hud) {
     static const std::pair<const char*, const char*> PANELS[] = {
         {"codex", ""}, {"inventory", "items"}, {"inventory", "craft"}, {"inventory", "build"},
@@ -76,7 +143,12 @@ eng::Task<void> inventory_tabs(SelfTest& t, Hud& hud) {
     eng::Ref<eng::Node> panel(first_body(hud));
     eng::Button* craft = SelfTest::_find_tab(panel.get(), "craft");
     t.check(craft != nullptr, "inventaire : onglet Fabrication trouvé");
-    t.check(CameraRig::ui_owns_wheel(), "molette : un panneau ouvert la garde (pas de zoom)");
+    CameraRig* rig = t.world ? t.world->find_child_of_type<CameraRig>() : nullptr;
+    const float distance = rig ? rig->distance : 0.0f;
+    wheel_at(t, screen_point(AccessKey::_modal(hud), {0.5f, 0.5f}), -1.0f);
+    co_await eng::next_frame();
+    t.check(CameraRig::ui_owns_wheel() && rig && rig->distance == distance,
+            "molette : un panneau ouvert la garde (pas de zoom)");
     if (craft) {
         craft->pressed.emit();
         co_await eng::next_frame();
@@ -103,7 +175,7 @@ eng::Task<void> inventory_tabs(SelfTest& t, Hud& hud) {
     t.check(!CameraRig::ui_owns_wheel(), "molette : rendue à la caméra une fois le panneau fermé");
 }
 
-void codex_filters_and_parts(SelfTest& t, Hud& hud, const eng::Variant& entry) {
+eng::Task<void> codex_filters_and_parts(SelfTest& t, Hud& hud, const eng::Variant& entry) {
     DiscoveryManager& dm = *DiscoveryManager::get();
     const std::string name = eng::get_string(entry, "name");
     auto has_code = [&] {
@@ -176,11 +248,7 @@ void codex_filters_and_parts(SelfTest& t, Hud& hud, const eng::Variant& entry) {
 
     const std::string kept_sel = hud.codex_sel;
     hud.codex_sel.clear();
-    auto body = CodexPanel::build(hud);
-    auto* scroll = dynamic_cast<eng::ScrollContainer*>(body->find_child("CodexScroll"));
-    t.check(!dynamic_cast<eng::ScrollContainer*>(body.get()) && scroll && body->child_count() >= 2 &&
-                !scroll->is_ancestor_of(body->child(0)) && !scroll->is_ancestor_of(body->child(1)),
-            "Codex : seules les cartes défilent, en-tête et onglets restent en place");
+    co_await codex_scroll_check(t, hud);
     hud.codex_sel = kept_sel;
 
     t.check(AccessKey::_close_btn(hud)->text() == "✕" && AccessKey::_close_btn(hud)->get_combined_minimum_size().x <= 44 &&
@@ -310,7 +378,7 @@ eng::Task<void> run_interface_group(SelfTest& t) {
     DiscoveryManager& dm = *DiscoveryManager::get();
     forget(dm, CODE);
     const eng::Variant entry = dm.get_entry(CODE);
-    codex_filters_and_parts(t, *hud, entry);
+    co_await codex_filters_and_parts(t, *hud, entry);
     t.check(eng::text::ends_with(UIKit::tap("une carte"), "une carte") &&
                 (UIKit::tap("x").rfind("Touchez ", 0) == 0) == UIKit::touch(),
             "interface : « Cliquez sur » ou « Touchez » selon l'appareil");
