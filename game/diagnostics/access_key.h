@@ -100,6 +100,7 @@ struct AccessKey {
     TV_REACH_STATIC_DATA(NatureAssets, _materials)
     TV_REACH(World, _spawn_index)
     TV_REACH_CALL(World, _tag_buildings_with_planet)
+    TV_REACH_CALL(World, _board_on_arrival)
     // --- ui ---
     TV_REACH_STATIC(CodexPanel, _header)
     TV_REACH_STATIC(CodexPanel, _cat_bar)

@@ -108,6 +108,29 @@ void flight_checks(SelfTest& t, Flight& f) {
     t.check(turned > 0.2f && !f.course_lock, eng::format("3e personne : la souris pilote (%.2f rad)", turned));
 }
 
+// A journey's arrival: the universe's landing asks for the planet scene again with the player to
+// be put aboard, and the scene built then puts them at the foot of the ship's ramp to board it.
+// The scene is not rebuilt here (the self-check lives in it): the request is taken and the
+// scene's arrival step is run on the scene as it stands.
+bool arrival_boards(UniverseManager& um, World& world) {
+    GameManager* gm = GameManager::get();
+    Ship* parked = Ship::parked(&world);
+    PlayerController* player = world.player.get();
+    if (!gm || !gm->local_player_state || !parked || !player) return false;
+    UpwardHooks& hooks = UpwardHooks::get();
+    const auto reload = hooks.reload_planet_scene;
+    const bool restored = gm->local_player_state->restored;
+    bool asked = false;
+    hooks.reload_planet_scene = [&asked] { asked = true; };
+    um.land();
+    hooks.reload_planet_scene = reload;
+    gm->local_player_state->restored = restored;
+    const bool flagged = gm->board_on_arrival;
+    AccessKey::_board_on_arrival(world);
+    const eng::Vec3 foot = parked->global_transform().xform(World::BOARDING_POINT);
+    return asked && flagged && !gm->board_on_arrival && glm::length(player->global_position() - foot) < 0.01f;
+}
+
 }  // namespace
 
 eng::Task<void> run_ship_third_checks(SelfTest& t, World& world, Hud& hud) {
@@ -119,10 +142,7 @@ eng::Task<void> run_ship_third_checks(SelfTest& t, World& world, Hud& hud) {
     ShipThird* view = cabin ? cabin->third.get() : nullptr;
     t.check(view && view->cam.get() && view->cam->current() && walker_off(*cabin, hud),
             "vue extérieure : l'embarquement montre le vaisseau du dehors, marcheur inactif");
-    // What the universe's landing copies into the game's board-on-arrival flag.
-    const UpwardHooks& hooks = UpwardHooks::get();
-    t.check(um && GameManager::get() && hooks.ship_third_default && hooks.ship_third_default(),
-            "vue extérieure : l'arrivée d'un trajet remet le joueur à bord");
+    t.check(um && arrival_boards(*um, world), "vue extérieure : l'arrivée d'un trajet remet le joueur à bord");
     if (!view || !parked || !player || !um) {
         t.check(false, "vue extérieure : vue, vaisseau, joueur et univers présents");
         ShipInterior::third_default = false;
