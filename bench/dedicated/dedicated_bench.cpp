@@ -3,7 +3,9 @@
 // process, each sending its player state and its ship record ten times a second. Reports the
 // server's tick (p50, p99, max), its CPU share of one core, the bytes each client sends and
 // receives per second, the ghost-ship broadcasts each client got, and the dropped messages; then
-// the same with 8 more clients flooding 1000 messages a second each.
+// the same with 8 more clients flooding 1000 messages a second each. Then the server under 16
+// links that connect and never greet, each reopened as soon as the server drops it, while 3 honest
+// players join: the server's CPU share and the players' join times (connect to welcome).
 // TV_BENCH_SECONDS sets the measured time (60 s by default).
 #include <benchmark/benchmark.h>
 
@@ -34,6 +36,7 @@ using namespace eng;
 namespace {
 
 constexpr int HONEST = 128;
+constexpr int SILENT_LINKS = 16, HONEST_UNDER_ATTACK = 3;
 constexpr double FRAME = 1.0 / 30.0;
 
 double bench_seconds() {
@@ -45,7 +48,73 @@ double bench_seconds() {
 struct ClientReport {
     double up_bytes_per_client_s = 0, down_bytes_per_client_s = 0, ships_per_client_s = 0;
     int welcomed = 0, still_connected = 0;
+    double join_mean_s = 0, join_max_s = 0;  // the honest players under attack
+    int reopened = 0;                         // silent links the server dropped
 };
+
+// Who connects to the server: honest players (and flooders), or the silent links' attack.
+struct Crowd {
+    int honest = HONEST;
+    int flooders = 0;
+    bool silent_attack = false;
+};
+
+// The child under attack: the silent links settle in for 1.5 s, then the honest players join;
+// the attack goes on for `seconds` in all.
+void run_silent_attack(int port, double seconds, int out) {
+    std::vector<std::unique_ptr<Multiplayer>> silent;
+    for (int i = 0; i < SILENT_LINKS; ++i) {
+        silent.push_back(std::make_unique<Multiplayer>());
+        silent.back()->peer().create_client("127.0.0.1", port);
+    }
+    struct Player {
+        Multiplayer mp;
+        bool greeted = false;
+        double welcomed_after = -1.0;
+    };
+    std::vector<std::unique_ptr<Player>> players;
+    ClientReport r;
+    const auto start = std::chrono::steady_clock::now();
+    auto since = [](std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+    };
+    std::chrono::steady_clock::time_point joined_at;
+    while (since(start) < seconds) {
+        for (auto& link : silent) {
+            link->poll();
+            if (link->peer().status() != MultiplayerPeer::Status::Disconnected) continue;
+            link->peer().create_client("127.0.0.1", port);
+            ++r.reopened;
+        }
+        if (players.empty() && since(start) >= 1.5) {
+            joined_at = std::chrono::steady_clock::now();
+            for (int i = 0; i < HONEST_UNDER_ATTACK; ++i) {
+                players.push_back(std::make_unique<Player>());
+                Player* p = players.back().get();
+                p->mp.register_call("_cli_welcome", CallAccess::AnyPeer,
+                                    [p, &since, &joined_at](const Variant&) { p->welcomed_after = since(joined_at); });
+                for (const char* name : {"_sync_roster", "_cli_chat", "_cli_world", "_cli_reject"})
+                    p->mp.register_call(name, CallAccess::AnyPeer, [](const Variant&) {});
+                p->mp.peer().create_client("127.0.0.1", port);
+            }
+        }
+        for (auto& p : players) {
+            p->mp.poll();
+            if (p->mp.unique_id() != 0 && !p->greeted) {
+                p->mp.call(1, "_srv_hello", Variant::array({"jeton", "1"}));
+                p->greeted = true;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    for (auto& p : players) {
+        if (p->welcomed_after < 0) continue;
+        ++r.welcomed;
+        r.join_mean_s += p->welcomed_after / HONEST_UNDER_ATTACK;
+        r.join_max_s = std::max(r.join_max_s, p->welcomed_after);
+    }
+    if (write(out, &r, sizeof r) != ssize_t(sizeof r)) _exit(2);
+}
 
 // The child: connects the clients one after another, greets, reports ready, then sends for
 // `seconds`; writes its report to `out`.
@@ -137,7 +206,8 @@ void run_clients(int port, int flooders, double seconds, int out) {
     if (write(out, &r, sizeof r) != ssize_t(sizeof r)) _exit(2);
 }
 
-void run_server(benchmark::State& state, int flooders) {
+void run_server(benchmark::State& state, const Crowd& crowd) {
+    const int flooders = crowd.flooders;
     const double seconds = bench_seconds();
     set_log_sink([](LogLevel, std::string_view) {});
     char dir[] = "/tmp/tv-bench-dedicated-XXXXXX";
@@ -152,7 +222,10 @@ void run_server(benchmark::State& state, int flooders) {
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             close(pipe_fds[0]);
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the server starts meanwhile
-            run_clients(port, flooders, seconds, pipe_fds[1]);
+            if (crowd.silent_attack)
+                run_silent_attack(port, seconds, pipe_fds[1]);
+            else
+                run_clients(port, flooders, seconds, pipe_fds[1]);
             _exit(0);
         }
         // The server's console lines would bury the report: they go nowhere while it runs.
@@ -172,15 +245,22 @@ void run_server(benchmark::State& state, int flooders) {
         } restore{console};
         SceneTree tree;
         tv::start_services(tree, {"--dedicated", "--tv-fresh", "--tv-no-net", "--tv-mp-probe",
-                                  "--port=" + std::to_string(port), "--max=" + std::to_string(HONEST + flooders + 4)});
+                                  "--port=" + std::to_string(port)});
         tree.advance(FRAME);  // the dedicated root replaces the first scene and hosts
         tv::MultiplayerManager* mm = tv::MultiplayerManager::get();
+        const int admitted = crowd.silent_attack ? HONEST_UNDER_ATTACK : crowd.honest + flooders;
+        if (mm && mm->dedicated && admitted > tv::MultiplayerManager::MAX_PLAYERS) {
+            // The benchmark's crowd goes past the 16 players a server admits: the session opens again for it.
+            mm->leave();
+            mm->roster_cap = admitted;
+            mm->host_dedicated("Banc", port, admitted + 4, 0, "", "");
+            mm->attach_world(tree.current_scene());
+        }
         if (!mm || !mm->dedicated) {
             kill(child, SIGKILL);
             waitpid(child, nullptr, 0);
             return state.SkipWithError("the dedicated server did not start");
         }
-        mm->roster_cap = HONEST + flooders;  // the benchmark's crowd, past the usual 16
 
         std::vector<double> ticks, tick_cpu;
         double cpu0 = 0.0, measure_start = 0.0;
@@ -195,7 +275,7 @@ void run_server(benchmark::State& state, int flooders) {
             const double tick = std::chrono::duration<double>(std::chrono::steady_clock::now() - frame_start).count();
             const double cpu_tick = netbench::cpu_seconds(CLOCK_THREAD_CPUTIME_ID) - cpu_start;
             const double since = std::chrono::duration<double>(frame_start - begin).count();
-            if (!measuring && int(mm->players.size()) >= HONEST + flooders) {
+            if (!measuring && (crowd.silent_attack || int(mm->players.size()) >= admitted)) {
                 measuring = true;
                 measure_start = since;
                 cpu0 = netbench::cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
@@ -217,6 +297,15 @@ void run_server(benchmark::State& state, int flooders) {
         ClientReport r;
         const bool got = read(pipe_fds[0], &r, sizeof r) == ssize_t(sizeof r);
         if (!got || ticks.empty()) return state.SkipWithError("the clients did not all join");
+        if (crowd.silent_attack) {
+            state.counters["server_cpu_percent_of_one_core"] = 100.0 * cpu / wall;
+            state.counters["honest_welcomed"] = r.welcomed;
+            state.counters["honest_join_mean_s"] = r.join_mean_s;
+            state.counters["honest_join_max_s"] = r.join_max_s;
+            state.counters["silent_links_dropped"] = r.reopened;
+            mm->leave();
+            continue;
+        }
         std::sort(ticks.begin(), ticks.end());
         std::sort(tick_cpu.begin(), tick_cpu.end());
         auto at = [](const std::vector<double>& v, double q) { return v[std::min(v.size() - 1, size_t(q * double(v.size())))]; };
@@ -244,10 +333,12 @@ void run_server(benchmark::State& state, int flooders) {
     set_log_sink(nullptr);
 }
 
-void BM_DedicatedServer128Players(benchmark::State& state) { run_server(state, 0); }
-void BM_DedicatedServer128PlayersAnd8Flooders(benchmark::State& state) { run_server(state, 8); }
+void BM_DedicatedServer128Players(benchmark::State& state) { run_server(state, {}); }
+void BM_DedicatedServer128PlayersAnd8Flooders(benchmark::State& state) { run_server(state, {HONEST, 8, false}); }
+void BM_DedicatedServerUnderSilentLinks(benchmark::State& state) { run_server(state, {0, 0, true}); }
 
 BENCHMARK(BM_DedicatedServer128Players)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DedicatedServer128PlayersAnd8Flooders)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DedicatedServerUnderSilentLinks)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "engine/core/log.h"
+#include "engine/net/enet_datagram.h"
 
 namespace eng {
 
@@ -22,6 +23,9 @@ void enet_init_once() {
         if (enet_initialize() == 0) std::atexit(enet_deinitialize);
     });
 }
+
+// The peer whose transport is being serviced: the datagram intercept has no other way to it.
+thread_local MultiplayerPeer* t_polled = nullptr;
 
 double seconds_now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -58,6 +62,7 @@ bool MultiplayerPeer::create_host(int port, int max_clients, const std::string& 
         log_warning("net: cannot listen on the port");
         return false;
     }
+    _host->intercept = &MultiplayerPeer::intercept;
     _is_host = true;
     _max_clients = max_clients;
     _unique_id = HOST_ID;
@@ -74,6 +79,8 @@ bool MultiplayerPeer::create_client(const std::string& address_text, int port) {
     }
     _host = enet_host_create(nullptr, 1, 1, 0, 0);
     if (!_host) return false;
+    _host->intercept = &MultiplayerPeer::intercept;
+    _refused_full = false;
     _server = enet_host_connect(_host, &address, 1, 0);
     if (!_server) {
         reset();
@@ -185,6 +192,13 @@ int MultiplayerPeer::round_trip_time(int id) const {
     return peer ? int(peer->roundTripTime) : -1;
 }
 
+std::string MultiplayerPeer::peer_address(int id) const {
+    ENetPeer* peer = _is_host ? link_to(id) : nullptr;
+    char text[64] = {};
+    if (!peer || enet_address_get_host_ip(&peer->address, text, sizeof text) != 0) return "";
+    return text;
+}
+
 uint64_t MultiplayerPeer::bytes_sent() const { return _host ? _host->totalSentData : 0; }
 uint64_t MultiplayerPeer::bytes_received() const { return _host ? _host->totalReceivedData : 0; }
 
@@ -192,11 +206,13 @@ void MultiplayerPeer::poll() {
     if (!_host) return;
     _host->maximumPacketSize = incoming_limit();
     ENetEvent ev;
+    MultiplayerPeer* outer = t_polled;
+    t_polled = this;
     // A listener may close the peer; the loop then stops.
     while (_host && enet_host_service(_host, &ev, 0) > 0) {
         switch (ev.type) {
             case ENET_EVENT_TYPE_CONNECT: handle_connect(ev.peer); break;
-            case ENET_EVENT_TYPE_DISCONNECT: handle_disconnect(ev.peer); break;
+            case ENET_EVENT_TYPE_DISCONNECT: handle_disconnect(ev.peer, ev.data); break;
             case ENET_EVENT_TYPE_RECEIVE:
                 handle_packet(ev.peer, ev.packet->data, ev.packet->dataLength);
                 enet_packet_destroy(ev.packet);
@@ -204,8 +220,47 @@ void MultiplayerPeer::poll() {
             default: break;
         }
     }
+    t_polled = outer;
+    refuse_oversized();
     if (_host && _is_host) drop_stalled_joins();
     if (_host) enet_host_flush(_host);
+}
+
+int MultiplayerPeer::intercept(ENetHost* host, ENetEvent*) {
+    MultiplayerPeer* self = t_polled;
+    if (!self || self->_host != host) return 0;
+    const enet_datagram::Facts facts = enet_datagram::read(host->receivedData, host->receivedDataLength,
+                                                           host->checksum != nullptr);
+    if (facts.largest_message <= self->incoming_limit()) return 0;
+    if (facts.peer_index >= 0 && size_t(facts.peer_index) < host->peerCount) {
+        ENetPeer* from = &host->peers[facts.peer_index];
+        if (from->address.host == host->receivedAddress.host && from->address.port == host->receivedAddress.port)
+            self->_oversized.emplace_back(from, facts.largest_message);
+    }
+    return 1;
+}
+
+void MultiplayerPeer::refuse_oversized() {
+    std::vector<std::pair<ENetPeer*, size_t>> noted;
+    noted.swap(_oversized);
+    for (auto [from, size] : noted) {
+        if (!_host) return;
+        if (from->state == ENET_PEER_STATE_DISCONNECTED) continue;  // noted twice
+        const int id = id_of(from);
+        if (id <= 0 || link_to(id) != from) {
+            enet_peer_reset(from);  // not yet in the session: nobody to tell
+            continue;
+        }
+        log_warning("net: peer " + std::to_string(id) + " sent a message of " + std::to_string(size) +
+                    " bytes, over the limit of " + std::to_string(incoming_limit()) + ": disconnected");
+        if (_is_host) {
+            ++_dropped_total;
+            disconnect_peer(id);
+        } else {
+            enet_peer_disconnect_now(from, 0);
+            handle_disconnect(from);
+        }
+    }
 }
 
 void MultiplayerPeer::drop_stalled_joins() {
@@ -258,7 +313,7 @@ void MultiplayerPeer::handle_connect(ENetPeer* peer) {
     peer_connected.emit(id);
 }
 
-void MultiplayerPeer::handle_disconnect(ENetPeer* peer) {
+void MultiplayerPeer::handle_disconnect(ENetPeer* peer, uint32_t reason) {
     if (_is_host) {
         int id = id_of(peer);
         peer->data = nullptr;
@@ -273,6 +328,7 @@ void MultiplayerPeer::handle_disconnect(ENetPeer* peer) {
     std::vector<int> gone = _known;
     reset();
     if (!was_connected) {
+        _refused_full = reason == REASON_FULL;
         connection_failed.emit();
         return;
     }

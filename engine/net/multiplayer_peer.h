@@ -9,7 +9,8 @@
 // A host may give every client a budget of messages (a rate and a burst above it): packets past
 // it are dropped and counted, and a client that keeps sending FLOOD_FACTOR times its rate for
 // FLOOD_SECONDS running is disconnected with one log line. A host may also cap the size of the
-// clients' packets below the size of its own.
+// clients' packets below the size of its own. A message larger than this side accepts is refused
+// at its first fragment: its sender's link is closed at once, with one log line naming it.
 // Every packet carries a one-byte kind and a MessagePack value (engine/net/wire.h); the peer
 // handles its own system messages and hands every other packet, decoded and checked, to
 // `on_message`. Bad packets are dropped and logged.
@@ -25,6 +26,7 @@
 
 typedef struct _ENetHost ENetHost;
 typedef struct _ENetPeer ENetPeer;
+typedef struct _ENetEvent ENetEvent;
 
 namespace eng {
 
@@ -77,6 +79,8 @@ public:
     bool set_peer_timeout(int id, uint32_t limit, uint32_t min_ms, uint32_t max_ms);
     // Mean round-trip time of the direct link to a peer in ms, -1 when there is none.
     int round_trip_time(int id) const;
+    // Host: the IP address a client's link comes from ("" when there is no such link).
+    std::string peer_address(int id) const;
 
     // Packets larger than this are dropped unread.
     size_t max_packet_bytes = wire::MAX_MESSAGE_BYTES;
@@ -110,6 +114,8 @@ public:
     Signal<int> peer_disconnected;  // a peer left
     Signal<> connected_to_server;   // client: the host accepted us and told our id
     Signal<> connection_failed;     // client: the link could not be made or the host refused it
+    // Client, at connection_failed: the host refused the link because it had no room left.
+    bool refused_full() const { return _refused_full; }
     Signal<> server_disconnected;   // client: the link to the host was lost after connecting
     // Every message that is not the transport's own, from a known peer.
     std::function<void(int from, MessageKind kind, const Variant& payload)> on_message;
@@ -119,7 +125,7 @@ private:
     // The direct link to a peer: a client's link on the host, the host's link on a client.
     ENetPeer* link_to(int id) const;
     void handle_connect(ENetPeer* peer);
-    void handle_disconnect(ENetPeer* peer);
+    void handle_disconnect(ENetPeer* peer, uint32_t reason = 0);
     void handle_packet(ENetPeer* peer, const uint8_t* data, size_t size);
     void handle_system(const Variant& msg);
     void add_known(int id);
@@ -134,6 +140,10 @@ private:
     void reset();
     // Host: ends the handshakes that took too long, and the oldest of one address beyond its share.
     void drop_stalled_joins();
+    // Sees every datagram before the transport: one that starts a message over incoming_limit()
+    // is dropped unread and its sender noted for refuse_oversized().
+    static int intercept(ENetHost* host, ENetEvent* event);
+    void refuse_oversized();
 
     ENetHost* _host = nullptr;
     ENetPeer* _server = nullptr;  // client side
@@ -158,6 +168,8 @@ private:
     std::map<int, Budget> _budgets;  // host: per client
     uint64_t _dropped_total = 0;
     size_t _packet_bytes = 0;
+    std::vector<std::pair<ENetPeer*, size_t>> _oversized;  // senders noted by intercept, with the size
+    bool _refused_full = false;
 };
 
 }  // namespace eng

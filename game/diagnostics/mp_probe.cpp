@@ -78,7 +78,10 @@ eng::Task<void> SessionProbe::_run() {
     const std::string role = host ? "host" : "client";
     MultiplayerManager* mm = MultiplayerManager::get();
     if (mm) {
-        co_await _open_session(*mm, host);
+        if (!co_await _open_session(*mm, host)) {
+            if (tree()) tree()->quit(1);
+            co_return;
+        }
         co_await _wait(3.0);
         _report_outside(role, *mm);
     }
@@ -95,22 +98,27 @@ eng::Task<void> SessionProbe::_run() {
     if (tree()) tree()->quit(0);
 }
 
-eng::Task<void> SessionProbe::_open_session(MultiplayerManager& mm, bool host) {
+eng::Task<bool> SessionProbe::_open_session(MultiplayerManager& mm, bool host) {
     eng::Ref<MultiplayerManager> service = &mm;
     if (host) {
         mm.verifier = [](const std::string&) { return eng::Variant{{"username", GUEST}}; };
-        mm.host("Probe", probe_port(), "code", 4);
+        if (!mm.host("Probe", probe_port(), "code", 4)) {
+            report::print("MP-PROBE host " + report::FAILED + " hébergement : port " + std::to_string(probe_port()) +
+                          " indisponible");
+            co_return false;
+        }
         mm.attach_world(World::current());
         co_await _wait(2.0);  // the client joins meanwhile
-        co_return;
+        co_return true;
     }
     co_await _wait(2.0);
-    if (!service) co_return;
+    if (!service) co_return true;
     service->join_ip("127.0.0.1", probe_port());
     const bool over = co_await wait_for_join(*service.get());
-    if (!service) co_return;
+    if (!service) co_return true;
     report::print("MP-PROBE client welcome=" + report::text(over) + " players=" + report::text(service->players));
     service->attach_world(World::current());
+    co_return true;
 }
 
 void SessionProbe::_report_outside(const std::string& role, MultiplayerManager& mm) {

@@ -3,7 +3,8 @@
 // games on one machine, one hosting (--tv-mp-host) and one joining, each check that it sees the
 // other's avatar outside, then that it sees the other aboard the shared ship, and with --tv-mp-fly
 // that this still holds once the ship has left for space. Each process only waits for the other by
-// time; it prints its report lines ("MP-PROBE ...") and ends with code 0 whatever the verdicts.
+// time; it prints its report lines ("MP-PROBE ...") and ends with code 0 whatever the verdicts,
+// except for a host that could not host: it prints its failure line and ends with code 1.
 // The host admits anyone as "Invité" and listens on this machine only, on the port of --port=
 // (the default game port without it), which the client joins.
 #include <string>
@@ -28,7 +29,8 @@ private:
     eng::Task<void> _run();
     eng::Task<void> _wait(double seconds);
     // Hosts, or joins and prints the welcome line; either way the session's nodes are built.
-    eng::Task<void> _open_session(MultiplayerManager& mm, bool host);
+    // False when hosting was refused.
+    eng::Task<bool> _open_session(MultiplayerManager& mm, bool host);
     void _report_outside(const std::string& role, MultiplayerManager& mm);
     void _report_aboard(const std::string& role);
     void _report_flight(const std::string& role);

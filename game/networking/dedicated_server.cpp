@@ -13,17 +13,19 @@ namespace tv {
 bool MultiplayerManager::host_dedicated(const std::string& name, int port, int max_players_, int planet,
                                         const std::string& token, const std::string& api) {
     if (active || port < 1 || port > 65535) return false;
-    auto mp = make_peer(true, "", port, std::max(1, max_players_));
+    const int slots = std::max(1, max_players_);
+    auto mp = make_peer(true, "", port, slots + JoiningLinks::JOINING_ROOM);
     if (!mp) return false;
     _install(std::move(mp));
     active = is_host = dedicated = shared_world = true;
+    _player_slots = slots;
     session_name = name;
     players.clear();
     world_planet = planet;
     server_token = token;
     const auto* nm = NetworkManager::get();
     api_base = !api.empty() ? api : nm ? nm->base_url : ApiConfig::BASE_URL;
-    max_players = max_players_;
+    max_players = slots;
     listen_port = port;
     _ded_hb = 0.0;
     _ded_ship_t = 0.0;

@@ -1,5 +1,6 @@
 #include "game/networking/dedicated_world.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -59,7 +60,9 @@ void DedicatedWorld::ready() {
     const char* env_token = std::getenv("TV_SERVER_TOKEN");
     const std::string name = arg("name", DEFAULT_NAME);
     const int port = server_options::number(arg("port", std::to_string(SessionService::DEFAULT_PORT)));
-    const int max = server_options::number(arg("max", std::to_string(DEFAULT_MAX)));
+    // The roster never holds more than 16 players: a --max= outside 1..16 is clamped, and said.
+    const int asked_max = server_options::number(arg("max", std::to_string(DEFAULT_MAX)));
+    const int max = std::clamp(asked_max, 1, MultiplayerManager::MAX_PLAYERS);
     const int planet = server_options::number(arg("planet", "0"));
     const std::string token = arg("token", env_token ? env_token : "");
     const std::string api = arg("api", "");
@@ -86,6 +89,9 @@ void DedicatedWorld::ready() {
         });
     say(eng::format("[serveur] « %s » démarré : UDP %d, planète %d, v%s%s", name.c_str(), port, planet,
                     mm->game_version().c_str(), token.empty() ? " (SANS jeton : non publié sur Laravel)" : ""));
+    const std::string clamped =
+        max == asked_max ? "" : eng::format(" (--max=%d ramené à 1..%d)", asked_max, MultiplayerManager::MAX_PLAYERS);
+    say(eng::format("[serveur] joueurs au plus : %d%s", max, clamped.c_str()));
 }
 
 void DedicatedWorld::_connect_console() {

@@ -132,7 +132,8 @@ bool MultiplayerManager::host(const std::string& name, int port, const std::stri
         return false;
     }
     if (active) return false;
-    auto mp = make_peer(true, "", port, std::max(1, max_players - 1));
+    const int slots = std::max(1, max_players - 1);
+    auto mp = make_peer(true, "", port, slots + JoiningLinks::JOINING_ROOM);
     if (!mp) {
         session_failed.emit("Port " + std::to_string(port) + " indisponible.");
         return false;
@@ -140,6 +141,7 @@ bool MultiplayerManager::host(const std::string& name, int port, const std::stri
     _install(std::move(mp));
     active = true;
     is_host = true;
+    _player_slots = slots;
     session_name = name;
     players = {{1, my_name()}};
     auto* nm = NetworkManager::get();
@@ -182,6 +184,9 @@ bool MultiplayerManager::join_ip(const std::string& address, int port) {
 }
 
 void MultiplayerManager::_on_connection_failed() {
+    // A host without room refuses the link itself: it is there, only full.
+    if (_mp && _mp->peer().refused_full()) _fallback_lan.clear();
+    const char* reason = _mp && _mp->peer().refused_full() ? SESSION_FULL.c_str() : HOST_UNREACHABLE;
     _drop_transport();
     active = false;
     if (!_fallback_lan.empty()) {
@@ -192,7 +197,7 @@ void MultiplayerManager::_on_connection_failed() {
         return;
     }
     _joining = false;
-    join_result.emit(false, HOST_UNREACHABLE);
+    join_result.emit(false, reason);
 }
 
 void MultiplayerManager::join_session(const eng::Variant& info) {
@@ -296,6 +301,8 @@ void MultiplayerManager::_reset_session() {
     looks.clear();
     _pending.clear();
     _ready_peers.clear();
+    _joining_links.clear();
+    _player_slots = 0;
     _verify_deadline.clear();
     _disconnect_in.clear();
     _complained.clear();

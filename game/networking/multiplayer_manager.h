@@ -34,6 +34,7 @@
 #include "engine/net/multiplayer.h"
 #include "engine/net/replication.h"
 #include "game/core/session_service.h"
+#include "game/networking/joining_links.h"
 #include "game/networking/session_chat.h"
 #include "game/networking/peer_args.h"
 
@@ -63,6 +64,8 @@ public:
     static constexpr int WELCOME_WAIT_STEPS = 60;   // shared world: 60 x 0.1 s for its manifest
     static constexpr int MAX_PLAYERS = 16;
     static constexpr int DEFAULT_MAX_PLAYERS = 4;
+    // The refusal of a joiner when every player slot is taken (the transport's, too).
+    static inline const std::string SESSION_FULL = "Serveur complet";
     // A client's link to its host: declared gone after 2.5 to 5 s without acknowledgement.
     // What a host takes from each client: messages a second, the burst above them, and the
     // largest packet. Only the host's whole building list may travel past the usual packet size.
@@ -145,8 +148,6 @@ public:
     static constexpr double MAX_BUILD_COORD = 50000.0;
     static constexpr double CLOSE_FACTOR = 2.2;  // times the new piece's footprint radius
     static constexpr double CLOSE_HEIGHT = 6.0;  // pieces further apart in height never crowd
-    // The refusal of a client that has no account of its own to build as.
-    static constexpr const char* ACCOUNT_NEEDED = "Construction réservée aux comptes vérifiés";
     // Server: "" when a piece of `type` may stand at `pos` with yaw `rot` for `who`, else why not.
     std::string validate_build(const std::string& type, const eng::Vec3& pos, float rot,
                                const std::string& who = "") const;
@@ -319,9 +320,11 @@ private:
     void _step_timers(double dt);
     bool _connected(int pid) const;
     void _roster_changed(const std::string& line);
-    // Server: the account a client builds and removes as; 0 when it has none or another
-    // player's account has the same roster name (the claim rule reads the account of a name).
-    int64_t _builder_account(int sender) const;
+    // Host: every client slot holds a verified player.
+    bool _slots_full() const;
+    // Server: who owns what a client builds: its account when verification gave one, else its
+    // session identity (its link), so that players of one name never own each other's buildings.
+    std::string _builder_key(int sender) const;
 
     ShipSide* _ship = nullptr;
     std::unique_ptr<eng::Multiplayer> _mp;
@@ -331,6 +334,8 @@ private:
 
     std::set<int> _pending;
     std::set<int> _ready_peers;
+    JoiningLinks _joining_links;  // host: links not verified yet
+    int _player_slots = 0;        // host: the clients it admits as players
     std::map<int, double> _verify_deadline;  // host: seconds left for a connected peer
     std::map<int, double> _disconnect_in;    // host: rejected peers, seconds until their link closes
     double _clock = 0.0;                     // seconds this service has run
@@ -343,7 +348,7 @@ private:
     int _solo_planet = -1;                   // client: the planet before the first shared world
     std::multiset<std::string> _build_requests;  // client: types sent to the server, unanswered
     std::map<int, int64_t> _peer_accounts;       // host: each verified player's account id (0: none)
-    std::map<std::string, int64_t> _building_owners;  // server: building id -> the account that asked for it
+    std::map<std::string, std::string> _building_owners;  // server: building id -> its builder's key
     int _welcome_wait = -1;                  // client: steps of 0.1 s left before the welcome ends
     double _welcome_step = 0.0;
 

@@ -99,7 +99,10 @@ bool MultiplayerManager::_connected(int pid) const { return _mp && _mp->peer().h
 // --- transport events ---
 
 void MultiplayerManager::_on_peer_connected(int pid) {
-    if (is_host) _verify_deadline[pid] = VERIFY_TIMEOUT;
+    if (!is_host || !_mp) return;
+    _verify_deadline[pid] = VERIFY_TIMEOUT;
+    // Closed at the next frame, outside the transport's own event.
+    if (const int crowded = _joining_links.add(pid, _mp->peer().peer_address(pid))) _disconnect_in[crowded] = 0.0;
 }
 
 void MultiplayerManager::_on_connected_to_host() {
@@ -115,6 +118,7 @@ void MultiplayerManager::_on_peer_disconnected(int pid) {
     looks.erase(pid);
     _verify_deadline.erase(pid);
     _disconnect_in.erase(pid);
+    _joining_links.remove(pid);
     _complained.erase(pid);
     ships.erase(pid);
     _peer_accounts.erase(pid);
@@ -131,9 +135,15 @@ void MultiplayerManager::_on_peer_disconnected(int pid) {
 
 // --- verification (host) ---
 
+bool MultiplayerManager::_slots_full() const {
+    return int(players.size() - players.count(1)) >= _player_slots;
+}
+
 void MultiplayerManager::_srv_hello(int sender, const std::string& token) {
+    _joining_links.greeted(sender);
     if (int(players.size()) >= roster_cap || _pending.count(sender) || players.count(sender))
         return drop(sender, "greeting ignored");
+    if (_slots_full()) return _reject(sender, SESSION_FULL);
     _pending.insert(sender);
     if (verifier) {
         _finish_verify(sender, verifier(token));
@@ -154,7 +164,9 @@ void MultiplayerManager::_finish_verify(int pid, const eng::Variant& ident) {
         if (connected) _reject(pid, "Jeton invalide : connexion refusée.");
         return;
     }
+    if (_slots_full()) return _reject(pid, SESSION_FULL);
     _verify_deadline.erase(pid);
+    _joining_links.remove(pid);
     const std::string name = peer_args::player_name(eng::get_string(ident, "username", "?"));
     players[pid] = name;
     user_ids[name] = eng::get_int(ident, "user_id", 0);
@@ -249,8 +261,9 @@ void MultiplayerManager::_finish_welcome() {
 
 // --- readiness and state ---
 
+// Answered once per link: a repeat would only send the whole building list again.
 void MultiplayerManager::_srv_ready(int sender) {
-    _ready_peers.insert(sender);
+    if (!_ready_peers.insert(sender).second) return drop(sender, "readiness repeated");
     if (shared_world) _send_buildings(sender);
     _spawn_for(sender);
     refresh_visibility();

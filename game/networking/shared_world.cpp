@@ -163,30 +163,26 @@ bool MultiplayerManager::server_remove(const std::string& id, const std::string&
 
 void MultiplayerManager::persist_building(const std::string&, const eng::Variant&) {}
 
-// Buildings belong to accounts, not to roster names: a name can be shared (every guest of a
-// probe server is "Invité", a player without a name is "?"), an account id cannot.
-int64_t MultiplayerManager::_builder_account(int sender) const {
+// A roster name can be shared (every guest of a probe server is "Invité", a player without a
+// name is "?"), an account id or a link cannot. A guest's buildings stay its own for as long as
+// its link lasts.
+std::string MultiplayerManager::_builder_key(int sender) const {
     auto account = _peer_accounts.find(sender);
-    auto name = players.find(sender);
-    if (account == _peer_accounts.end() || account->second <= 0 || name == players.end()) return 0;
-    for (const auto& [pid, other] : players) {
-        if (pid == sender || other != name->second) continue;
-        auto theirs = _peer_accounts.find(pid);
-        if (theirs == _peer_accounts.end() || theirs->second != account->second) return 0;
-    }
-    return account->second;
+    if (account != _peer_accounts.end() && account->second > 0) return "account:" + std::to_string(account->second);
+    return "link:" + std::to_string(sender);
 }
 
 void MultiplayerManager::_srv_build(int sender, const eng::Variant& args) {
     if (!shared_world) return drop(sender, "_srv_build outside a shared world");
     const std::string type = args[0].get<std::string>();
-    const int64_t account = _builder_account(sender);
-    if (account) user_ids[players[sender]] = account;  // the claim rule reads the account of the name
+    // The claim rule reads the account of a name: it must be this player's own, even when another
+    // account shares the name (none: no claim is theirs).
+    auto account = _peer_accounts.find(sender);
+    user_ids[players[sender]] = account != _peer_accounts.end() ? account->second : 0;
     const eng::Variant placed =
-        account ? server_place(type, peer_args::vec3(args[1]), float(peer_args::real(args[2])), players[sender])
-                : eng::Variant{{"ok", false}, {"reason", ACCOUNT_NEEDED}};
+        server_place(type, peer_args::vec3(args[1]), float(peer_args::real(args[2])), players[sender]);
     if (placed.value("ok", false)) {
-        _building_owners[eng::get_string(eng::get_dict(placed, "entry"), "id")] = account;
+        _building_owners[eng::get_string(eng::get_dict(placed, "entry"), "id")] = _builder_key(sender);
         return;
     }
     send(sender, "_cli_build_refused",
@@ -196,7 +192,7 @@ void MultiplayerManager::_srv_build(int sender, const eng::Variant& args) {
 void MultiplayerManager::_srv_remove(int sender, const eng::Variant& args) {
     const std::string id = args[0].get<std::string>();
     auto owner = _building_owners.find(id);
-    if (!shared_world || owner == _building_owners.end() || owner->second != _builder_account(sender)) return;
+    if (!shared_world || owner == _building_owners.end() || owner->second != _builder_key(sender)) return;
     server_remove(id, "", true);
 }
 

@@ -21,6 +21,16 @@ SharedShip* g_instance = nullptr;
 
 eng::Variant vec3_variant(const eng::Vec3& v) { return eng::Variant::array({v.x, v.y, v.z}); }
 
+// A crew member's message acts only on the ship of a hosted session: a dedicated server's shared
+// world has none, and must neither board anyone nor tell everyone so.
+MultiplayerManager::PeerHandler crew_only(MultiplayerManager& mm, const std::string& name,
+                                          MultiplayerManager::PeerHandler act) {
+    return [&mm, name, act = std::move(act)](int s, const eng::Variant& a) {
+        if (!mm.shared_ship()) return mm.drop(s, name + " in a shared world");
+        act(s, a);
+    };
+}
+
 }  // namespace
 
 SharedShip::SharedShip() : eng::Node("SharedShip") { g_instance = this; }
@@ -42,11 +52,13 @@ void SharedShip::start() {
 
 void SharedShip::_register_calls(MultiplayerManager& mm) {
     mm.add_call("_srv_board", CallAccess::ToHost, {Arg::Bool},
-                [this](int s, const eng::Variant& a) { _do_board(s, a[0].get<bool>()); });
-    mm.add_call("_srv_lever", CallAccess::ToHost, {Arg::Text, Arg::Real}, [this](int s, const eng::Variant& a) {
-        handle_lever(s, a[0].get<std::string>(), peer_args::real(a[1]));
-    });
-    mm.add_call("_srv_cancel", CallAccess::ToHost, {}, [this](int s, const eng::Variant&) { handle_cancel(s); });
+                crew_only(mm, "_srv_board", [this](int s, const eng::Variant& a) { _do_board(s, a[0].get<bool>()); }));
+    mm.add_call("_srv_lever", CallAccess::ToHost, {Arg::Text, Arg::Real},
+                crew_only(mm, "_srv_lever", [this](int s, const eng::Variant& a) {
+                    handle_lever(s, a[0].get<std::string>(), peer_args::real(a[1]));
+                }));
+    mm.add_call("_srv_cancel", CallAccess::ToHost, {},
+                crew_only(mm, "_srv_cancel", [this](int s, const eng::Variant&) { handle_cancel(s); }));
     mm.add_call("_srv_local", CallAccess::ToHost, {Arg::Vec3, Arg::Real}, [this, &mm](int s, const eng::Variant& a) {
         const eng::Vec3 pos = peer_args::vec3(a[0]);
         if (!ship_state.is_aboard(s)) return mm.drop(s, "cabin position of a peer not aboard");

@@ -4,8 +4,10 @@
 #                 --tv-mp-fly) started together on one free port (--port=); each must see the
 #                 other outside, aboard the shared ship and in flight: every verdict OK.
 #   client_alone: a client with no host must still print all its lines, every verdict ÉCHEC.
-# Every game must end with code 0 and leave the player's files as they were.
-# Usage: run_session_probe.sh <tessaroven executable> <packaged root> <fly_pair|client_alone>
+#   host_port_taken: a host whose port another program holds must print its failure line and end
+#                 with code 1.
+# Every other game must end with code 0; all leave the player's files as they were.
+# Usage: run_session_probe.sh <tessaroven executable> <packaged root> <fly_pair|client_alone|host_port_taken>
 . "$(dirname "$0")/probe_runs.sh"
 SHARED_VERDICTS="dehors sol vol"
 
@@ -38,6 +40,27 @@ case "$mode" in
         failed=1
       }
     done
+    ;;
+  host_port_taken)
+    # A dedicated server holds the port first.
+    start_game blocker 60 --dedicated --port="$port" --tv-mp-probe
+    for _ in $(seq 300); do
+      grep -aqF "démarré : UDP $port," "$work/blocker.out" && break
+      sleep 0.1
+    done
+    start_game host 60 --tv-mp-probe --tv-mp-host --port="$port"
+    wait_game host
+    kill -TERM "${pids[blocker]}" 2>/dev/null
+    wait_game blocker
+    show_lines host "MP-PROBE"
+    if [ "${codes[host]}" -ne 1 ]; then
+      echo "host : code de sortie ${codes[host]} (attendu : 1)"
+      failed=1
+    fi
+    grep -aqF "MP-PROBE host ÉCHEC hébergement : port $port indisponible" "$work/host.out" || {
+      echo "host : ligne d'échec de l'hébergement absente"
+      failed=1
+    }
     ;;
   *)
     echo "run_session_probe.sh : mode inconnu $mode"

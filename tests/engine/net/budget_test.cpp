@@ -79,11 +79,23 @@ TEST_F(BudgetTest, ClientPacketsAreCappedAndOnlyTheHostSendsTheLargeCalls) {
     c->register_call("_other", CallAccess::HostOnly, [&](const Variant&) { ++others; });
     host.register_call("_list", CallAccess::ToHost, [&](const Variant&) { ++runs[-1]; });
 
+    Multiplayer* loud = join();
+    ASSERT_TRUE(loud);
+    const int loud_id = loud->unique_id();
     c->call(1, "_tick", Variant::array({std::string(3000, 'a')}));
-    c->call(1, "_tick", Variant::array({std::string(5000, 'a')}));  // past the clients' cap
-    settle(0.3);
-    EXPECT_EQ(ran(c), 1);  // the transport refuses the larger one before it is whole
+    loud->call(1, "_tick", Variant::array({std::string(5000, 'a')}));  // past the clients' cap
+    loud->call(1, "_tick", Variant::array({1}));                        // queued behind it
+    // Refused at its first fragment: the sender's link closes at once, with one line naming it,
+    // instead of stalling behind a fragment nobody acknowledges until the link times out.
+    ASSERT_TRUE(pump([&] { return !host.peer().has_peer(loud_id); }));
+    EXPECT_EQ(ran(c), 1);
+    EXPECT_EQ(runs[loud_id], 0);
     EXPECT_TRUE(host.peer().has_peer(c->unique_id()));
+    EXPECT_GE(host.peer().dropped_total(), 1u);
+    int lines = 0;
+    for (const std::string& w : warnings)
+        lines += w.find("peer " + std::to_string(loud_id) + " sent a message of") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(lines, 1) << ::testing::PrintToString(warnings);
 
     const Variant big = Variant::array({std::string(600 * 1024, 'b')});
     EXPECT_TRUE(host.call(c->unique_id(), "_list", big));

@@ -73,6 +73,7 @@ TEST_F(SessionTest, ClientLimitRefusesTheNextPeer) {
     ASSERT_TRUE(third->peer().create_client("127.0.0.1", port));
     EXPECT_TRUE(pump([&] { return on_third.failed == 1; }));
     EXPECT_EQ(on_third.connected, 0);
+    EXPECT_TRUE(third->peer().refused_full());
     EXPECT_EQ(third->unique_id(), 0);
     EXPECT_EQ(on_host.joined.size(), 2u);
     EXPECT_EQ(host.peer().peer_ids().size(), 2u);
@@ -91,6 +92,7 @@ TEST_F(SessionTest, NoServerMeansConnectionFailed) {
     }
     EXPECT_EQ(ev.failed, 1);
     EXPECT_EQ(ev.connected, 0);
+    EXPECT_FALSE(lone.peer().refused_full());
 }
 
 TEST_F(SessionTest, TimeOutsNoticeASilentPeer) {
@@ -175,7 +177,6 @@ TEST_F(SessionTest, GarbageAndTruncatedPacketsChangeNothing) {
         packet(MessageKind::System, Variant::array({0, 7})),              // a client posing as the host
         packet(MessageKind::Spawn, Variant::array({"Avatars", 1, {}})),  // replication from a client
         {uint8_t(MessageKind::Call), 0xcb, 0x7f, 0xf8, 0, 0, 0, 0, 0, 0},  // NaN
-        wire::Bytes(300 * 1024, 0x01),                                     // oversized
     };
     for (const auto& bytes : attacks) raw.send(bytes);
     pump([&] {
@@ -192,6 +193,18 @@ TEST_F(SessionTest, GarbageAndTruncatedPacketsChangeNothing) {
     // The session still works for honest peers.
     ASSERT_TRUE(honest->call(1, "_srv_state", Variant::array({1})));
     EXPECT_TRUE(pump([&] { return runs == 1; }));
+
+    // A message past what the host accepts closes its sender's link at once, with one line,
+    // instead of stalling it behind a fragment the transport never acknowledges.
+    const size_t logged = warnings.size();
+    raw.send(wire::Bytes(300 * 1024, 0x01));
+    EXPECT_TRUE(pump([&] {
+        raw.service();
+        return host.peer().peer_ids().size() == 1;
+    }));
+    ASSERT_EQ(warnings.size(), logged + 1);
+    EXPECT_NE(warnings.back().find("sent a message of 307200 bytes"), std::string::npos) << warnings.back();
+    EXPECT_TRUE(host.peer().has_peer(honest->unique_id()));
 }
 
 // Connects that never finish their handshake, as spoofed datagrams leave them: each flood host

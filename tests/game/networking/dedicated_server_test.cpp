@@ -160,11 +160,13 @@ TEST_F(DedicatedTest, NoMoreThanEightVerificationCallsRunAtOnce) {
     ASSERT_TRUE(w.host_ded(SERVER_TOKEN, service().base(), 0, 12));
     const std::string token = w.player_token();
     std::vector<ScriptedPeer*> joiners;
-    for (int i = 0; i < 11; ++i) joiners.push_back(w.connect_peer());
     set_fault("slow:1", "servers/verify-player", 11);
-    for (ScriptedPeer* p : joiners) {
+    // Each greets as it connects, as a game does: links of one address that stay silent are few.
+    for (int i = 0; i < 11; ++i) {
+        ScriptedPeer* p = w.connect_peer();
         ASSERT_NE(p, nullptr);
         p->hello(token);
+        joiners.push_back(p);
     }
     int most = 0;
     ASSERT_TRUE(w.pump([&] {
@@ -196,6 +198,35 @@ TEST_F(DedicatedTest, AFullWorldOf5000BuildingsReachesALateJoinerWhole) {
     p->call("_srv_ready");
     ASSERT_TRUE(w.pump([&] { return p->count("_cli_buildings") > 0; }, 10.0));
     EXPECT_EQ(p->last("_cli_buildings")[0], list);
+}
+
+// A client's readiness is answered once per link: repeats do not send the whole building list
+// again. A shared world has no shared ship: boarding and levers change nothing and nobody hears
+// of them.
+TEST_F(DedicatedTest, ReadinessIsAnsweredOnceAndShipMessagesAreRefused) {
+    DedicatedWorld w;
+    w.mm->verifier = [](const std::string& token) -> eng::Variant { return {{"username", "Invité-" + token}}; };
+    ASSERT_TRUE(w.host_ded(""));
+    w.mm->attach_world(w.scene);
+    ScriptedPeer* p = w.verified_peer("a");
+    ScriptedPeer* other = w.verified_peer("b");
+    ASSERT_TRUE(p && other);
+    for (int i = 0; i < 20; ++i) p->call("_srv_ready");
+    ASSERT_TRUE(w.pump([&] { return p->count("_cli_buildings") > 0; }));
+    w.settle(0.3);
+    EXPECT_EQ(p->count("_cli_buildings"), 1);
+
+    const int heard = other->count("_cli_chat");
+    const std::pair<std::string, eng::Variant> crew[] = {
+        {"_srv_board", eng::Variant::array({true})},
+        {"_srv_lever", eng::Variant::array({"thrust", 1.0})},
+        {"_srv_cancel", eng::Variant::array()},
+    };
+    for (const auto& [name, args] : crew) p->call(name, args);
+    w.settle(0.5);
+    EXPECT_FALSE(w.mm->is_aboard(p->id()));
+    EXPECT_EQ(other->count("_cli_chat"), heard);
+    EXPECT_EQ(other->count("_cli_ship_state") + p->count("_cli_ship_state") + other->count("_cli_flash"), 0);
 }
 
 // --- the program itself ---
@@ -273,6 +304,40 @@ TEST_F(DedicatedTest, ProgramOptionsRefuseBadPortsCutValuesAndNeverShowTheToken)
     }
 }
 
+// --max= is clamped to 1..16 and the start shows the value used; a server whose every player
+// slot is taken tells a joiner so at once.
+TEST_F(DedicatedTest, PlayerLimitIsClampedShownAndAFullServerSaysSo) {
+    struct Case {
+        std::string max;
+        int used;
+        std::string note;
+    };
+    const Case cases[] = {{"40", 16, " (--max=40 ramené à 1..16)"}, {"0", 1, " (--max=0 ramené à 1..16)"},
+                          {"-3", 1, " (--max=-3 ramené à 1..16)"},  {"2", 2, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("--max=" + c.max);
+        const int port = free_udp_port();
+        ServerProcess server({"--port=" + std::to_string(port), "--max=" + c.max, "--tv-mp-probe"});
+        ASSERT_TRUE(server.wait_line("[serveur] joueurs au plus : ", 30.0)) << ::testing::PrintToString(server.errors);
+        EXPECT_TRUE(server.has_line("[serveur] joueurs au plus : " + std::to_string(c.used) + c.note))
+            << ::testing::PrintToString(server.lines);
+        if (c.used > 2) continue;
+        std::vector<std::unique_ptr<ScriptedPeer>> joiners;
+        auto poll = [&] {
+            for (auto& j : joiners) j->mp.poll();
+        };
+        for (int i = 0; i <= c.used; ++i) {
+            joiners.push_back(std::make_unique<ScriptedPeer>());
+            ScriptedPeer* j = joiners.back().get();
+            ASSERT_TRUE(j->connect(port) && server.until([&] { return j->connected(); }, 10.0, poll));
+            j->hello("x");
+            ASSERT_TRUE(server.until([&] { return j->count("_cli_welcome") + j->count("_cli_reject") > 0; }, 10.0, poll));
+        }
+        for (int i = 0; i < c.used; ++i) EXPECT_EQ(joiners[size_t(i)]->count("_cli_welcome"), 1) << i;
+        EXPECT_EQ(joiners.back()->last("_cli_reject"), eng::Variant::array({"Serveur complet"}));
+    }
+}
+
 // Datagrams that are no protocol at all, straight to the server's port.
 void send_noise(int port, int count) {
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
@@ -291,8 +356,8 @@ void send_noise(int port, int count) {
 
 // Hostile clients against the program itself, while an honest player plays on: malformed and
 // oversize messages, huge values, a client speaking for the host, forged console text, a
-// stranger that never greets, noise on the port and a flood. The flooder alone is disconnected,
-// with one log line; the honest player stays, keeps hearing the ghost-ship broadcasts, and is the
+// stranger that never greets, noise on the port and a flood. The flooder and the sender of the
+// oversize message alone are disconnected, each with one log line; the honest player stays, keeps hearing the ghost-ship broadcasts, and is the
 // only one whose ship record the server keeps.
 TEST_F(DedicatedTest, HostileClientsLeaveARunningServerServingAnHonestPlayer) {
     const int port = free_udp_port();
@@ -338,9 +403,6 @@ TEST_F(DedicatedTest, HostileClientsLeaveARunningServerServingAnHonestPlayer) {
         {bad, R"(["_cli_build", [{"id": "x"}]])"},
         {bad, R"(["_srv_hello", ["encore", "1"]])"},
         {bad, eng::to_json(eng::Variant::array({"_srv_chat", eng::Variant::array({forged})}))},
-        // Past the clients' packet size: the transport refuses it, and this client's later
-        // reliable messages with it.
-        {bad, R"(["_srv_chat", [")" + std::string(10000, 'a') + R"("]])"},
         {stranger, R"(["_srv_state", [[7, 0, 7], 0, 1, false]])"},
         {stranger, R"(["_srv_ship", [[7, 0, 7], 0, true, false]])"},
         {stranger, R"(["_srv_chat", ["intrus"]])"},
@@ -352,6 +414,12 @@ TEST_F(DedicatedTest, HostileClientsLeaveARunningServerServingAnHonestPlayer) {
         from->call(c[0].get<std::string>(), c[1]);
     }
     send_noise(port, 400);
+    // Past the clients' packet size: refused at its first fragment, and its sender's link closed
+    // at once with a line naming it, instead of stalling behind it until it times out.
+    ASSERT_TRUE(server.wait_line("[chat] Invité : salut", 10.0, play));
+    const int bad_id = bad->id();
+    bad->call("_srv_chat", eng::Variant::array({std::string(10000, 'a')}));
+    ASSERT_TRUE(server.until([&] { return !bad->connected(); }, 3.0, play));
     // The flood: two thousand messages a second for over four seconds.
     const auto flood_end = std::chrono::steady_clock::now() + std::chrono::milliseconds(4500);
     const int ships_before = honest->count("_cli_ships");
@@ -371,6 +439,10 @@ TEST_F(DedicatedTest, HostileClientsLeaveARunningServerServingAnHonestPlayer) {
     for (const std::string& l : server.errors)
         flood_lines += l.find("peer " + std::to_string(flooder_id) + " sent far over its budget") != std::string::npos;
     EXPECT_EQ(flood_lines, 1) << ::testing::PrintToString(server.errors);
+    int oversize_lines = 0;
+    for (const std::string& l : server.errors)
+        oversize_lines += l.find("peer " + std::to_string(bad_id) + " sent a message of") != std::string::npos;
+    EXPECT_EQ(oversize_lines, 1) << ::testing::PrintToString(server.errors);
     const eng::Variant ships = honest->last("_cli_ships")[0];
     EXPECT_EQ(ships, eng::Variant({{std::to_string(honest->id()), eng::parse_json("[[18, 1, 5], 0.5, true, false]")}}));
     EXPECT_EQ(honest->count("_cli_build"), 0);
@@ -388,7 +460,7 @@ TEST_F(DedicatedTest, HostileClientsLeaveARunningServerServingAnHonestPlayer) {
             if (l.rfind("[serveur] joueurs : ", 0) == 0) roster = l;
         return roster;
     };
-    ASSERT_TRUE(server.until([&] { return last_roster() == "[serveur] joueurs : Invité, Invité"; }, 10.0, play))
+    ASSERT_TRUE(server.until([&] { return last_roster() == "[serveur] joueurs : Invité"; }, 10.0, play))
         << last_roster();
     kill(server.pid, SIGTERM);
     EXPECT_EQ(server.wait_exit(10.0), 0);

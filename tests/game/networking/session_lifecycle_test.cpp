@@ -146,6 +146,29 @@ TEST_F(SessionTest, ListRecordWithLocalAddressTriesItOnceMore) {
     }
 }
 
+// A host that is there but has no room left for the link is full, not unreachable: the joiner
+// is told so (a host refusing a greeting for want of a player slot says the same).
+TEST_F(SessionTest, AFullHostSaysSoInsteadOfLookingUnreachable) {
+    SessionWorld w;
+    eng::Multiplayer host, first;
+    ASSERT_TRUE(host.peer().create_host(w.port, 1, "127.0.0.1"));
+    ASSERT_TRUE(first.peer().create_client("127.0.0.1", w.port));
+    auto poll = [&] {
+        host.poll();
+        first.poll();
+    };
+    ASSERT_TRUE(w.pump([&] {
+        poll();
+        return host.peer().peer_ids().size() == 1;
+    }));
+    ASSERT_TRUE(w.mm->join_ip("127.0.0.1", w.port));
+    ASSERT_TRUE(w.pump([&] {
+        poll();
+        return !w.joins.empty();
+    }, 15.0));
+    EXPECT_EQ(w.joins, (std::vector<std::string>{"non Serveur complet"}));
+}
+
 TEST_F(SessionTest, LeavingWithAndWithoutReason) {
     SessionWorld w;
     // During a join: the join ends with the reason, or "Session quittée.".

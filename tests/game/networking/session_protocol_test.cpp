@@ -185,13 +185,11 @@ TEST_F(SessionTest, HostileTrafficChangesNothingAndReachesNobody) {
         eng::Variant args;
         int target;
     };
-    const std::string huge_text(5000, 'a');
     const Hostile cases[] = {
         {"state with wrong types", bad, "_srv_state", eng::parse_json(R"(["ici", 1, 2, true])"), 1},
         {"state with a missing argument", bad, "_srv_state", eng::parse_json(R"([[1, 2, 3], 1, 2])"), 1},
         {"state far outside the world", bad, "_srv_state", eng::parse_json(R"([[1e9, 0, 0], 0, 1, false])"), 1},
         {"state at a sprint no walker has", bad, "_srv_state", eng::parse_json(R"([[5, 0, 5], 0, 5000, false])"), 1},
-        {"oversize chat", bad, "_srv_chat", eng::Variant::array({huge_text}), 1},
         {"chat addressed to everyone", bad, "_srv_chat", eng::Variant::array({"relais ?"}), 0},
         {"chat addressed to another peer", bad, "_srv_chat", eng::Variant::array({"psst"}), other->id()},
         {"client-sent host chat", bad, "_cli_chat", eng::Variant::array({"Système", "faux"}), 0},
@@ -214,6 +212,16 @@ TEST_F(SessionTest, HostileTrafficChangesNothingAndReachesNobody) {
     EXPECT_FALSE(w.ship->ship_state.is_aboard(stranger->id()));
     // Logged once per peer, not once per message.
     EXPECT_LE(log.count("session: dropped a message of peer " + std::to_string(bad->id())), 1);
+
+    // A message past the clients' size is refused at once: its sender's link closes with one line
+    // naming it, and the others play on.
+    const int bad_id = bad->id();
+    bad->call("_srv_chat", eng::Variant::array({std::string(5000, 'a')}));
+    ASSERT_TRUE(w.pump([&] { return !w.mm->players.count(bad_id); }, 3.0));
+    EXPECT_EQ(log.count("net: peer " + std::to_string(bad_id) + " sent a message of"), 1);
+    EXPECT_TRUE(w.mm->players.count(other->id()));
+    ASSERT_FALSE(w.chat.empty());
+    EXPECT_EQ(w.chat.back(), "Système: Invité-malin a quitté la session.");
 }
 
 TEST(SessionRules, InProcessNumbersAndTextsAreChecked) {

@@ -118,14 +118,15 @@ public:
         if (const int64_t account = std::atoll(token.c_str() + mark + 1); account > 0) ident["user_id"] = account;
         return ident;
     }
-    // Hosts "Test" (every greeting verified by `identity` unless `verify` is false).
-    bool host(bool verify = true) {
+    // Hosts "Test" for `max_players` with the host (every greeting verified by `identity` unless
+    // `verify` is false).
+    bool host(bool verify = true, int max_players = 4) {
         if (verify) mm->verifier = identity;
-        return mm->host("Test", port, "code", 4);
+        return mm->host("Test", port, "code", max_players);
     }
     // Hosts with the planet scene attached.
-    bool host_on_scene() {
-        if (!host()) return false;
+    bool host_on_scene(int max_players = 4) {
+        if (!host(true, max_players)) return false;
         mm->attach_world(scene);
         return true;
     }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "engine/math/variant_math.h"
 #include "game/player/character_manager.h"
@@ -28,8 +29,8 @@ public:
         inv->buildings.push_back(std::move(b));
         tv::UpwardHooks::get().claim_contains = &tv::CharacterManager::claim_contains;
     }
-    bool host_shared() {
-        if (!host_on_scene()) return false;
+    bool host_shared(int max_players = 4) {
+        if (!host_on_scene(max_players)) return false;
         mm->shared_world = true;
         mm->dedicated = true;
         mm->world_planet = 3;
@@ -143,44 +144,38 @@ TEST_F(SharedWorldTest, PlacementsAndRemovalsReachEveryClient) {
     EXPECT_EQ(eng::get_string(c->last("_cli_buildings")[0][0], "by"), "Bob");
 }
 
-// What a client may build and remove follows its account: a shared name ("Invité" for every
-// guest, "?" for a player without one) gives nobody the right to another's buildings.
-TEST_F(SharedWorldTest, BuildingsBelongToAccountsNotToNames) {
+// What a client removes follows who built it: its account when it has one, else its link. A
+// shared name ("Invité" for every guest, "?" for a player without one) gives nobody the right to
+// another's buildings, and a player without an account builds like any other.
+TEST_F(SharedWorldTest, BuildingsBelongToAccountsOrLinksNotToNames) {
     SharedWorld w;
-    ASSERT_TRUE(w.host_shared());
+    ASSERT_TRUE(w.host_shared(5));
     ScriptedPeer* guest = w.player("invite#0");
+    ScriptedPeer* other_guest = w.player("invite#0");
     ScriptedPeer* first = w.player("jumeau#21");
-    ASSERT_TRUE(guest && first);
-    auto build = [&](ScriptedPeer* p, float x) {
-        const int refused = p->count("_cli_build_refused"), built = p->count("_cli_build");
-        p->call("_srv_build", eng::Variant::array({"abri", eng::Variant::array({x, 0, 0}), 0}));
-        return w.pump([&] { return p->count("_cli_build_refused") > refused || p->count("_cli_build") > built; }) &&
-               p->count("_cli_build_refused") == refused;
-    };
-    EXPECT_FALSE(build(guest, 0));
-    EXPECT_EQ(guest->last("_cli_build_refused"),
-              eng::Variant::array({"abri", tv::MultiplayerManager::ACCOUNT_NEEDED}));
-    ASSERT_TRUE(build(first, 20));
-    const std::string id = eng::get_string(first->last("_cli_build")[0], "id");
-    // Another account cannot remove it, even under the same name.
     ScriptedPeer* twin = w.player("jumeau#23");
-    ASSERT_TRUE(twin);
-    twin->call("_srv_remove", eng::Variant::array({id}));
+    ASSERT_TRUE(guest && other_guest && first && twin);
+    ASSERT_EQ(w.mm->players[guest->id()], w.mm->players[other_guest->id()]);
+    ASSERT_EQ(w.mm->players[first->id()], w.mm->players[twin->id()]);
+    // Each builds: the guests with no account, the twins under one name.
+    std::map<ScriptedPeer*, std::string> built;
+    float x = 0;
+    for (ScriptedPeer* p : {guest, other_guest, first, twin}) {
+        const int before = p->count("_cli_build");
+        p->call("_srv_build", eng::Variant::array({"abri", eng::Variant::array({x += 20, 0, 0}), 0}));
+        ASSERT_TRUE(w.pump([&] { return p->count("_cli_build") > before || p->count("_cli_build_refused") > 0; }));
+        ASSERT_EQ(p->count("_cli_build_refused"), 0) << ::testing::PrintToString(p->last("_cli_build_refused"));
+        built[p] = eng::get_string(p->last("_cli_build")[0], "id");
+    }
+    // Nobody removes the building of another of the same name.
+    const std::pair<ScriptedPeer*, ScriptedPeer*> strangers[] = {
+        {other_guest, guest}, {guest, other_guest}, {twin, first}, {first, twin}};
+    for (const auto& [who, whose] : strangers) who->call("_srv_remove", eng::Variant::array({built[whose]}));
     w.settle(0.3);
-    EXPECT_EQ(w.gm->buildings.size(), 1u);
-    // While two accounts share a name, neither builds nor removes: the claim rule, which reads the
-    // account of a name, could judge one by the other's claims.
-    EXPECT_FALSE(build(first, 40));
-    EXPECT_FALSE(build(twin, 60));
-    first->call("_srv_remove", eng::Variant::array({id}));
-    w.settle(0.3);
-    EXPECT_EQ(w.gm->buildings.size(), 1u);
-    // Once the twin has left, the first account removes its own.
-    w.peers.erase(std::find_if(w.peers.begin(), w.peers.end(), [&](const auto& p) { return p.get() == twin; }));
-    ASSERT_TRUE(w.pump([&] { return w.mm->players.size() == 3; }, 10.0));
-    first->call("_srv_remove", eng::Variant::array({id}));
-    ASSERT_TRUE(w.pump([&] { return first->count("_cli_remove") > 0; }));
-    EXPECT_TRUE(w.gm->buildings.empty());
+    EXPECT_EQ(w.gm->buildings.size(), 4u);
+    // Each removes its own.
+    for (const auto& [who, id] : built) who->call("_srv_remove", eng::Variant::array({id}));
+    ASSERT_TRUE(w.pump([&] { return w.gm->buildings.empty(); }));
 }
 
 TEST_F(SharedWorldTest, MalformedAndOutOfPlaceRequestsChangeNothing) {
