@@ -252,6 +252,7 @@ void run_server(benchmark::State& state, const Crowd& crowd) {
         if (mm && mm->dedicated && admitted > tv::MultiplayerManager::MAX_PLAYERS) {
             // The benchmark's crowd goes past the 16 players a server admits: the session opens again for it.
             mm->leave();
+            tree.advance(FRAME);  // the closed endpoint lets go of the port
             mm->roster_cap = admitted;
             mm->host_dedicated("Banc", port, admitted + 4, 0, "", "");
             mm->attach_world(tree.current_scene());
