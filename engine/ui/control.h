@@ -113,6 +113,9 @@ public:
     void set_mouse_filter(MouseFilter f) { mouse_filter = f; }
     // Whether a local point is inside (override for round controls).
     virtual bool has_point(Vec2 local) const { return Rect2({0, 0}, _size).has_point(local); }
+    // Whether the control takes the mouse at a local point before its children do (a scroll
+    // bar drawn over the content).
+    virtual bool takes_point_before_children(Vec2 local) const { return false; }
     // Receives events with x/y in local coordinates; accept_event() marks them taken.
     virtual void gui_input(InputEvent& ev) {}
     void accept_event();

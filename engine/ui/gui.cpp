@@ -34,13 +34,15 @@ Control* hit(Control* c, Vec2 p, const CanvasTransform& xf) {
     Vec2 local = xf.inverse(p);
     bool inside = c->has_point(local);
     if (c->clip_contents && !inside) return nullptr;
+    bool takes = inside && c->mouse_filter != MouseFilter::Ignore;
+    if (takes && c->takes_point_before_children(local)) return c;
     auto kids = c->children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         auto* child = node_cast<Control>(*it);
         if (!child || child->top_level) continue;
         if (Control* h = hit(child, p, xf.child(*child))) return h;
     }
-    return inside && c->mouse_filter != MouseFilter::Ignore ? c : nullptr;
+    return takes ? c : nullptr;
 }
 
 bool layers_visible(const std::vector<const CanvasLayer*>& layers) {

@@ -54,15 +54,60 @@ void ScrollContainer::ensure_control_visible(Control* c) {
         set_scroll_vertical(_scroll + bottom - size().y);
 }
 
+namespace {
+// The mouse finds the bar in a strip at least this wide along the right edge.
+constexpr float BAR_GRAB_WIDTH = 14.0f;
+}  // namespace
+
+Rect2 ScrollContainer::_bar_rect() const {
+    float w = float(get_theme_constant("scroll_bar_width"));
+    if (w <= 0 || max_scroll() <= 0 || _content_h <= 0) return {};
+    float h = std::max(size().y * size().y / _content_h, 16.0f);
+    float y = (size().y - h) * (_scroll / max_scroll());
+    return {size().x - w - 2, y, w, h};
+}
+
+bool ScrollContainer::_on_bar_strip(Vec2 local) const {
+    Rect2 bar = _bar_rect();
+    if (bar.size.x <= 0) return false;
+    float left = std::min(bar.position.x, size().x - BAR_GRAB_WIDTH);
+    return local.x >= left && local.x <= size().x && local.y >= 0 && local.y <= size().y;
+}
+
+bool ScrollContainer::takes_point_before_children(Vec2 local) const { return _on_bar_strip(local); }
+
+void ScrollContainer::_drag_bar_to(float y) {
+    Rect2 bar = _bar_rect();
+    float track = size().y - bar.size.y;
+    if (track <= 0) return;
+    set_scroll_vertical(std::clamp(y / track, 0.0f, 1.0f) * max_scroll());
+}
+
 void ScrollContainer::gui_input(InputEvent& ev) {
+    using T = InputEvent::Type;
+    if (ev.type == T::MouseButton && ev.button == 1 && !ev.pressed && _dragging_bar) {
+        _dragging_bar = false;
+        accept_event();
+        return;
+    }
     if (max_scroll() <= 0) return;
-    if (ev.type == InputEvent::Type::MouseWheel && ev.wheel != 0) {
+    if (ev.type == T::MouseButton && ev.button == 1 && ev.pressed && _on_bar_strip({ev.x, ev.y})) {
+        Rect2 bar = _bar_rect();
+        bool on_grabber = ev.y >= bar.position.y && ev.y <= bar.position.y + bar.size.y;
+        _grab_y = on_grabber ? ev.y - bar.position.y : bar.size.y / 2.0f;
+        if (!on_grabber) _drag_bar_to(ev.y - _grab_y);
+        _dragging_bar = true;
+        accept_event();
+    } else if (ev.type == T::MouseMotion && _dragging_bar) {
+        _drag_bar_to(ev.y - _grab_y);
+        accept_event();
+    } else if (ev.type == T::MouseWheel && ev.wheel != 0) {
         float step = scroll_step > 0 ? scroll_step : std::max(size().y / 8.0f, 20.0f);
         float before = _scroll;
         set_scroll_vertical(_scroll - ev.wheel * step);
         // At either end the wheel is left to whatever is behind.
         if (_scroll != before) accept_event();
-    } else if (ev.type == InputEvent::Type::Drag) {
+    } else if (ev.type == T::Drag) {
         set_scroll_vertical(_scroll - ev.dy);
         accept_event();
     }
@@ -70,13 +115,10 @@ void ScrollContainer::gui_input(InputEvent& ev) {
 
 void ScrollContainer::draw() {
     draw_theme_style("panel");
-    if (max_scroll() <= 0 || _content_h <= 0) return;
-    float w = float(get_theme_constant("scroll_bar_width"));
-    if (w <= 0) return;
-    float h = std::max(size().y * size().y / _content_h, 16.0f);
-    float y = (size().y - h) * (_scroll / max_scroll());
-    auto bar = make_flat_box(get_theme_color("scroll_grabber_color"), Color{0, 0, 0, 0}, int(w / 2));
-    bar->draw(overlay_list(), Rect2(size().x - w - 2, y, w, h));
+    Rect2 bar = _bar_rect();
+    if (bar.size.x <= 0) return;
+    auto look = make_flat_box(get_theme_color("scroll_grabber_color"), Color{0, 0, 0, 0}, int(bar.size.x / 2));
+    look->draw(overlay_list(), bar);
 }
 
 }  // namespace eng

@@ -123,6 +123,58 @@ TEST_F(GuiInput, ButtonInScrollInPanelIsPressedOnlyInsideItsVisibleRect) {
     EXPECT_EQ(presses, 2);
 }
 
+TEST_F(GuiInput, ScrollBarIsDraggedOverTheButtonsUnderIt) {
+    // A 300 x 200 view at (100, 100) over 20 full-width buttons of 50: 800 to scroll, a bar 40
+    // high (6 wide, 2 from the right edge) that travels 160.
+    auto* scroll = tree.root()->add_new_child<ScrollContainer>();
+    scroll->set_position({100, 100});
+    scroll->set_size({300, 200});
+    auto* list = scroll->add_new_child<VBoxContainer>();
+    list->add_theme_constant_override("separation", 0);
+    int presses = 0;
+    for (int i = 0; i < 20; ++i) {
+        auto* b = list->add_new_child<Button>("Ligne " + std::to_string(i));
+        b->set_custom_minimum_size({0, 50});
+        b->pressed.connect([&] { ++presses; });
+    }
+    frame();
+    ASSERT_EQ(scroll->max_scroll(), 800);
+    struct Case {
+        const char* name;
+        Vec2 from, to;
+        float scrolled;
+        int presses;
+    } cases[] = {
+        {"the bar held at its middle follows the pointer", {395, 120}, {395, 200}, 400, 0},
+        {"the pointer may leave the bar sideways while it drags", {395, 120}, {150, 160}, 200, 0},
+        {"dragged past the end it stops at the end", {395, 120}, {395, 900}, 800, 0},
+        {"a press on the track brings the bar under the pointer", {396, 299}, {396, 299}, 800, 0},
+        {"the grab strip is wider than the bar", {388, 110}, {388, 150}, 200, 0},
+        {"left of the strip the buttons take the press", {300, 125}, {300, 125}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        scroll->set_scroll_vertical(0);
+        presses = 0;
+        frame();
+        send(mouse(T::MouseMotion, c.from));
+        send(mouse(T::MouseButton, c.from, true));
+        for (int i = 1; i <= 4; ++i) send(mouse(T::MouseMotion, c.from + (c.to - c.from) * (float(i) / 4.0f)));
+        send(mouse(T::MouseButton, c.to, false));
+        frame();
+        EXPECT_EQ(scroll->scroll_vertical(), c.scrolled) << c.name;
+        EXPECT_EQ(presses, c.presses) << c.name;
+        // Once released the bar no longer follows.
+        send(mouse(T::MouseMotion, {395, 280}));
+        EXPECT_EQ(scroll->scroll_vertical(), c.scrolled) << c.name;
+    }
+    // Content that fits shows no bar and the strip belongs to the buttons again.
+    scroll->set_size({300, 1000});
+    frame();
+    presses = 0;
+    click({395, 125});
+    EXPECT_EQ(presses, 1);
+}
+
 TEST_F(GuiInput, MouseFilterIgnoreLetsThePressThroughStopTakesIt) {
     auto* button = tree.root()->add_new_child<Button>("Sous");
     button->set_position({0, 0});

@@ -2,11 +2,8 @@
 // bar follows the pointer that drags it: events pushed into SDL's queue as a player makes them.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "engine/ui/gui.h"
 #include "engine/ui/scroll_container.h"
-#include "game/ui/customize_screen.h"
 #include "game/ui/main_menu.h"
 #include "tests/game/ui/hud_fixture.h"
 #include "tests/game/ui/menu_world.h"
@@ -19,7 +16,7 @@ using eng::Vec2;
 // A point of a control (in its own units) as a pixel of the window.
 Vec2 on_screen(eng::Control* c, Vec2 local) { return eng::Gui::of(c)->transform_of(c).apply(local); }
 
-// The visible scroll area under `root` whose content overflows, the largest first.
+// The largest visible scroll area under `root` whose content overflows.
 eng::ScrollContainer* overflowing_scroll(eng::Node* root) {
     eng::ScrollContainer* best = nullptr;
     root->walk([&](eng::Node* n) {
@@ -30,7 +27,6 @@ eng::ScrollContainer* overflowing_scroll(eng::Node* root) {
     return best;
 }
 
-// A button of the menu by its text, as a player finds it on screen.
 eng::Button* button_with(eng::Node* root, const std::string& text) {
     eng::Button* found = nullptr;
     root->walk([&](eng::Node* n) {
@@ -40,77 +36,110 @@ eng::Button* button_with(eng::Node* root, const std::string& text) {
     return found;
 }
 
-// The screens with lists; each opens its screen through the player's keys or clicks and returns
-// the scroll area it shows.
-struct Screen {
+// The HUD panels with long lists, opened by their keys.
+struct Panel {
     const char* name;
-    std::function<eng::ScrollContainer*(tvtest::PlayerEvents&, eng::Node*)> open;
+    SDL_Scancode key;
 };
+const Panel PANELS[] = {
+    {"codex grid", SDL_SCANCODE_C},
+    {"quest list", SDL_SCANCODE_J},
+    {"build list", SDL_SCANCODE_B},
+};
+
+// The menu's screens with lists, opened by clicking their card; the settings sheet overflows
+// only in a low window.
+struct MenuScreen {
+    const char* name;
+    const char* card;
+    Vec2 window;
+};
+const MenuScreen MENU_SCREENS[] = {
+    {"customisation lists", "Personnaliser", {1280, 720}},
+    {"settings", "Paramètres", {1280, 400}},
+};
+
+// A planet scene with its HUD, a player's hands on it, and the panel's list once open.
+struct HudPanelScene {
+    explicit HudPanelScene(const Panel& panel) {
+        eng::Gui::for_tree(scene.tree).set_size({1280, 720});
+        player.frame();
+        player.key(panel.key);
+        player.frame();
+        scroll = overflowing_scroll(&scene.hud());
+    }
+    tvtest::HudScene scene;
+    tvtest::PlayerEvents player{scene.tree};
+    eng::ScrollContainer* scroll = nullptr;
+};
+
+struct MenuScreenScene {
+    explicit MenuScreenScene(const MenuScreen& screen) {
+        w.sign_in();
+        tv::MainMenu* menu = w.open_menu(screen.window);
+        player.frame();
+        if (eng::Button* card = button_with(menu, screen.card)) player.click(on_screen(card, card->size() / 2.0f));
+        player.frame();
+        // The card's screen or sheet lies over the menu's own scroll area, as its last child.
+        scroll = overflowing_scroll(menu->child(menu->child_count() - 1));
+    }
+    tvtest::MenuWorld w;
+    tvtest::PlayerEvents player{w.tree};
+    eng::ScrollContainer* scroll = nullptr;
+};
+
+// Wheel notches at the list's centre scroll it, elsewhere they leave it, and back up it stops at
+// the top.
+void wheel_scrolls(tvtest::PlayerEvents& player, eng::ScrollContainer* scroll, const char* name) {
+    const Vec2 centre = on_screen(scroll, scroll->size() / 2.0f);
+    player.wheel(centre, -2);
+    EXPECT_GT(scroll->scroll_vertical(), 0.0f) << name;
+    const float down = scroll->scroll_vertical();
+    player.wheel({4, 4}, -2);
+    EXPECT_EQ(scroll->scroll_vertical(), down) << name;
+    player.wheel(centre, 50);
+    EXPECT_EQ(scroll->scroll_vertical(), 0.0f) << name;
+}
+
+// The bar, grabbed at the right edge near the top, dragged to the bottom shows the end; a press
+// on the track near the top brings it back there.
+void bar_drags(tvtest::PlayerEvents& player, eng::ScrollContainer* scroll, const char* name) {
+    const float right = scroll->size().x - 5.0f;
+    player.drag(on_screen(scroll, {right, 4}), on_screen(scroll, {right, scroll->size().y + 40}));
+    EXPECT_EQ(scroll->scroll_vertical(), scroll->max_scroll()) << name;
+    player.click(on_screen(scroll, {right, 1}));
+    EXPECT_EQ(scroll->scroll_vertical(), 0.0f) << name;
+}
 
 }  // namespace
 
 TEST(WheelScroll, HudPanelsScrollUnderThePointer) {
-    const Screen screens[] = {
-        {"codex grid", [](tvtest::PlayerEvents& p, eng::Node* hud) {
-             p.key(SDL_SCANCODE_C);
-             return overflowing_scroll(hud);
-         }},
-        {"quest list", [](tvtest::PlayerEvents& p, eng::Node* hud) {
-             p.key(SDL_SCANCODE_J);
-             return overflowing_scroll(hud);
-         }},
-        {"build list", [](tvtest::PlayerEvents& p, eng::Node* hud) {
-             p.key(SDL_SCANCODE_B);
-             return overflowing_scroll(hud);
-         }},
-    };
-    for (const Screen& s : screens) {
-        tvtest::HudScene scene;
-        eng::Gui::for_tree(scene.tree).set_size({1280, 720});
-        tvtest::PlayerEvents player(scene.tree);
-        ASSERT_TRUE(player.ok());
-        player.frame();
-        eng::ScrollContainer* scroll = s.open(player, &scene.hud());
-        ASSERT_TRUE(scroll) << s.name << ": nothing to scroll";
-        player.frame();
-        const Vec2 centre = on_screen(scroll, scroll->size() / 2.0f);
-        player.wheel(centre, -2);
-        EXPECT_GT(scroll->scroll_vertical(), 0.0f) << s.name;
-        const float down = scroll->scroll_vertical();
-        player.wheel({4, 4}, -2);  // the wheel elsewhere leaves it
-        EXPECT_EQ(scroll->scroll_vertical(), down) << s.name;
-        player.wheel(centre, 5);
-        EXPECT_EQ(scroll->scroll_vertical(), 0.0f) << s.name;
+    for (const Panel& p : PANELS) {
+        HudPanelScene s(p);
+        ASSERT_TRUE(s.player.ok());
+        ASSERT_TRUE(s.scroll) << p.name << ": nothing to scroll";
+        wheel_scrolls(s.player, s.scroll, p.name);
     }
 }
 
 TEST(WheelScroll, MenuListsScrollUnderThePointer) {
-    struct Case {
-        const char* name;
-        const char* card;
-        Vec2 window;
-    } cases[] = {
-        {"customisation lists", "Personnaliser", {1280, 720}},
-        {"settings", "Paramètres", {1280, 400}},
-    };
-    for (const Case& c : cases) {
-        tvtest::MenuWorld w;
-        w.sign_in();
-        tvtest::PlayerEvents player(w.tree);
-        ASSERT_TRUE(player.ok());
-        tv::MainMenu* menu = w.open_menu(c.window);
-        player.frame();
-        eng::Button* card = button_with(menu, c.card);
-        ASSERT_TRUE(card) << c.name;
-        player.click(on_screen(card, card->size() / 2.0f));
-        player.frame();
-        // The card's screen or sheet lies over the menu's own scroll area.
-        eng::ScrollContainer* scroll = overflowing_scroll(menu->child(menu->child_count() - 1));
-        ASSERT_TRUE(scroll) << c.name << ": nothing to scroll";
-        const Vec2 centre = on_screen(scroll, scroll->size() / 2.0f);
-        player.wheel(centre, -2);
-        EXPECT_GT(scroll->scroll_vertical(), 0.0f) << c.name;
-        player.wheel(centre, 5);
-        EXPECT_EQ(scroll->scroll_vertical(), 0.0f) << c.name;
+    for (const MenuScreen& m : MENU_SCREENS) {
+        MenuScreenScene s(m);
+        ASSERT_TRUE(s.player.ok());
+        ASSERT_TRUE(s.scroll) << m.name << ": nothing to scroll";
+        wheel_scrolls(s.player, s.scroll, m.name);
+    }
+}
+
+TEST(WheelScroll, ScrollBarsAreDragged) {
+    for (const Panel& p : PANELS) {
+        HudPanelScene s(p);
+        ASSERT_TRUE(s.scroll) << p.name;
+        bar_drags(s.player, s.scroll, p.name);
+    }
+    for (const MenuScreen& m : MENU_SCREENS) {
+        MenuScreenScene s(m);
+        ASSERT_TRUE(s.scroll) << m.name;
+        bar_drags(s.player, s.scroll, m.name);
     }
 }
