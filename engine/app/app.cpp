@@ -15,6 +15,7 @@
 
 #include "engine/app/sdl_events.h"
 #include "engine/core/log.h"
+#include "engine/input/clipboard.h"
 #include "engine/render/gl_context.h"
 #include "engine/scene/world_renderer.h"
 
@@ -227,18 +228,9 @@ bool App::vibrate(int ms) const {
     return is_mobile();
 }
 
-std::string App::clipboard() const {
-    if (!_window) return _local_clipboard;
-    char* text = SDL_GetClipboardText();
-    std::string out = text ? text : "";
-    SDL_free(text);
-    return out;
-}
+std::string App::clipboard() const { return clipboard::text(); }
 
-void App::set_clipboard(const std::string& text) {
-    _local_clipboard = text;
-    if (_window) SDL_SetClipboardText(text.c_str());
-}
+void App::set_clipboard(const std::string& text) { clipboard::set_text(text); }
 
 bool App::open_url(const std::string& url_or_path) {
     if (url_or_path.empty()) return false;

@@ -85,6 +85,7 @@ public:
     bool is_mobile() const { return false; }
     // Vibrates the device for ms milliseconds; false where there is nothing to vibrate (desktops).
     bool vibrate(int ms) const;
+    // The clipboard of copy and paste (engine/input/clipboard.h).
     std::string clipboard() const;
     void set_clipboard(const std::string& text);
     // Opens a web address or a local file (a plain path becomes a file:// address) with the system.
@@ -115,7 +116,6 @@ private:
     WindowFrame _frame;
     bool _sdl_started = false;
     Vec4 _clear_color{5 / 255.0f, 8 / 255.0f, 13 / 255.0f, 1.0f};
-    std::string _local_clipboard;
     bool _restart = false;
     std::vector<std::string> _restart_args;
     std::vector<std::string> _command_line;

@@ -2,8 +2,10 @@
 
 #include <cmath>
 
-#include <SDL2/SDL.h>
+#include <SDL2/SDL_keycode.h>
+#include <SDL2/SDL_scancode.h>
 
+#include "engine/input/clipboard.h"
 #include "engine/ui/font.h"
 #include "engine/ui/utf8.h"
 
@@ -24,6 +26,11 @@ std::string printable(std::string_view text) {
     return out;
 }
 
+// Letters and digits of any script make words; blanks and signs separate them.
+bool is_word_char(char32_t c) {
+    return c >= 0x80 || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
 }  // namespace
 
 LineEdit::LineEdit(std::string name) : Control(std::move(name)) {
@@ -31,49 +38,79 @@ LineEdit::LineEdit(std::string name) : Control(std::move(name)) {
     mouse_filter = MouseFilter::Stop;
 }
 
+size_t LineEdit::length() const { return utf8::length(_text); }
+
 void LineEdit::set_text(std::string text) {
     _text = cut_to(text, max_length);
-    _caret = int(utf8::length(_text));
+    _caret = _anchor = int(length());
     queue_redraw();
 }
 
 void LineEdit::set_max_length(int n) {
     max_length = std::max(n, 0);
-    if (max_length > 0 && int(utf8::length(_text)) > max_length) set_text(_text);
+    if (max_length > 0 && int(length()) > max_length) set_text(_text);
 }
 
-void LineEdit::set_caret_column(int column) {
-    _caret = std::clamp(column, 0, int(utf8::length(_text)));
+void LineEdit::set_caret_column(int column) { move_caret(column, false); }
+
+void LineEdit::move_caret(int column, bool extend) {
+    _caret = std::clamp(column, 0, int(length()));
+    if (!extend) _anchor = _caret;
     queue_redraw();
+}
+
+void LineEdit::select(int from, int to) {
+    const int n = int(length());
+    _anchor = std::clamp(from, 0, n);
+    _caret = std::clamp(to, 0, n);
+    queue_redraw();
+}
+
+std::string LineEdit::selected_text() const {
+    const size_t b0 = utf8::byte_offset(_text, size_t(selection_from()));
+    const size_t b1 = utf8::byte_offset(_text, size_t(selection_to()));
+    return _text.substr(b0, b1 - b0);
+}
+
+bool LineEdit::remove_selection() {
+    if (!has_selection()) return false;
+    const int from = selection_from();
+    const size_t b0 = utf8::byte_offset(_text, size_t(from));
+    const size_t b1 = utf8::byte_offset(_text, size_t(selection_to()));
+    _text.erase(b0, b1 - b0);
+    _caret = _anchor = from;
+    return true;
 }
 
 void LineEdit::insert_text_at_caret(std::string_view typed) {
     std::string add = printable(typed);
-    int len = int(utf8::length(_text));
-    if (max_length > 0) add = cut_to(add, std::max(max_length - len, 0));
     if (add.empty()) return;
-    size_t at = utf8::byte_offset(_text, size_t(_caret));
-    _text.insert(at, add);
-    _caret += int(utf8::length(add));
+    const bool removed = remove_selection();
+    const int len = int(length());
+    if (max_length > 0) add = cut_to(add, std::max(max_length - len, 0));
+    if (!add.empty()) {
+        _text.insert(utf8::byte_offset(_text, size_t(_caret)), add);
+        _caret = _anchor = _caret + int(utf8::length(add));
+    }
+    queue_redraw();
+    if (removed || !add.empty()) text_changed.emit(_text);
+}
+
+void LineEdit::erase(int from, int to) {
+    if (!has_selection()) select(from, to);
+    if (!remove_selection()) return;
     queue_redraw();
     text_changed.emit(_text);
 }
 
-void LineEdit::erase(int from, int to) {
-    from = std::max(from, 0);
-    to = std::min(to, int(utf8::length(_text)));
-    if (from >= to) return;
-    size_t b0 = utf8::byte_offset(_text, size_t(from)), b1 = utf8::byte_offset(_text, size_t(to));
-    _text.erase(b0, b1 - b0);
-    _caret = from;
-    queue_redraw();
-    text_changed.emit(_text);
+void LineEdit::copy_selection() {
+    if (has_selection() && !secret) clipboard::set_text(selected_text());
 }
 
 std::string LineEdit::shown_text() const {
     if (!secret) return _text;
     std::string out;
-    for (size_t i = 0, n = utf8::length(_text); i < n; ++i) out += secret_character;
+    for (size_t i = 0, n = length(); i < n; ++i) out += secret_character;
     return out;
 }
 
@@ -97,11 +134,51 @@ int LineEdit::column_at(float x) const {
     return n;
 }
 
+std::pair<int, int> LineEdit::word_at(int column) const {
+    const std::vector<char32_t> cps = utf8::decode(_text);
+    const int n = int(cps.size());
+    if (n == 0) return {0, 0};
+    // A secret field shows no words: the whole of it.
+    if (secret) return {0, n};
+    const int at = std::clamp(column < n ? column : n - 1, 0, n - 1);
+    const bool word = is_word_char(cps[size_t(at)]);
+    int from = at, to = at + 1;
+    while (from > 0 && is_word_char(cps[size_t(from - 1)]) == word) --from;
+    while (to < n && is_word_char(cps[size_t(to)]) == word) ++to;
+    return {from, to};
+}
+
+void LineEdit::on_focus_exit() {
+    _mouse_selecting = false;
+    deselect();
+    Control::on_focus_exit();
+}
+
 void LineEdit::gui_input(InputEvent& ev) {
     using T = InputEvent::Type;
     auto style = get_theme_stylebox(has_focus() ? "focus" : "normal");
-    if ((ev.type == T::MouseButton && ev.button == 1 && ev.pressed) || (ev.type == T::Touch && ev.pressed)) {
-        set_caret_column(column_at(ev.x - style->offset().x + _scroll_x));
+    const auto column_under = [&] { return column_at(ev.x - style->offset().x + _scroll_x); };
+    if (ev.type == T::MouseButton && ev.button == 1) {
+        if (ev.pressed && ev.double_click) {
+            const auto [from, to] = word_at(column_under());
+            select(from, to);
+            _mouse_selecting = false;
+        } else if (ev.pressed) {
+            set_caret_column(column_under());
+            _mouse_selecting = true;
+        } else {
+            _mouse_selecting = false;
+        }
+        accept_event();
+        return;
+    }
+    if (ev.type == T::MouseMotion && _mouse_selecting) {
+        move_caret(column_under(), true);
+        accept_event();
+        return;
+    }
+    if (ev.type == T::Touch && ev.pressed) {
+        set_caret_column(column_under());
         accept_event();
         return;
     }
@@ -114,8 +191,19 @@ void LineEdit::gui_input(InputEvent& ev) {
     if (ev.type != T::Key) return;
     // While typing, every key belongs to the field.
     accept_event();
-    if (!ev.pressed) return;
-    bool ctrl = (ev.modifiers & KMOD_CTRL) != 0;
+    if (ev.pressed) on_key(ev);
+}
+
+void LineEdit::on_key(const InputEvent& ev) {
+    const bool ctrl = (ev.modifiers & KMOD_CTRL) != 0;
+    const bool shift = (ev.modifiers & KMOD_SHIFT) != 0;
+    // Without Shift an arrow first ends the selection at its side.
+    const auto arrow = [&](int step) {
+        if (shift || !has_selection())
+            move_caret(_caret + step, shift);
+        else
+            set_caret_column(step < 0 ? selection_from() : selection_to());
+    };
     switch (ev.physical) {
         case SDL_SCANCODE_BACKSPACE:
             if (editable) erase(_caret - 1, _caret);
@@ -123,19 +211,27 @@ void LineEdit::gui_input(InputEvent& ev) {
         case SDL_SCANCODE_DELETE:
             if (editable) erase(_caret, _caret + 1);
             break;
-        case SDL_SCANCODE_LEFT: set_caret_column(_caret - 1); break;
-        case SDL_SCANCODE_RIGHT: set_caret_column(_caret + 1); break;
-        case SDL_SCANCODE_HOME: set_caret_column(0); break;
-        case SDL_SCANCODE_END: set_caret_column(int(utf8::length(_text))); break;
+        case SDL_SCANCODE_LEFT: arrow(-1); break;
+        case SDL_SCANCODE_RIGHT: arrow(1); break;
+        case SDL_SCANCODE_HOME: move_caret(0, shift); break;
+        case SDL_SCANCODE_END: move_caret(int(length()), shift); break;
         case SDL_SCANCODE_RETURN:
         case SDL_SCANCODE_KP_ENTER: text_submitted.emit(_text); break;
         case SDL_SCANCODE_ESCAPE: release_focus(); break;
-        case SDL_SCANCODE_V:
-            if (ctrl && editable && SDL_WasInit(SDL_INIT_VIDEO) && SDL_HasClipboardText()) {
-                char* clip = SDL_GetClipboardText();
-                if (clip) insert_text_at_caret(clip);
-                SDL_free(clip);
+        case SDL_SCANCODE_A:
+            if (ctrl) select_all();
+            break;
+        case SDL_SCANCODE_C:
+            if (ctrl) copy_selection();
+            break;
+        case SDL_SCANCODE_X:
+            if (ctrl && editable && !secret && has_selection()) {
+                copy_selection();
+                erase(selection_from(), selection_to());
             }
+            break;
+        case SDL_SCANCODE_V:
+            if (ctrl && editable) insert_text_at_caret(clipboard::text());
             break;
         default: break;
     }
@@ -155,6 +251,14 @@ void LineEdit::draw() {
     // Scroll so the caret stays inside the field.
     if (caret_x - _scroll_x > inner.size.x - 2) _scroll_x = caret_x - inner.size.x + 2;
     if (caret_x - _scroll_x < 0) _scroll_x = caret_x;
+    if (has_selection() && focused) {
+        const auto x_of = [&](int column) {
+            float x = font->string_width(shown.substr(0, utf8::byte_offset(shown, size_t(column))), fsize) - _scroll_x;
+            return inner.position.x + std::clamp(x, 0.0f, inner.size.x);
+        };
+        const float x0 = x_of(selection_from()), x1 = x_of(selection_to());
+        draw_rect(Rect2(x0, baseline - font->ascent(fsize), x1 - x0, font->height(fsize)), get_theme_color("selection_color"));
+    }
     if (shown.empty()) {
         _scroll_x = 0;
         if (!placeholder_text.empty()) {

@@ -2,10 +2,11 @@
 // A player's hands for tests: SDL events pushed into SDL's own queue and read by the app's frame
 // loop, so that every key, click, drag, wheel notch and typed letter takes the road a real
 // player's takes (SDL -> engine event -> input state -> nodes, interface, unhandled input).
-// The app has no display: no window, no GL, only SDL's event queue. Header-only, for test
-// programs that link the app.
+// Without an app given it makes one with no display: no window, no GL, only SDL's event queue.
+// Header-only, for test programs that link the app.
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -19,11 +20,16 @@ namespace tvtest {
 
 class PlayerEvents {
 public:
-    explicit PlayerEvents(eng::SceneTree& tree) : _tree(tree) {
-        eng::App::Options options;
-        options.display = eng::App::Display::None;
-        _app = std::make_unique<eng::App>(options);
-        _ok = _app->init();
+    explicit PlayerEvents(eng::SceneTree& tree, std::unique_ptr<eng::App> app = nullptr)
+        : _tree(tree), _app(std::move(app)) {
+        if (!_app) {
+            eng::App::Options options;
+            options.display = eng::App::Display::None;
+            _app = std::make_unique<eng::App>(options);
+            _ok = _app->init();
+        } else {
+            _ok = true;
+        }
         // As the program wires its frame loop: every event also feeds the input state.
         _app->input_feed = [](const eng::InputEvent& ev) { eng::Input::get().feed(ev); };
         _app->input_end_frame = [] { eng::Input::get().end_frame(); };
@@ -91,9 +97,16 @@ public:
         push(e);
         frame();
     }
-    // A key pressed and released, with modifiers held (KMOD_CTRL, KMOD_SHIFT, …).
+    // A key pressed and released, with modifiers held (KMOD_CTRL, KMOD_SHIFT, …). A letter, digit,
+    // blank or slash without Ctrl also types its character in between, as on a US keyboard.
     void key(SDL_Scancode scancode, uint16_t mods = KMOD_NONE) {
         key_event(scancode, mods, true);
+        const SDL_Keycode sym = keycode(scancode);
+        const bool prints = sym == ' ' || sym == '/' || (sym >= '0' && sym <= '9') || (sym >= 'a' && sym <= 'z');
+        if (prints && !(mods & KMOD_CTRL)) {
+            const char c = char((mods & KMOD_SHIFT) && sym >= 'a' ? sym - 'a' + 'A' : sym);
+            text_event(std::string(1, c));
+        }
         key_event(scancode, mods, false);
         frame();
     }
@@ -102,26 +115,52 @@ public:
         e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
         e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
         e.key.keysym.scancode = scancode;
-        e.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+        e.key.keysym.sym = keycode(scancode);
         e.key.keysym.mod = mods;
         push(e);
     }
-    // Typed text as the system's input method delivers it: one text event per character.
+    // Typed text: a plain letter, digit or blank through its key, anything else (accents,
+    // ligatures) as the system's input method delivers it, a text event of its own.
     void type(const std::string& utf8) {
         for (size_t i = 0; i < utf8.size();) {
             size_t n = 1;
             while (i + n < utf8.size() && (static_cast<unsigned char>(utf8[i + n]) & 0xC0) == 0x80) ++n;
-            SDL_Event e{};
-            e.type = SDL_TEXTINPUT;
-            std::memcpy(e.text.text, utf8.data() + i, n);
-            push(e);
+            const char c = utf8[i];
+            if (n == 1 && c >= 'a' && c <= 'z')
+                key(SDL_Scancode(SDL_SCANCODE_A + (c - 'a')));
+            else if (n == 1 && c == ' ')
+                key(SDL_SCANCODE_SPACE);
+            else
+                text_event(utf8.substr(i, n));
             i += n;
         }
         frame();
     }
+    void text_event(const std::string& text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::memcpy(e.text.text, text.data(), std::min(text.size(), sizeof e.text.text - 1));
+        push(e);
+    }
 
 private:
     void push(SDL_Event& e) { SDL_PushEvent(&e); }
+    // Without video SDL has no key map: the US one for the keys tests press.
+    static SDL_Keycode keycode(SDL_Scancode sc) {
+        if (SDL_Keycode k = SDL_GetKeyFromScancode(sc)) return k;
+        if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return SDL_Keycode('a' + (sc - SDL_SCANCODE_A));
+        if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9) return SDL_Keycode('1' + (sc - SDL_SCANCODE_1));
+        switch (sc) {
+            case SDL_SCANCODE_0: return '0';
+            case SDL_SCANCODE_SPACE: return SDLK_SPACE;
+            case SDL_SCANCODE_SLASH: return SDLK_SLASH;
+            case SDL_SCANCODE_RETURN: return SDLK_RETURN;
+            case SDL_SCANCODE_ESCAPE: return SDLK_ESCAPE;
+            case SDL_SCANCODE_BACKSPACE: return SDLK_BACKSPACE;
+            case SDL_SCANCODE_TAB: return SDLK_TAB;
+            default: return SDL_SCANCODE_TO_KEYCODE(sc);
+        }
+    }
 
     eng::SceneTree& _tree;
     std::unique_ptr<eng::App> _app;

@@ -133,6 +133,15 @@ TEST(App, NoDisplayRunsWithoutGlAndReturnsTheExitCode) {
     EXPECT_EQ(app.clipboard(), "texte copié");
 }
 
+TEST(App, ClipboardRoundTripsUnderTheOffscreenDriver) {
+    App app(headless());
+    ASSERT_TRUE(app.init());
+    for (const char* text : {"texte copié : é è à ç œ", "", "deuxième"}) {
+        app.set_clipboard(text);
+        EXPECT_EQ(app.clipboard(), text);
+    }
+}
+
 TEST(App, CloseRequestQuitsUnlessTheGameInterceptsIt) {
     for (bool quit_on_close : {true, false}) {
         App app(headless());
