@@ -74,7 +74,10 @@ void CharacterSelect::_build() {
     _msg = _column->add_new_child<eng::Label>("", "Message");
     _msg->set_autowrap(true);
     auto* back = _column->add_new_child<eng::Button>("Retour", "Back");
-    back->pressed.connect(this, [this] { queue_free(); });
+    back->pressed.connect(this, [this] {
+        if (back_to_menu) back_to_menu();
+        queue_free();
+    });
 
     resized.connect(this, [this] { _layout(); });
     _layout();

@@ -29,6 +29,8 @@ public:
     // Changes to the planet scene once the character service has prepared the entry; set by the
     // opener (the main menu). Unset: the screen stays.
     std::function<void()> enter_planet_scene;
+    // Runs when "Retour" gives up the trip to the world, before the screen goes; set by the opener.
+    std::function<void()> back_to_menu;
 
     // The text of a character's button: its name, the planet's name, "(hors ligne)" when made
     // on this device.

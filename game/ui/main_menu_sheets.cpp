@@ -24,6 +24,10 @@ void MainMenu::_play() {
     screen->enter_planet_scene = [menu = eng::Ref<MainMenu>(this)] {
         if (auto* m = menu.get()) m->_go_to_world();
     };
+    // Given up, the trip takes its panel with it: the codex card asked for the codex on arrival.
+    screen->back_to_menu = [] {
+        if (auto* gm = GameManager::get()) gm->open_panel_on_start = "";
+    };
     add_child(std::move(screen));
 }
 
