@@ -71,6 +71,9 @@ public:
     bool dedicated = false;
     bool shared_world = false;
     std::string open_panel_on_start;
+    // The main menu opened its sign-in sheet by itself in this run: it does so once, so that a
+    // player who went on without an account is not asked again at each return to the menu.
+    bool sign_in_offered = false;
     bool story_mode = false;
     std::unique_ptr<StoryDirector> story;
 

@@ -112,7 +112,9 @@ void MainMenu::enter_tree() {
     _refresh();
     _refresh_account();
     auto* nm = NetworkManager::get();
-    _login_sheet->set_visible(!(nm && nm->is_logged_in()));
+    const bool signed_in = nm && nm->is_logged_in();
+    _login_sheet->set_visible(!signed_in && !(gm && gm->sign_in_offered));
+    if (!signed_in && gm) gm->sign_in_offered = true;
     _maybe_check();
     if (btn_play && !btn_play->disabled()) btn_play->grab_focus();
 }

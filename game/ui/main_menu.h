@@ -159,6 +159,8 @@ private:
     eng::Ref<eng::OptionButton> _mp_planet;
     eng::Ref<eng::CheckBox> _mp_free;
     eng::Ref<eng::Label> _mp_shared_status;
+    // "Serveur injoignable : …", shown once a try to reach a server failed.
+    eng::Ref<eng::Label> _mp_note;
     eng::Ref<eng::Button> _mp_shared_btn;
     eng::Variant _mp_shared_info = eng::Variant::object();
     // Serial of the request the sheet waits for; a reply or time-out of an older one is ignored.

@@ -67,6 +67,7 @@ void MainMenu::_mp_clear(const std::string& title) {
     _mp_free.reset();
     _mp_shared_status.reset();
     _mp_shared_btn.reset();
+    _mp_note.reset();
     _mp_waiting = 0;
     static_cast<eng::Label*>(old[0])->set_text(title);
     _show_sheet(_mp_panel);
@@ -121,8 +122,10 @@ void MainMenu::_open_mp(const std::string& mode) {
             else
                 _mp_joined(false, NO_SESSION_SERVICE);
         }, 0));
-        _mp_box->add_child(_label("Serveur injoignable : le jeu reste en solo, rien n'est perdu.", 13, UITheme::MUTED))
-            ->set_name("Note");
+        _mp_note = static_cast<eng::Label*>(
+            _mp_box->add_child(_label("Serveur injoignable : le jeu reste en solo, rien n'est perdu.", 13, UITheme::MUTED)));
+        _mp_note->set_name("Note");
+        _mp_note->hide();
         _mp_place_msg();
         _mp_close_btn();
         _mp_shared_info = eng::Variant::object();
@@ -219,6 +222,7 @@ void MainMenu::_mp_shared_fill(const eng::Variant& servers, bool reachable) {
     const eng::Variant& list = eng::as_list(servers);
     if (!reachable) {
         _mp_shared_status->set_text(OFFLINE_SERVERS);
+        if (_mp_note) _mp_note->show();
     } else if (list.empty()) {
         _mp_shared_status->set_text("Aucun serveur en ligne pour le moment. Vous restez en solo.");
     } else {
@@ -255,6 +259,7 @@ void MainMenu::_mp_joined(bool ok, const std::string& msg) {
     _mp_waiting = 0;
     if (ok) return _play();
     if (_mp_msg) _mp_msg->set_text(msg + " Vous restez en solo.");
+    if (_mp_note) _mp_note->show();
 }
 
 void MainMenu::_mp_failed(const std::string& msg) {
