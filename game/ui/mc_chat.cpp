@@ -10,6 +10,7 @@
 #include "engine/core/text.h"
 #include "engine/input/input.h"
 #include "engine/ui/rich_text_label.h"
+#include "engine/ui/scroll_container.h"
 #include "engine/ui/style_box.h"
 #include "game/networking/session_chat.h"
 #include "game/ui/chat_panel.h"
@@ -63,13 +64,19 @@ void McChat::_build() {
     set_offset(eng::SIDE_TOP, -(BOTTOM + HEIGHT));
     set_offset(eng::SIDE_BOTTOM, -BOTTOM);
 
+    // The rows scroll, the latest in view: while the input is open the wheel goes back through
+    // them; while it is closed the history lets the mouse through like everything else here.
+    auto history = std::make_unique<eng::ScrollContainer>("History");
+    history->set_anchors_and_offsets_preset(eng::LayoutPreset::FullRect);
+    history->set_offset(eng::SIDE_BOTTOM, -INPUT_GAP);
+    history->follow_end = true;
+    history->set_mouse_filter(eng::MouseFilter::Ignore);
+    _history_view = static_cast<eng::ScrollContainer*>(add_child(std::move(history)));
     auto box = std::make_unique<eng::VBoxContainer>("Rows");
-    box->set_anchors_and_offsets_preset(eng::LayoutPreset::FullRect);
-    box->set_offset(eng::SIDE_BOTTOM, -INPUT_GAP);
     box->set_alignment(eng::BoxContainer::Alignment::End);
     box->add_theme_constant_override("separation", 0);
     box->set_mouse_filter(eng::MouseFilter::Ignore);
-    _box = static_cast<eng::VBoxContainer*>(add_child(std::move(box)));
+    _box = static_cast<eng::VBoxContainer*>(_history_view->add_child(std::move(box)));
 
     auto input = std::make_unique<eng::LineEdit>("ChatLine");
     input->set_anchors_and_offsets_preset(eng::LayoutPreset::FullRect);
@@ -121,6 +128,8 @@ void McChat::toggle(bool with_slash) {
     open = with_slash || !open;
     if (!_input) return;
     _input->set_visible(open);
+    _history_view->set_mouse_filter(open ? eng::MouseFilter::Pass : eng::MouseFilter::Ignore);
+    _history_view->set_scroll_vertical(_history_view->max_scroll());
     if (open) {
         _input->set_text(with_slash ? "/" : "");
         _input->grab_focus();

@@ -2,9 +2,10 @@
 // McChat: the chat the player sees in the world, at the bottom left of the screen. Recent lines
 // show for 10 s (fading out from 8.5 s), 10 at most while closed; an input line opens on the
 // HUD's chat keys or the touch "Chat" corner, sends a message or runs a slash command and keeps a
-// history browsed with Up and Down. It shows the session's lines and the answers of commands
-// (through SessionChat) and, outside a session, mirrors each new line of the chat panel's general
-// channel once, posting typed lines through that panel.
+// history browsed with Up and Down; while it is open the wheel scrolls back through the lines. It
+// shows the session's lines and the answers of commands (through SessionChat) and, outside a
+// session, mirrors each new line of the chat panel's general channel once, posting typed lines
+// through that panel.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "engine/ui/container.h"
 #include "engine/ui/control.h"
 #include "engine/ui/line_edit.h"
+#include "engine/ui/scroll_container.h"
 
 namespace tv {
 
@@ -75,6 +77,7 @@ private:
     int _hist_i = -1;
     uint64_t _next_serial = 1;
     std::map<std::string, int64_t> _seen;  // channel -> the panel's appended count already taken
+    eng::ScrollContainer* _history_view = nullptr;
     eng::VBoxContainer* _box = nullptr;
     eng::LineEdit* _input = nullptr;
     bool _built = false;

@@ -5,6 +5,7 @@
 #include "engine/ui/gui.h"
 #include "engine/ui/scroll_container.h"
 #include "game/ui/main_menu.h"
+#include "game/ui/mc_chat.h"
 #include "tests/game/ui/hud_fixture.h"
 #include "tests/game/ui/menu_world.h"
 #include "tests/support/player_events.h"
@@ -142,4 +143,38 @@ TEST(WheelScroll, ScrollBarsAreDragged) {
         ASSERT_TRUE(s.scroll) << m.name;
         bar_drags(s.player, s.scroll, m.name);
     }
+}
+
+TEST(WheelScroll, TheOpenChatScrollsBackThroughItsLines) {
+    tvtest::HudScene scene;
+    eng::Gui::for_tree(scene.tree).set_size({1280, 720});
+    tvtest::PlayerEvents player(scene.tree);
+    ASSERT_TRUE(player.ok());
+    player.frame();
+    tv::McChat* chat = scene.hud().mc_chat.get();
+    ASSERT_TRUE(chat);
+    for (int i = 1; i <= 30; ++i) chat->add_line("ligne " + std::to_string(i));
+    player.frame();
+    eng::ScrollContainer* history = overflowing_scroll(chat);
+    const Vec2 over_history = on_screen(chat, {100, 100});
+    // Closed, the chat lets the wheel through: its ten lines fit.
+    EXPECT_FALSE(history) << "ten lines fit the closed chat";
+    player.key(SDL_SCANCODE_T);
+    ASSERT_TRUE(chat->open);
+    player.frame();
+    history = overflowing_scroll(chat);
+    ASSERT_TRUE(history) << "twenty lines overflow the open chat";
+    EXPECT_EQ(history->scroll_vertical(), history->max_scroll()) << "the latest line in view";
+    player.wheel(over_history, 2);
+    EXPECT_LT(history->scroll_vertical(), history->max_scroll());
+    player.wheel(over_history, 100);
+    EXPECT_EQ(history->scroll_vertical(), 0.0f);
+    // A new line brings the end back into view only while the view is at the end.
+    chat->add_line("ligne 31");
+    player.frame();
+    EXPECT_EQ(history->scroll_vertical(), 0.0f);
+    player.wheel(over_history, -100);
+    chat->add_line("ligne 32");
+    player.frame();
+    EXPECT_EQ(history->scroll_vertical(), history->max_scroll());
 }
