@@ -10,21 +10,12 @@
 #include "game/ui/character_select.h"
 #include "game/ui/main_menu.h"
 #include "tests/game/ui/menu_world.h"
-#include "tests/support/player_events.h"
+#include "tests/game/ui/player_screen.h"
 
 namespace {
 
 using eng::Variant;
 using eng::Vec2;
-
-eng::Button* button_with(eng::Node* root, const std::string& text) {
-    eng::Button* found = nullptr;
-    root->walk([&](eng::Node* n) {
-        auto* b = dynamic_cast<eng::Button*>(n);
-        if (!found && b && b->text() == text && b->is_visible_in_tree() && !b->is_queued_for_deletion()) found = b;
-    });
-    return found;
-}
 
 eng::Label* label_with(eng::Node* root, const std::string& text) {
     eng::Label* found = nullptr;
@@ -38,7 +29,7 @@ eng::Label* label_with(eng::Node* root, const std::string& text) {
 // A click at the centre of the visible button with that text; false when there is none, or when
 // what lies under its centre is something else (a sheet over it).
 bool click_button(tvtest::PlayerEvents& player, eng::Node* root, const std::string& text) {
-    eng::Button* b = root ? button_with(root, text) : nullptr;
+    eng::Button* b = root ? tvtest::shown_button(root, text) : nullptr;
     if (!b) return false;
     eng::Gui* gui = eng::Gui::of(b);
     const Vec2 centre = gui->transform_of(b).apply(b->size() / 2.0f);
@@ -143,14 +134,9 @@ TEST(MainMenuClicks, TheMultiplayerSheetSaysUnreachableOnlyAfterAFailedTry) {
              s.servers_received.emit(Variant::array(), false);
          }, true},
         {"a join that failed", [](QuietSessions& s, tvtest::PlayerEvents& p, tv::MainMenu* m) {
-             eng::LineEdit* address = nullptr;
-             m->walk([&](eng::Node* n) {
-                 auto* f = dynamic_cast<eng::LineEdit*>(n);
-                 if (f && f->is_visible_in_tree() && f->placeholder_text == "Adresse manuelle (hôte ou IP, facultatif)")
-                     address = f;
-             });
+             eng::LineEdit* address = tvtest::shown_field(m, "Adresse manuelle (hôte ou IP, facultatif)");
              ASSERT_TRUE(address);
-             p.click(eng::Gui::of(address)->transform_of(address).apply(address->size() / 2.0f));
+             p.click(tvtest::centre_of(address));
              p.type("10.0.0.5");
              ASSERT_TRUE(click_button(p, m, "Rejoindre cette adresse"));
              s.join_result.emit(false, "Connexion impossible.");

@@ -11,25 +11,15 @@
 #include "engine/ui/line_edit.h"
 #include "game/ui/main_menu.h"
 #include "game/ui/mc_chat.h"
-#include "tests/game/ui/hud_fixture.h"
 #include "tests/game/ui/menu_world.h"
+#include "tests/game/ui/player_screen.h"
 #include "tests/support/headless_app.h"
-#include "tests/support/player_events.h"
 
 namespace {
 
 using eng::Vec2;
-
-eng::LineEdit* field_with(eng::Node* root, const std::string& placeholder) {
-    eng::LineEdit* found = nullptr;
-    root->walk([&](eng::Node* n) {
-        auto* f = dynamic_cast<eng::LineEdit*>(n);
-        if (!found && f && f->placeholder_text == placeholder && f->is_visible_in_tree()) found = f;
-    });
-    return found;
-}
-
-Vec2 on_screen(eng::Control* c, Vec2 local) { return eng::Gui::of(c)->transform_of(c).apply(local); }
+using tvtest::centre_of;
+using tvtest::on_screen;
 
 // The window point just inside the character at a column of a field's text.
 Vec2 at_column(eng::LineEdit* f, int column) {
@@ -45,8 +35,6 @@ Vec2 at_column(eng::LineEdit* f, int column) {
     return on_screen(f, {x, f->size().y / 2.0f});
 }
 
-Vec2 centre_of(eng::Control* c) { return on_screen(c, c->size() / 2.0f); }
-
 }  // namespace
 
 TEST(TextFields, TheSignInSheetTakesAccentsSelectionsAndTheClipboard) {
@@ -55,8 +43,8 @@ TEST(TextFields, TheSignInSheetTakesAccentsSelectionsAndTheClipboard) {
     ASSERT_TRUE(player.ok());
     tv::MainMenu* menu = w.open_menu();
     player.frame();
-    eng::LineEdit* email = field_with(menu, "E-mail");
-    eng::LineEdit* password = field_with(menu, "Mot de passe");
+    eng::LineEdit* email = tvtest::shown_field(menu, "E-mail");
+    eng::LineEdit* password = tvtest::shown_field(menu, "Mot de passe");
     ASSERT_TRUE(email && password) << "the sign-in sheet is open at start";
     eng::clipboard::set_text("");
 
@@ -102,12 +90,10 @@ TEST(TextFields, TheSignInSheetTakesAccentsSelectionsAndTheClipboard) {
 }
 
 TEST(TextFields, TheChatLineTakesAccentsAndTypedLettersStayOutOfPlay) {
-    tvtest::HudScene scene;
-    eng::Gui::for_tree(scene.tree).set_size({1280, 720});
-    tvtest::PlayerEvents player(scene.tree);
+    tvtest::HudPlayer s;
+    tvtest::PlayerEvents& player = s.player;
     ASSERT_TRUE(player.ok());
-    player.frame();
-    tv::McChat* chat = scene.hud().mc_chat.get();
+    tv::McChat* chat = s.scene.hud().mc_chat.get();
     ASSERT_TRUE(chat);
     player.key(SDL_SCANCODE_T);
     ASSERT_TRUE(chat->open);
@@ -116,7 +102,7 @@ TEST(TextFields, TheChatLineTakesAccentsAndTypedLettersStayOutOfPlay) {
     // Letters that are also game keys (C: codex, I: inventory, J: quests) only type.
     player.type("ça c'est à l'œil : ji");
     EXPECT_EQ(line->text(), "ça c'est à l'œil : ji");
-    EXPECT_FALSE(scene.hud().panel_open());
+    EXPECT_FALSE(s.scene.hud().panel_open());
     player.key(SDL_SCANCODE_LEFT, KMOD_LSHIFT);
     player.key(SDL_SCANCODE_LEFT, KMOD_LSHIFT);
     player.key(SDL_SCANCODE_C, KMOD_LCTRL);
@@ -124,7 +110,7 @@ TEST(TextFields, TheChatLineTakesAccentsAndTypedLettersStayOutOfPlay) {
     player.key(SDL_SCANCODE_HOME);
     player.key(SDL_SCANCODE_V, KMOD_LCTRL);
     EXPECT_EQ(line->text(), "jiça c'est à l'œil : ji");
-    EXPECT_FALSE(scene.hud().panel_open());
+    EXPECT_FALSE(s.scene.hud().panel_open());
 }
 
 TEST(TextFields, TypedAccentsAndTheSelectionAreDrawn) {
@@ -134,7 +120,7 @@ TEST(TextFields, TypedAccentsAndTheSelectionAreDrawn) {
     tvtest::PlayerEvents player(w.tree, std::move(app));
     tv::MainMenu* menu = w.open_menu();
     player.frame();
-    eng::LineEdit* email = field_with(menu, "E-mail");
+    eng::LineEdit* email = tvtest::shown_field(menu, "E-mail");
     ASSERT_TRUE(email);
     player.click(centre_of(email));
     player.type("éèàçœ ÉÈÀÇŒ");

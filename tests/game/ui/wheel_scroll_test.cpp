@@ -6,16 +6,13 @@
 #include "engine/ui/scroll_container.h"
 #include "game/ui/main_menu.h"
 #include "game/ui/mc_chat.h"
-#include "tests/game/ui/hud_fixture.h"
 #include "tests/game/ui/menu_world.h"
-#include "tests/support/player_events.h"
+#include "tests/game/ui/player_screen.h"
 
 namespace {
 
 using eng::Vec2;
-
-// A point of a control (in its own units) as a pixel of the window.
-Vec2 on_screen(eng::Control* c, Vec2 local) { return eng::Gui::of(c)->transform_of(c).apply(local); }
+using tvtest::on_screen;
 
 // The largest visible scroll area under `root` whose content overflows.
 eng::ScrollContainer* overflowing_scroll(eng::Node* root) {
@@ -26,15 +23,6 @@ eng::ScrollContainer* overflowing_scroll(eng::Node* root) {
         if (!best || s->size().y * s->size().x > best->size().y * best->size().x) best = s;
     });
     return best;
-}
-
-eng::Button* button_with(eng::Node* root, const std::string& text) {
-    eng::Button* found = nullptr;
-    root->walk([&](eng::Node* n) {
-        auto* b = dynamic_cast<eng::Button*>(n);
-        if (!found && b && b->text() == text && b->is_visible_in_tree()) found = b;
-    });
-    return found;
 }
 
 // The HUD panels with long lists, opened by their keys.
@@ -61,16 +49,12 @@ const MenuScreen MENU_SCREENS[] = {
 };
 
 // A planet scene with its HUD, a player's hands on it, and the panel's list once open.
-struct HudPanelScene {
+struct HudPanelScene : tvtest::HudPlayer {
     explicit HudPanelScene(const Panel& panel) {
-        eng::Gui::for_tree(scene.tree).set_size({1280, 720});
-        player.frame();
         player.key(panel.key);
         player.frame();
         scroll = overflowing_scroll(&scene.hud());
     }
-    tvtest::HudScene scene;
-    tvtest::PlayerEvents player{scene.tree};
     eng::ScrollContainer* scroll = nullptr;
 };
 
@@ -79,7 +63,7 @@ struct MenuScreenScene {
         w.sign_in();
         tv::MainMenu* menu = w.open_menu(screen.window);
         player.frame();
-        if (eng::Button* card = button_with(menu, screen.card)) player.click(on_screen(card, card->size() / 2.0f));
+        if (eng::Button* card = tvtest::shown_button(menu, screen.card)) player.click(on_screen(card, card->size() / 2.0f));
         player.frame();
         // The card's screen or sheet lies over the menu's own scroll area, as its last child.
         scroll = overflowing_scroll(menu->child(menu->child_count() - 1));
@@ -146,12 +130,10 @@ TEST(WheelScroll, ScrollBarsAreDragged) {
 }
 
 TEST(WheelScroll, TheOpenChatScrollsBackThroughItsLines) {
-    tvtest::HudScene scene;
-    eng::Gui::for_tree(scene.tree).set_size({1280, 720});
-    tvtest::PlayerEvents player(scene.tree);
+    tvtest::HudPlayer s;
+    tvtest::PlayerEvents& player = s.player;
     ASSERT_TRUE(player.ok());
-    player.frame();
-    tv::McChat* chat = scene.hud().mc_chat.get();
+    tv::McChat* chat = s.scene.hud().mc_chat.get();
     ASSERT_TRUE(chat);
     for (int i = 1; i <= 30; ++i) chat->add_line("ligne " + std::to_string(i));
     player.frame();
