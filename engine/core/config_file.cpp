@@ -1,6 +1,7 @@
 #include "engine/core/config_file.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "engine/core/fs.h"
 #include "engine/core/log.h"
@@ -35,7 +36,10 @@ ConfigFile::Section* ConfigFile::find_section(const std::string& name) {
 
 bool ConfigFile::load(const std::string& path) {
     std::string text;
-    if (!fs::read_text(path, text)) return false;
+    if (!fs::read_text(path, text, MAX_FILE_BYTES)) {
+        if (errno == EFBIG) log_warning("ConfigFile: too large to be a settings file: " + path);
+        return false;
+    }
     if (parse(text)) return true;
     log_warning("ConfigFile: cannot read " + path);
     return false;

@@ -4,6 +4,7 @@
 // order in which they were first set. Blank lines and lines starting with ";" or "#" are ignored;
 // keys before the first section belong to the section "". Names are the program's own: a key holds
 // no "=" and a section name no "]", and neither holds a line break.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +16,8 @@ namespace eng {
 
 class ConfigFile {
 public:
+    // Settings files are small: a longer file is not read and counts as malformed.
+    static constexpr int64_t MAX_FILE_BYTES = 256 * 1024;
     // Both replace the whole content only when the text is well formed; a malformed file is
     // reported in the log and leaves the content as it was.
     bool load(const std::string& path);

@@ -125,12 +125,17 @@ void set_overlay_dir(const std::string& dir) {
     overlay_dir = dir;
 }
 
-bool read_text(const std::string& path, std::string& out) {
+bool read_text(const std::string& path, std::string& out, int64_t max_bytes) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         ::close(fd);
+        return false;
+    }
+    if (max_bytes >= 0 && st.st_size > max_bytes) {
+        ::close(fd);
+        errno = EFBIG;
         return false;
     }
     std::string data;
@@ -142,6 +147,12 @@ bool read_text(const std::string& path, std::string& out) {
         if (n < 0) ok = false;
         if (n <= 0) break;
         data.append(buf, size_t(n));
+        // A file that grows while it is read (or a device) stops at the limit too.
+        if (max_bytes >= 0 && int64_t(data.size()) > max_bytes) {
+            errno = EFBIG;
+            ok = false;
+            break;
+        }
     }
     ::close(fd);
     if (ok) out = std::move(data);

@@ -23,7 +23,8 @@ std::string res_path(std::string_view rel);
 // The folder of an unpacked content patch; "" turns the overlay off.
 void set_overlay_dir(const std::string& dir);
 
-bool read_text(const std::string& path, std::string& out);
+// Reads the whole file; with max_bytes >= 0, a file longer than that is not read (false, errno EFBIG).
+bool read_text(const std::string& path, std::string& out, int64_t max_bytes = -1);
 // Replaces the file's content in place (not atomic; see write_atomic).
 bool write_text(const std::string& path, std::string_view data);
 // Who may read a file written by write_atomic: the mode of the file it replaces (0644 for a new

@@ -127,6 +127,19 @@ void GameManager::set_force_touch(bool on) {
 
 void GameManager::toast(const std::string& text, const std::string& kind) { notify.emit(text, kind); }
 
+void GameManager::toast_held(const std::string& text, const std::string& kind) {
+    if (notify.connection_count() > 0)
+        toast(text, kind);
+    else
+        _held_toasts.emplace_back(text, kind);
+}
+
+void GameManager::release_held_toasts() {
+    auto held = std::move(_held_toasts);
+    _held_toasts.clear();
+    for (const auto& [text, kind] : held) toast(text, kind);
+}
+
 bool GameManager::is_typing() const { return tree() && eng::ui::focus_is_text_field(*tree()); }
 
 // --- the universe client, above this service ---

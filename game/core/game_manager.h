@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/node.h"
@@ -38,6 +39,11 @@ public:
     static bool started_with(const std::string& arg);
 
     void toast(const std::string& text, const std::string& kind = "info");
+    // A toast that may come before any screen shows toasts (a file read at start-up): shown at
+    // once while something listens to notify, else held until release_held_toasts (the HUD, when
+    // it starts listening).
+    void toast_held(const std::string& text, const std::string& kind = "info");
+    void release_held_toasts();
     bool is_typing() const;
 
     bool has_building(const std::string& type) const;
@@ -89,6 +95,7 @@ private:
     bool _has_manifest() const;
 
     eng::Variant _solo_buildings = eng::Variant::array();
+    std::vector<std::pair<std::string, std::string>> _held_toasts;  // text, kind
 };
 
 }  // namespace tv

@@ -7,10 +7,12 @@
 #include <cstring>
 #include <ctime>
 
+#include "engine/core/format.h"
 #include "engine/core/fs.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_tree.h"
 #include "game/core/game_manager.h"
+#include "game/core/user_files.h"
 #include "game/story/story_director.h"
 
 namespace tv {
@@ -42,6 +44,38 @@ std::string write_synced(const std::string& path, const std::string& text) {
     if (code == 0) return "";
     eng::fs::remove_file(path);
     return errno_text(code);
+}
+
+// What a save holds: its version, and each section (when present) a dictionary whose keys (when
+// present) hold what their owners write. Anything else was not written by the game.
+bool holds_save_shape(const eng::Variant& save) {
+    if (!holds_shape(save, {{"version", Holds::Number, true}})) return false;
+    struct Section {
+        const char* name;
+        std::initializer_list<KeyShape> keys;
+    };
+    const Section sections[] = {
+        {"game", {{"player", Holds::Dict}, {"buildings", Holds::List}, {"depleted", Holds::Dict}}},
+        {"discovery",
+         {{"discoveries", Holds::Dict}, {"progress", Holds::Dict}, {"history", Holds::List}, {"unlocked", Holds::Dict}}},
+        {"inventory", {{"items", Holds::Dict}, {"storages", Holds::Dict}}},
+        {"quests",
+         {{"progress", Holds::Dict}, {"done", Holds::Dict}, {"daily_day", Holds::Text}, {"daily_ids", Holds::List}}},
+        {"story", {{"chapter", Holds::Text}}},
+    };
+    for (const Section& s : sections) {
+        auto it = save.find(s.name);
+        if (it != save.end() && !holds_shape(*it, s.keys)) return false;
+    }
+    return true;
+}
+
+// Reads a save file whole: Good when it holds a save's shape (`text` is then its exact text).
+UserFileRead read_save_file(const std::string& path, std::string& text, eng::Variant& save) {
+    UserFileRead read = read_user_text(path, SaveManager::MAX_FILE_BYTES, text);
+    if (read != UserFileRead::Good) return read;
+    save = eng::parse_json(text);
+    return holds_save_shape(save) ? UserFileRead::Good : UserFileRead::Damaged;
 }
 
 }  // namespace
@@ -160,17 +194,23 @@ bool SaveManager::save_game() {
         wrote_tmp = why.empty();
         return why;
     });
-    // The backup is replaced whole by a rename, never rewritten in place.
+    // The backup is replaced whole by a rename, never rewritten in place, and only by a previous
+    // file that is a save: a damaged one is kept aside and the backup stays the last good save.
+    bool previous_is_save = false;
     if (has_previous) {
         step(SaveStep::WriteBackupTemp, [&] {
-            std::string previous;
-            if (!eng::fs::read_text(path, previous)) return errno_text(errno);
-            std::string why = write_synced(bak_tmp, previous);
+            std::string text;
+            eng::Variant previous;
+            if (read_save_file(path, text, previous) != UserFileRead::Good)
+                return keep_damaged(path, "").empty() ? "copie de la sauvegarde endommagée impossible" : std::string();
+            previous_is_save = true;
+            std::string why = write_synced(bak_tmp, text);
             wrote_bak_tmp = why.empty();
             return why;
         });
-        step(SaveStep::RenameBackup,
-             [&] { return eng::fs::rename_durably(bak_tmp, bak) ? std::string() : errno_text(errno); });
+        if (previous_is_save)
+            step(SaveStep::RenameBackup,
+                 [&] { return eng::fs::rename_durably(bak_tmp, bak) ? std::string() : errno_text(errno); });
     }
     step(SaveStep::RenameSave, [&] { return eng::fs::rename_durably(tmp, path) ? std::string() : errno_text(errno); });
     step(SaveStep::Done, [] { return std::string(); });
@@ -186,6 +226,13 @@ bool SaveManager::save_game() {
     return true;
 }
 
+bool SaveManager::save_by_player() {
+    _failing = false;  // told this time too, whatever the saves before it gave
+    if (!save_game()) return false;
+    if (auto* gm = GameManager::get()) gm->toast(SAVED_TOAST, "success");
+    return true;
+}
+
 void SaveManager::_report_failure(const std::string& reason) {
     eng::log_warning("Sauvegarde impossible : " + reason);
     if (_failing) return;
@@ -197,15 +244,26 @@ void SaveManager::_report_failure(const std::string& reason) {
 
 bool SaveManager::load_game() {
     const std::string path = eng::fs::user_path(save_path);
+    std::string first_damaged;  // the first file that was not loaded
     for (const std::string& candidate : {path, path + ".bak"}) {
-        if (!eng::fs::exists(candidate)) continue;
         std::string text;
-        if (!eng::fs::read_text(candidate, text)) continue;
-        eng::Variant save = eng::parse_json(text);
-        if (!save.is_object()) continue;
+        eng::Variant save;
+        UserFileRead read = read_save_file(candidate, text, save);
+        if (read == UserFileRead::Missing) continue;
+        if (read == UserFileRead::Damaged) {
+            keep_damaged(candidate, "");
+            if (first_damaged.empty()) first_damaged = candidate;
+            continue;
+        }
+        if (!first_damaged.empty()) _tell_damaged(RESTORED_TOAST, first_damaged);
         return _apply_save(save);
     }
+    if (!first_damaged.empty()) _tell_damaged(LOST_TOAST, first_damaged);
     return false;
+}
+
+void SaveManager::_tell_damaged(const std::string& toast, const std::string& damaged) {
+    if (auto* gm = GameManager::get()) gm->toast_held(eng::format(toast, damaged_copy_name(damaged)), "warning");
 }
 
 bool SaveManager::_apply_save(const eng::Variant& save) {

@@ -5,6 +5,7 @@
 // previous file as "<save>.bak", itself written through "<save>.bak.tmp": whenever the process
 // stops, a readable save and a readable backup are on disk. A failed save is told to the player
 // once, not again on each retry until a save succeeds.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,6 +57,8 @@ public:
     // --- saving and loading ---
     void request_save();
     bool save_game();
+    // The player's own save ("Sauver"): its outcome is told every time, success or failure.
+    bool save_by_player();
     bool load_game();
     bool has_save() const;
 
@@ -82,6 +85,14 @@ public:
     // The file steps of a save, in order; Done follows the last one.
     enum class SaveStep { WriteTemp, WriteBackupTemp, RenameBackup, RenameSave, Done };
     static inline const std::string FAILED_TOAST = "Sauvegarde impossible : la partie n'a pas pu être enregistrée.";
+    static inline const std::string SAVED_TOAST = "Progression sauvegardée.";
+    // A damaged save and what was loaded instead; %s is the copy kept of the damaged file.
+    static inline const std::string RESTORED_TOAST =
+        "Sauvegarde endommagée : la sauvegarde précédente a été restaurée (copie gardée : %s).";
+    static inline const std::string LOST_TOAST =
+        "Sauvegarde endommagée, sans copie lisible : une nouvelle partie commence (copie gardée : %s).";
+    // A longer save file is not read: it counts as damaged.
+    static constexpr int64_t MAX_FILE_BYTES = 32 * 1024 * 1024;
 
 protected:
     // Called before each step; false fails the save there. Tests make each step fail in turn.
@@ -102,6 +113,7 @@ private:
     bool _apply_save(const eng::Variant& save);
 
     void _report_failure(const std::string& reason);
+    void _tell_damaged(const std::string& toast, const std::string& kept);
 
     std::string _normal_path;
     double _timer = 0.0;

@@ -5,6 +5,7 @@
 #include "engine/core/fs.h"
 #include "engine/core/log.h"
 #include "game/core/game_manager.h"
+#include "game/core/user_files.h"
 
 namespace tv {
 
@@ -28,12 +29,13 @@ const std::string& ContentSync::_path() {
 }
 
 eng::Variant ContentSync::read_cache() {
-    std::string text;
-    if (!eng::fs::read_text(eng::fs::user_path(_path()), text)) return eng::Variant::object();
-    eng::Variant cache = eng::parse_json(text);
-    if (!cache.is_object() || !cache.contains("items") || !cache["items"].is_array() || !cache.contains("recipes") ||
-        !cache["recipes"].is_array())
-        return eng::Variant::object();
+    const std::string path = eng::fs::user_path(_path());
+    eng::Variant cache;
+    UserFileRead read = read_user_json(path, MAX_CACHE_BYTES, cache, [](const eng::Variant& v) {
+        return holds_shape(v, {{"items", Holds::List}, {"recipes", Holds::List}});
+    });
+    if (read == UserFileRead::Damaged) keep_damaged(path, "");
+    if (read != UserFileRead::Good || !cache.contains("items") || !cache.contains("recipes")) return eng::Variant::object();
     return cache;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // ContentSync: the cache of the service's item and recipe catalogues ("content_cache.json"):
 // {"versions": {"items": code -> version, "recipes": code -> version}, "items": [...], "recipes": [...]}.
+#include <cstdint>
 #include <string>
 
 #include "engine/core/variant.h"
@@ -13,6 +14,7 @@ public:
 
     static inline const std::string REAL_PATH = "content_cache.json";
     static inline const std::string TEST_PATH = "content_cache_test.json";
+    static constexpr int64_t MAX_CACHE_BYTES = 16 * 1024 * 1024;  // a longer file counts as damaged
     // The cache file's name in the user data directory; decided on first use from the user options
     // (the test name under --tv-test), and assignable.
     static std::string cache_path;

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
+#include "game/core/user_files.h"
 #include "game/inventory/inventory_manager.h"
 #include "game/networking/content_sync.h"
 #include "game/networking/network_manager.h"
@@ -139,13 +140,11 @@ void NetworkManager::_content_done() {
 }
 
 void NetworkManager::_load_codex_cache() {
-    std::string text;
-    if (!eng::fs::read_text(eng::fs::user_path(cache_path), text)) return;
-    eng::Variant cache = eng::parse_json(text);
-    if (!cache.is_object()) {
-        eng::log_warning("Cache du codex illisible, ignoré : " + cache_path);
-        return;
-    }
+    const std::string path = eng::fs::user_path(cache_path);
+    eng::Variant cache;
+    UserFileRead read = read_user_json(path, MAX_CACHE_BYTES, cache, [](const eng::Variant& v) { return v.is_object(); });
+    if (read == UserFileRead::Damaged) keep_damaged(path, "");
+    if (read != UserFileRead::Good) return;
     manifest = eng::get_dict(cache, "manifest");
     codex_cache = eng::get_dict(cache, "entries");
     categories = eng::get_list(cache, "categories");

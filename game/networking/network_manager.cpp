@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/text.h"
 #include "game/core/game_manager.h"
+#include "game/core/user_files.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/networking/content_sync.h"
 #include "game/core/upward_hooks.h"
@@ -129,16 +130,7 @@ void NetworkManager::enter_tree() {
 
     bool test = GameManager::started_with("--tv-test");
     if (test) _apply_test_paths();
-    if (!test && !GameManager::started_with("--tv-fresh")) {
-        eng::ConfigFile settings;
-        std::string path = eng::fs::user_path(settings_path);
-        if (eng::fs::exists(path) && settings.load(path)) {
-            eng::Variant url = settings.get_value("network", "base_url", base_url);
-            if (url.is_string()) base_url = url.get<std::string>();
-            eng::Variant email = settings.get_value("network", EMAIL_SETTING, "");
-            if (email.is_string()) login_email = email.get<std::string>();
-        }
-    }
+    if (!test && !GameManager::started_with("--tv-fresh")) _load_settings();
     _load_codex_cache();
     _load_session();
     _load_queue();
@@ -351,8 +343,9 @@ void NetworkManager::_save_setting(const std::string& key, const std::string& va
     if (test || GameManager::started_with("--tv-fresh")) return;
     eng::ConfigFile settings;
     std::string path = eng::fs::user_path(settings_path);
-    if (eng::fs::exists(path) && !settings.load(path)) {
-        // Its other content could not be read: rewriting it would lose that.
+    // A file that does not load is kept aside before the new one replaces it; without a kept
+    // copy it is left as it is.
+    if (eng::fs::exists(path) && !settings.load(path) && keep_damaged(path, "").empty()) {
         eng::log_warning("Paramètres illisibles, " + key + " non enregistré : " + settings_path);
         return;
     }
@@ -422,17 +415,33 @@ void NetworkManager::_forget_unused_tokens() {
     _vault.forget_except(in_use);
 }
 
-void NetworkManager::_load_queue() {
-    std::string text;
-    if (!eng::fs::read_text(eng::fs::user_path(queue_path), text)) return;
-    eng::Variant stored = eng::parse_json(text);
-    if (!stored.is_array()) {
-        eng::log_warning("File de requêtes illisible, ignorée : " + queue_path);
+void NetworkManager::_load_settings() {
+    const std::string path = eng::fs::user_path(settings_path);
+    if (!eng::fs::exists(path)) return;
+    eng::ConfigFile settings;
+    eng::Variant url = settings.load(path) ? settings.get_value("network", "base_url", base_url) : eng::Variant();
+    if (!url.is_string()) {
+        keep_damaged(path, SETTINGS_DAMAGED_TOAST);
         return;
     }
+    base_url = url.get<std::string>();
+    eng::Variant email = settings.get_value("network", EMAIL_SETTING, "");
+    if (email.is_string()) login_email = email.get<std::string>();
+}
+
+void NetworkManager::_load_queue() {
+    const std::string path = eng::fs::user_path(queue_path);
+    eng::Variant stored;
+    UserFileRead read = read_user_json(path, MAX_QUEUE_BYTES, stored, [](const eng::Variant& v) { return v.is_array(); });
+    if (read == UserFileRead::Missing) return;
+    if (read == UserFileRead::Damaged) {
+        keep_damaged(path, QUEUE_DAMAGED_TOAST);
+        return;
+    }
+    bool skipped = false;
     for (const eng::Variant& e : stored) {
         if (!valid_stored_request(e)) {
-            eng::log_warning("Requête stockée illisible, ignorée : " + queue_path);
+            skipped = true;
             continue;
         }
         eng::Variant item = {{"method", e["method"]},
@@ -443,6 +452,7 @@ void NetworkManager::_load_queue() {
                              {"persist", eng::get_bool(e, "persist", true)}};
         _queue.push_back({std::move(item), _next_serial++});
     }
+    if (skipped) keep_damaged(path, QUEUE_PART_DAMAGED_TOAST);
 }
 
 void NetworkManager::_write_session() {
@@ -462,7 +472,12 @@ void NetworkManager::_write_session() {
 void NetworkManager::_load_session() {
     std::string path = eng::fs::user_path(session_path);
     eng::ConfigFile cfg;
-    if (!eng::fs::exists(path) || !cfg.load(path)) return;
+    if (!eng::fs::exists(path)) return;
+    // The sign-in is lost either way; the copy keeps what the file held.
+    if (!cfg.load(path)) {
+        keep_damaged(path, "");
+        return;
+    }
     eng::Variant sealed = {{"token", cfg.get_value("session", "token", "")},
                            {"token_ref", cfg.get_value("session", "token_ref", "")}};
     token = _vault.open(sealed, "token");

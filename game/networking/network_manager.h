@@ -33,6 +33,16 @@ public:
     static inline const std::string TEST_SESSION_FILE = "session_test.cfg";
     static inline const std::string QUEUE_FILE = "net_queue.json";
     static inline const std::string TEST_QUEUE_FILE = "net_queue_test.json";
+    // Longer files are not read: they count as damaged.
+    static constexpr int64_t MAX_QUEUE_BYTES = 8 * 1024 * 1024;
+    static constexpr int64_t MAX_CACHE_BYTES = 64 * 1024 * 1024;
+    // A damaged file, copied aside (%s: the copy), and what the client does instead.
+    static inline const std::string QUEUE_DAMAGED_TOAST =
+        "Envois en attente endommagés : ils n'ont pas pu être repris (copie gardée : %s).";
+    static inline const std::string QUEUE_PART_DAMAGED_TOAST =
+        "Envois en attente en partie endommagés : les envois lisibles sont repris (copie gardée : %s).";
+    static inline const std::string SETTINGS_DAMAGED_TOAST =
+        "Paramètres endommagés : l'adresse du service par défaut est reprise (copie gardée : %s).";
     static constexpr double RATE_LIMIT_PAUSE = 30.0;
     static constexpr int BATCH_SIZE = 50;
     // Chat lines are never merged: two lines typed quickly must both arrive.
@@ -151,6 +161,7 @@ private:
     void _connection_lost(const std::string& reason);
     void _write_queue();
     void _load_queue();
+    void _load_settings();
     void _forget_unused_tokens();
     void _write_session();
     void _load_session();

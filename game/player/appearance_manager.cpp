@@ -8,6 +8,7 @@
 #include "game/core/game_manager.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/networking/network_manager.h"
+#include "game/core/user_files.h"
 #include "game/player/json_store.h"
 
 namespace tv {
@@ -259,8 +260,14 @@ bool AppearanceManager::_save() {
 }
 
 void AppearanceManager::_load() {
+    static const StoreFile file{
+        [](const eng::Variant& v) {
+            return holds_shape(v, {{"look", Holds::Dict, true}, {"companion", Holds::Text}, {"ship", Holds::Number},
+                                   {"dirty", Holds::Flag}});
+        },
+        DAMAGED_TOAST};
     eng::Variant data;
-    if (read_store(store_path, data) != StoreRead::Good) return;
+    if (read_store(store_path, file, data) != StoreRead::Good) return;
     look = sanitize(data.contains("look") ? data["look"] : eng::Variant());
     companion = eng::get_string(data, "companion");
     ship = int(std::clamp<int64_t>(eng::get_int(data, "ship", DEFAULT_SHIP), 1, SHIP_COUNT));

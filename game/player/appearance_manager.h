@@ -24,6 +24,8 @@ public:
     static constexpr int DEFAULT_SHIP = 16;
     static inline const std::string FILE_NAME = "appearance.json";
     static inline const std::string TEST_FILE_NAME = "appearance_test.json";
+    static inline const std::string DAMAGED_TOAST =
+        "Apparence endommagée : l'apparence par défaut est reprise (copie gardée : %s).";
 
     // One option of a slot: its unlock rule (null: free; {"discoveries": n}; {"rarity": key}) and,
     // for shapes, its label (colour options are HTML colour texts without a label).

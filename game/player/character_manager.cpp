@@ -12,6 +12,7 @@
 #include "game/core/upward_hooks.h"
 #include "game/networking/multiplayer_manager.h"
 #include "game/networking/network_manager.h"
+#include "game/core/user_files.h"
 #include "game/player/json_store.h"
 #include "game/core/player_state.h"
 #include "game/universe/universe_manager.h"
@@ -403,8 +404,13 @@ bool CharacterManager::_save() {
 }
 
 void CharacterManager::_load() {
+    static const StoreFile file{
+        [](const eng::Variant& v) {
+            return holds_shape(v, {{"characters", Holds::List, true}, {"active", Holds::Number}, {"claims", Holds::Dict}});
+        },
+        DAMAGED_TOAST};
     eng::Variant data;
-    if (read_store(path, data) != StoreRead::Good) return;
+    if (read_store(path, file, data) != StoreRead::Good) return;
     characters = eng::Variant::array();
     for (const auto& c : eng::get_list(data, "characters"))
         if (is_character(c)) characters.push_back(c);

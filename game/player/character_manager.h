@@ -33,6 +33,8 @@ public:
     static inline const eng::Vec3 HOME_OFFSET{3.5f, 0.3f, 0.0f};
     static inline const std::string FILE_NAME = "characters.json";
     static inline const std::string TEST_FILE_NAME = "test_characters.json";
+    static inline const std::string DAMAGED_TOAST =
+        "Personnages endommagés : aucun personnage n'a pu être repris (copie gardée : %s).";
     static constexpr double MANIFEST_POLL = 0.2;
     static constexpr int MANIFEST_POLLS = 30;
 

@@ -1,22 +1,19 @@
 #include "game/player/json_store.h"
 
 #include "engine/core/fs.h"
-#include "engine/core/log.h"
+#include "game/core/user_files.h"
 
 namespace tv {
 
-StoreRead read_store(const std::string& name, eng::Variant& out) {
+StoreRead read_store(const std::string& name, const StoreFile& file, eng::Variant& out) {
     const std::string path = eng::fs::user_path(name);
-    std::string text;
-    if (!eng::fs::exists(path)) return StoreRead::Missing;
-    if (eng::fs::read_text(path, text)) {
-        out = eng::parse_json(text);
-        if (out.is_object()) return StoreRead::Good;
+    switch (read_user_json(path, StoreFile::MAX_BYTES, out, file.holds_shape)) {
+        case UserFileRead::Missing: return StoreRead::Missing;
+        case UserFileRead::Good: return StoreRead::Good;
+        case UserFileRead::Damaged: break;
     }
     out = eng::Variant::object();
-    const std::string kept = path + ".damaged";
-    bool copied = eng::fs::copy_file(path, kept);
-    eng::log_warning(name + " est illisible : ignoré" + (copied ? ", copie gardée dans " + kept : ""));
+    keep_damaged(path, file.told);
     return StoreRead::Damaged;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/format.h"
 #include "engine/core/fs.h"
 #include "engine/core/log.h"
+#include "game/core/user_files.h"
 
 namespace tv {
 
@@ -50,11 +51,13 @@ std::optional<int64_t> current_planet_of(const eng::Variant& data) {
 
 CacheRead read_cache_file(const std::string& rel_path, const std::string& label, eng::Variant& out) {
     std::string file = eng::fs::user_path(rel_path);
-    std::string text;
-    if (!eng::fs::exists(file) || !eng::fs::read_text(file, text)) return CacheRead::Missing;
-    out = eng::parse_json(text);
-    if (out.is_object()) return CacheRead::Loaded;
+    switch (read_user_json(file, MAX_CACHE_FILE_BYTES, out, [](const eng::Variant& v) { return v.is_object(); })) {
+        case UserFileRead::Missing: return CacheRead::Missing;
+        case UserFileRead::Good: return CacheRead::Loaded;
+        case UserFileRead::Damaged: break;
+    }
     eng::log_warning(eng::format("%s illisible, reconstruit : %s", label, file));
+    keep_damaged(file, "");
     return CacheRead::Damaged;
 }
 

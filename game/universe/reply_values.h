@@ -28,8 +28,10 @@ std::optional<double> finite_member(const eng::Variant& d, std::string_view key)
 // nothing, with a warning, for a value that is no planet id.
 std::optional<int64_t> current_planet_of(const eng::Variant& data);
 
-// Reads a cache file of the user data directory into out. A file that does not parse as a JSON
-// object is reported as `label` damaged; its owner then rebuilds it.
+// Reads a cache file of the user data directory into out. A file longer than MAX_CACHE_FILE_BYTES
+// or that does not parse as a JSON object is reported as `label` damaged and kept aside as
+// "<file>.damaged"; its owner then rebuilds it.
+constexpr int64_t MAX_CACHE_FILE_BYTES = 32 * 1024 * 1024;
 enum class CacheRead { Missing, Damaged, Loaded };
 CacheRead read_cache_file(const std::string& rel_path, const std::string& label, eng::Variant& out);
 

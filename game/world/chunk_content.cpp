@@ -12,6 +12,7 @@
 #include "game/core/game_manager.h"
 #include "game/networking/network_manager.h"
 #include "game/universe/universe_manager.h"
+#include "game/core/user_files.h"
 
 namespace tv {
 
@@ -233,13 +234,14 @@ bool ChunkContent::_save() {
 }
 
 bool ChunkContent::_load() {
-    std::string text;
-    if (!eng::fs::read_text(eng::fs::user_path(cache_path), text)) return false;
-    eng::Variant v = eng::parse_json(text);
-    if (!v.is_object()) {
+    const std::string path = eng::fs::user_path(cache_path);
+    eng::Variant v;
+    UserFileRead read = read_user_json(path, MAX_CACHE_FILE_BYTES, v, [](const eng::Variant& v) { return v.is_object(); });
+    if (read == UserFileRead::Damaged) {
         eng::log_warning("Cache des tronçons illisible : " + cache_path);
-        return false;
+        keep_damaged(path, "");
     }
+    if (read != UserFileRead::Good) return false;
     eng::Variant planets = v.value("planets", eng::Variant());
     eng::Variant versions = v.value("content_versions", eng::Variant());
     _cache = planets.is_object() ? planets : eng::Variant::object();

@@ -22,6 +22,7 @@ public:
     static constexpr double TIMEOUT = 6.0;
     static constexpr int MAX_PENDING = 3;
     static constexpr double SAVE_DELAY = 15.0;
+    static constexpr int64_t MAX_CACHE_FILE_BYTES = 64 * 1024 * 1024;  // a longer cache counts as damaged
 
     ChunkContent() : eng::Node("ChunkContent") {}
 

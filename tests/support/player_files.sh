@@ -16,6 +16,9 @@ new_user_dir() {
   for f in $PLAYER_FILES; do
     case "$f" in
       *.cfg) printf '[joueur]\nfichier="%s"\n' "$f" >"$dir/$f" ;;
+      # Those two in the shape the game reads, so that no damage is reported (nor shown in pictures).
+      net_queue.json) printf '[]\n' >"$dir/$f" ;;
+      characters.json) printf '{"characters": [], "fichier du joueur": "%s"}\n' "$f" >"$dir/$f" ;;
       *) printf '{"fichier du joueur": "%s"}\n' "$f" >"$dir/$f" ;;
     esac
   done

@@ -303,6 +303,7 @@ void Hud::_build_tracker() {
 void Hud::_connect_signals() {
     if (auto* gm = GameManager::get()) {
         gm->notify.connect(this, [this](std::string text, std::string kind) { _toast(text, kind); });
+        gm->release_held_toasts();
         gm->buildings_changed.connect(this, [this] { _refresh(); });
     }
     if (auto* qm = QuestManager::get()) qm->quests_changed.connect(this, [this] { _refresh(); });
@@ -541,9 +542,7 @@ void Hud::_open_inv(const std::string& tab) {
 }
 
 void Hud::_manual_save() {
-    auto* sm = SaveManager::get();
-    if (sm && sm->save_game())
-        if (auto* gm = GameManager::get()) gm->toast("Progression sauvegardée.", "success");
+    if (auto* sm = SaveManager::get()) sm->save_by_player();
 }
 
 }  // namespace tv

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -107,6 +108,28 @@ TEST(Fs, WholeFileReadWriteAndQueries) {
     EXPECT_FALSE(fs::is_dir(path));
     EXPECT_TRUE(fs::is_dir(dir));
     EXPECT_FALSE(fs::write_text(dir + "/no/such/folder/x", "x"));
+}
+
+TEST(Fs, ReadingStopsAtTheSizeLimit) {
+    const std::string path = tvtest::make_temp_dir("limit") + "/a.txt";
+    ASSERT_TRUE(fs::write_text(path, "0123456789"));
+    struct Case {
+        int64_t limit;
+        bool reads;
+    };
+    const Case cases[] = {{-1, true}, {10, true}, {11, true}, {9, false}, {0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limit);
+        std::string out = "kept";
+        errno = 0;
+        EXPECT_EQ(fs::read_text(path, out, c.limit), c.reads);
+        EXPECT_EQ(out, c.reads ? "0123456789" : "kept");
+        if (!c.reads) EXPECT_EQ(errno, EFBIG);
+    }
+    // A device that never ends stops at the limit too.
+    std::string out;
+    EXPECT_FALSE(fs::read_text("/dev/zero", out, 1 << 20));
+    EXPECT_EQ(errno, EFBIG);
 }
 
 TEST(Fs, ListCopyRenameRemove) {

@@ -272,11 +272,17 @@ TEST_F(SaveManagerTest, LoadFallsBackToBackup) {
         bool loads;
         double expected;  // depleted "n" after the load; -1 when nothing loads
     };
+    const char* good_backup = R"({"version": 1, "game": {"depleted": {"n": 2}}})";
     const Case cases[] = {
-        {"main file good", R"({"game": {"depleted": {"n": 1}}})", R"({"game": {"depleted": {"n": 2}}})", true, 1},
-        {"main cut in the middle", R"({"game": {"depleted": {"n": 1)", R"({"game": {"depleted": {"n": 2}}})", true, 2},
-        {"main not an object", "[1, 2]", R"({"game": {"depleted": {"n": 2}}})", true, 2},
-        {"only the backup", nullptr, R"({"game": {"depleted": {"n": 2}}})", true, 2},
+        {"main file good", R"({"version": 1, "game": {"depleted": {"n": 1}}})", good_backup, true, 1},
+        {"main cut in the middle", R"({"version": 1, "game": {"depleted": {"n": 1)", good_backup, true, 2},
+        {"main not an object", "[1, 2]", good_backup, true, 2},
+        {"main an empty object", "{}", good_backup, true, 2},
+        {"main without its version", R"({"game": {"depleted": {"n": 1}}})", good_backup, true, 2},
+        {"main with a section of the wrong type", R"({"version": 1, "inventory": [], "game": {}})", good_backup, true, 2},
+        {"main with a key of the wrong type", R"({"version": 1, "game": {"depleted": {"n": 1}, "buildings": {}}})",
+         good_backup, true, 2},
+        {"only the backup", nullptr, good_backup, true, 2},
         {"both damaged", "{", "nul", false, -1},
         {"neither exists", nullptr, nullptr, false, -1},
     };
@@ -315,7 +321,7 @@ TEST_F(SaveManagerTest, SectionsAreHandedToTheirOwnersInOrder) {
     EXPECT_EQ(keys, (std::vector<std::string>{"version", "saved_at", "game", "discovery", "inventory", "quests"}));
 
     // A missing section arrives as an empty dictionary; after_load follows every section.
-    write("tessaroven_save.json", R"({"discovery": {"codes": ["FAU-0001"]}, "quests": 5})");
+    write("tessaroven_save.json", R"({"version": 1, "discovery": {"codes": ["FAU-0001"]}})");
     ASSERT_TRUE(save->load_game());
     EXPECT_EQ(calls, (std::vector<std::string>{"load discovery", "load inventory", "load quests", "after discovery",
                                                "after inventory", "after quests"}));

@@ -2,6 +2,12 @@
 // health bar, the prompt and reticle, toasts and the discovery banner.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "engine/core/fs.h"
+#include "engine/core/log.h"
+#include "engine/ui/button.h"
+
 #include "game/diagnostics/access_key.h"
 #include "game/creatures/creature_manager.h"
 #include "game/ui/hud/hud_widgets.h"
@@ -211,6 +217,48 @@ TEST(HudBanner, PressingItOpensTheCodexOnTheEntry) {
     EXPECT_FALSE(tv::AccessKey::_banner(s.hud())->visible());
     EXPECT_EQ(tv::AccessKey::_open(s.hud()), "codex");
     EXPECT_EQ(s.hud().codex_sel, "FLO-0001");
+}
+
+// "Sauver" tells its outcome every time, even after saves that failed before it (and were told
+// once): a folder standing at the save's temporary file makes a save fail.
+TEST(HudFrame, EverySaveByThePlayerTellsItsOutcome) {
+    HudScene s;
+    eng::set_log_sink([](eng::LogLevel, std::string_view) {});
+    eng::Button* sauver = nullptr;
+    std::function<void(eng::Node*)> find = [&](eng::Node* n) {
+        if (auto* b = dynamic_cast<eng::Button*>(n); b && b->text() == "Sauver") sauver = b;
+        for (int i = 0; i < n->child_count(); ++i) find(n->child(i));
+    };
+    find(&s.hud());
+    ASSERT_NE(sauver, nullptr);
+    const std::string blocker = eng::fs::user_path(s.sm->save_path + ".tmp");
+    struct Round {
+        const char* name;
+        bool background_save;  // a save nobody asked for runs first
+        bool fails;
+        const std::string& told;
+    };
+    const Round rounds[] = {
+        {"failing after a failed background save", true, true, tv::SaveManager::FAILED_TOAST},
+        {"failing again", false, true, tv::SaveManager::FAILED_TOAST},
+        {"saving", false, false, tv::SaveManager::SAVED_TOAST},
+        {"saving after a failed background save", true, false, tv::SaveManager::SAVED_TOAST},
+    };
+    for (const Round& r : rounds) {
+        SCOPED_TRACE(r.name);
+        if (r.fails) ASSERT_TRUE(eng::fs::make_dirs(blocker));
+        if (r.background_save) {
+            eng::fs::make_dirs(blocker);
+            s.sm->save_game();
+            if (!r.fails) eng::fs::remove_file(blocker);
+        }
+        s.toasts.clear();
+        sauver->pressed.emit();
+        ASSERT_EQ(s.toasts.size(), 1u);
+        EXPECT_EQ(s.toasts[0].text, r.told);
+        eng::fs::remove_file(blocker);
+    }
+    eng::set_log_sink(nullptr);
 }
 
 TEST(HudFrame, ManualSaveToastsOnlyWhenSaved) {
