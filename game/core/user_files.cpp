@@ -52,11 +52,11 @@ std::string damaged_copy_name(const std::string& path) {
     return path.substr(path.find_last_of('/') + 1) + ".damaged";
 }
 
-std::string keep_damaged(const std::string& path, const std::string& told) {
+std::string keep_damaged(const std::string& path, const std::string& told, const std::string& logged) {
     const std::string kept = path + ".damaged";
     const bool copied = eng::fs::copy_file(path, kept);
-    eng::log_warning(path + " est endommagé : ignoré" +
-                     (copied ? ", copie gardée dans " + kept : ", aucune copie n'a pu être gardée"));
+    eng::log_warning((logged.empty() ? path + " est endommagé : ignoré" : logged) +
+                     (copied ? " (copie gardée dans " + kept + ")" : " (aucune copie n'a pu être gardée)"));
     if (!told.empty())
         if (auto* gm = GameManager::get()) gm->toast_held(eng::format(told, damaged_copy_name(path)), "warning");
     return copied ? kept : "";

@@ -31,10 +31,10 @@ struct KeyShape {
 // holds its kind (a missing optional key is fine: its owner keeps its default).
 bool holds_shape(const eng::Variant& value, std::initializer_list<KeyShape> shape);
 
-// Copies the damaged file at `path` to "<path>.damaged" and logs it; `told` (when not empty) is
-// the toast that tells the player, its "%s" the kept copy's file name. Gives the kept copy's
-// path, "" when no copy could be made.
-std::string keep_damaged(const std::string& path, const std::string& told);
+// Copies the damaged file at `path` to "<path>.damaged" and logs it in one warning (`logged`, or
+// a line of its own when empty); `told` (when not empty) is the toast that tells the player, its
+// "%s" the kept copy's file name. Gives the kept copy's path, "" when no copy could be made.
+std::string keep_damaged(const std::string& path, const std::string& told, const std::string& logged = "");
 // The file name of the copy keep_damaged keeps of `path`.
 std::string damaged_copy_name(const std::string& path);
 

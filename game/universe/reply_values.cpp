@@ -56,8 +56,7 @@ CacheRead read_cache_file(const std::string& rel_path, const std::string& label,
         case UserFileRead::Good: return CacheRead::Loaded;
         case UserFileRead::Damaged: break;
     }
-    eng::log_warning(eng::format("%s illisible, reconstruit : %s", label, file));
-    keep_damaged(file, "");
+    keep_damaged(file, "", eng::format("%s illisible, reconstruit : %s", label, file));
     return CacheRead::Damaged;
 }
 

@@ -237,10 +237,7 @@ bool ChunkContent::_load() {
     const std::string path = eng::fs::user_path(cache_path);
     eng::Variant v;
     UserFileRead read = read_user_json(path, MAX_CACHE_FILE_BYTES, v, [](const eng::Variant& v) { return v.is_object(); });
-    if (read == UserFileRead::Damaged) {
-        eng::log_warning("Cache des tronçons illisible : " + cache_path);
-        keep_damaged(path, "");
-    }
+    if (read == UserFileRead::Damaged) keep_damaged(path, "", "Cache des tronçons illisible : " + cache_path);
     if (read != UserFileRead::Good) return false;
     eng::Variant planets = v.value("planets", eng::Variant());
     eng::Variant versions = v.value("content_versions", eng::Variant());

@@ -403,7 +403,9 @@ TEST_F(CharacterTest, FileRoundTripAndDamage) {
     const Case cases[] = {
         {"{\"characters\": [", 0, 1},
         {"[1, 2, 3]", 0, 1},
-        {R"({"characters": [{"id": -1, "name": "A"}, 5, {"name": "sans id"}], "active": "x", "claims": []})", 1, 0},
+        // Keys of the wrong kinds: not a file the game wrote.
+        {R"({"characters": [{"id": -1, "name": "A"}], "active": "x", "claims": []})", 0, 1},
+        {R"({"characters": [{"id": -1, "name": "A"}, 5, {"name": "sans id"}], "claims": {}})", 1, 0},
     };
     for (const Case& c : cases) {
         eng::fs::write_text(nettest::user_file(CharacterManager::FILE_NAME), c.text);
