@@ -1,8 +1,10 @@
 // Hostile inputs: web replies and peer messages of great depth, many keys or great size, as the
 // client parses them and as the peer decoder takes them. Refused inputs show how fast they are
-// refused; accepted ones how long they hold the frame.
+// refused; accepted ones how long they hold the frame. Last, the cost of dropping most keys of a
+// large object, as a cache pruned after a hostile reply is.
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/core/variant.h"
@@ -88,5 +90,46 @@ void BM_PeerDepth(benchmark::State& state) {
     decode(state, Variant(), &raw);
 }
 BENCHMARK(BM_PeerDepth)->Arg(wire::MAX_DEPTH)->Arg(wire::MAX_DEPTH + 2)->Arg(200000)->Unit(benchmark::kMicrosecond);
+
+// Dropping keys from a large object, the way a cache is pruned: walking it and removing all but a
+// few, removing every key from the front, and removing by key in a scattered order.
+Variant keyed_object(int64_t keys) {
+    Variant v = Variant::object();
+    for (int64_t i = 0; i < keys; ++i) v["k" + std::to_string(i)] = {{"code", i}};
+    return v;
+}
+
+void drop(benchmark::State& state, const std::function<void(Variant&, int64_t)>& remove) {
+    const Variant full = keyed_object(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Variant v = full;
+        state.ResumeTiming();
+        remove(v, state.range(0));
+        benchmark::DoNotOptimize(v);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
+void BM_DropWhileWalking(benchmark::State& state) {
+    drop(state, [](Variant& v, int64_t) {
+        for (auto it = v.begin(); it != v.end();) it = it.value()["code"].get<int64_t>() % 3000 ? v.erase(it) : std::next(it);
+    });
+}
+BENCHMARK(BM_DropWhileWalking)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond);
+
+void BM_DropFromTheFront(benchmark::State& state) {
+    drop(state, [](Variant& v, int64_t) {
+        while (!v.empty()) v.erase(v.begin());
+    });
+}
+BENCHMARK(BM_DropFromTheFront)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond);
+
+void BM_DropByKey(benchmark::State& state) {
+    drop(state, [](Variant& v, int64_t keys) {
+        for (int64_t i = 0; i < keys; ++i) v.erase("k" + std::to_string((i * 7919) % keys));
+    });
+}
+BENCHMARK(BM_DropByKey)->Arg(10000)->Arg(60000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
