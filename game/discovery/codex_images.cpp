@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "engine/core/format.h"
 #include "engine/core/fs.h"
 #include "engine/core/log.h"
 #include "game/discovery/codex_content.h"
@@ -100,30 +101,71 @@ bool CodexImages::decode(const std::string& bytes, eng::Image& out) {
 }
 
 std::shared_ptr<eng::ImageTexture> CodexImages::get_texture(const std::string& code) {
-    if (auto it = _memory.find(code); it != _memory.end()) return it->second;
+    if (auto it = _memory.find(code); it != _memory.end()) {
+        _recent.splice(_recent.begin(), _recent, it->second.use);
+        return it->second.texture;
+    }
     std::string path = cached_path(code);
     if (!path.empty()) {
         std::string bytes;
         eng::Image image;
-        if (eng::fs::read_text(path, bytes) && decode(bytes, image)) {
-            auto tex = std::make_shared<eng::ImageTexture>(std::move(image));
-            _memory[code] = tex;
-            return tex;
-        }
+        if (eng::fs::read_text(path, bytes) && decode(bytes, image)) return _keep(code, std::move(image));
         eng::log_warning("Image du Codex illisible, supprimée : " + path);
         eng::fs::remove_file(path);
     }
     std::string url = url_of(code);
-    auto failed = _failed_at.find(code);
-    bool may_retry = failed == _failed_at.end() || now() - failed->second > RETRY_AFTER;
-    if (url.rfind("http", 0) == 0 && !_is_queued(code) && may_retry) {
+    if (url.rfind("http", 0) == 0 && !_is_queued(code) && _may_download(code)) {
         _queue.push_back({code, url});
         _start_downloads();
     }
     return nullptr;
 }
 
+void CodexImages::clear_memory() {
+    _memory.clear();
+    _recent.clear();
+    _memory_bytes = 0;
+}
+
+std::shared_ptr<eng::ImageTexture> CodexImages::_keep(const std::string& code, eng::Image image) {
+    _forget(code);
+    auto texture = std::make_shared<eng::ImageTexture>(std::move(image));
+    const int64_t bytes = int64_t(texture->width()) * int64_t(texture->height()) * 4;
+    _recent.push_front(code);
+    _memory[code] = {texture, bytes, _recent.begin()};
+    _memory_bytes += bytes;
+    while (_memory_bytes > MAX_MEMORY_BYTES && _recent.size() > 1) _forget(_recent.back());
+    return texture;
+}
+
+void CodexImages::_forget(const std::string& code) {
+    auto it = _memory.find(code);
+    if (it == _memory.end()) return;
+    _memory_bytes -= it->second.bytes;
+    _recent.erase(it->second.use);
+    _memory.erase(it);
+}
+
+bool CodexImages::_may_download(const std::string& code) const {
+    auto failures = _failures.find(code);
+    if (failures == _failures.end()) return true;
+    if (failures->second >= MAX_FAILURES) return false;
+    auto at = _failed_at.find(code);
+    const double wait = RETRY_AFTER * double(1 << (failures->second - 1));
+    return at == _failed_at.end() || now() - at->second > wait;
+}
+
+void CodexImages::_failed(const std::string& code, const std::string& why) {
+    _failed_at[code] = now();
+    const int count = ++_failures[code];
+    if (count == MAX_FAILURES)
+        eng::log_warning(eng::format("Image du Codex abandonnée pour cette session après %d échecs : %s (%s)",
+                                     count, code, why));
+}
+
+// Waiting in the queue or under way: a code is never downloaded twice at once.
 bool CodexImages::_is_queued(const std::string& code) const {
+    if (_under_way.count(code)) return true;
     for (const Waiting& w : _queue)
         if (w.code == code) return true;
     return false;
@@ -134,29 +176,39 @@ void CodexImages::_start_downloads() {
         Waiting item = _queue.front();
         _queue.pop_front();
         ++_active;
+        _under_way.insert(item.code);
         eng::Ref<CodexImages> self(this);
         DownloadDone done = [self, item](bool ok, int status, std::string body) {
             CodexImages* me = self.get();
             if (!me) return;
             --me->_active;
+            me->_under_way.erase(item.code);
             me->store(item.code, ext_of(item.url), ok, status, body);
             me->_start_downloads();
         };
         if (!downloader || !downloader(item.url, TIMEOUT, MAX_BYTES, std::move(done))) {
             --_active;
-            _failed_at[item.code] = now();
+            _under_way.erase(item.code);
+            _failed(item.code, "téléchargement impossible");
         }
     }
 }
 
 bool CodexImages::store(const std::string& code, const std::string& ext, bool ok, int status, const std::string& body) {
     if (!ok || status != 200 || body.empty() || int64_t(body.size()) > MAX_BYTES) {
-        _failed_at[code] = now();
+        _failed(code, eng::format("transfert, statut %d", status));
+        return false;
+    }
+    // Kept only as a picture: what does not decode would be fetched again at every look.
+    eng::Image image;
+    if (!decode(body, image)) {
+        _failed(code, "pas une image lisible");
         return false;
     }
     eng::fs::make_dirs(eng::fs::user_path(DIR));
     if (!eng::fs::write_text(path_of(code, ext), body)) return false;
-    _memory.erase(code);
+    _failures.erase(code);
+    _keep(code, std::move(image));
     image_ready.emit(code);
     return true;
 }

@@ -228,9 +228,8 @@ const std::string& download_bytes() {
     return bytes;
 }
 
-// A 16 x 16 picture in one colour taken from the code.
-std::string codex_image_png(const std::string& code) {
-    const int size = 16;
+// A square picture in one colour taken from the code.
+std::string codex_image_png(const std::string& code, int size) {
     uint64_t h = hash64(code);
     std::string raw;
     for (int y = 0; y < size; ++y) {

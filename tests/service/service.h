@@ -104,7 +104,7 @@ const std::string& patched_file_name();
 const std::string& patched_file_text();
 // The reply of GET game/version for a platform and a current version. Needs `s.mutex` held.
 Json version_reply(const State& s, const std::string& platform, const std::string& current);
-std::string codex_image_png(const std::string& code);
+std::string codex_image_png(const std::string& code, int size = 16);
 std::string sha256_hex(const std::string& data);
 uint64_t hash64(const std::string& text);
 

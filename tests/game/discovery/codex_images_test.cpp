@@ -63,18 +63,136 @@ TEST_F(Images, FailedTransfersAreNotStoredAndWaitBeforeARetry) {
         std::string body;
     } failures[] = {{false, 0, ""}, {true, 404, "x"}, {true, 200, ""},
                     {true, 200, std::string(size_t(CodexImages::MAX_BYTES) + 1, 'x')}};
-    for (const Case& c : failures) EXPECT_FALSE(images->store("TST-9998", "png", c.ok, c.status, c.body));
-    EXPECT_FALSE(images->has_cached("TST-9998"));
-    EXPECT_FALSE(images->get_texture("TST-9998"));
-    EXPECT_TRUE(pending.empty());  // failed just now
-    clock += 91;
-    EXPECT_FALSE(images->get_texture("TST-9998"));
-    ASSERT_EQ(pending.size(), 1u);
-    EXPECT_EQ(pending[0].url, "https://img.test/TST-9998.png");
+    for (size_t i = 0; i < std::size(failures); ++i) {
+        const Case& c = failures[i];
+        const std::string code = "TST-999" + std::to_string(i);
+        SCOPED_TRACE(code);
+        pending.clear();
+        EXPECT_FALSE(images->store(code, "png", c.ok, c.status, c.body));
+        EXPECT_FALSE(images->has_cached(code));
+        EXPECT_FALSE(images->get_texture(code));
+        EXPECT_TRUE(pending.empty());  // failed just now
+        clock += 91;
+        EXPECT_FALSE(images->get_texture(code));
+        ASSERT_EQ(pending.size(), 1u);
+        EXPECT_EQ(pending[0].url, "https://img.test/" + code + ".png");
+        pending[0].done(true, 200, png_bytes(1, 1));
+    }
+}
+
+// A small PNG whose header claims another size than it holds.
+std::string png_claiming(int w, int h) {
+    std::string bytes = png_bytes(2, 2);
+    auto be32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = char((v >> (24 - 8 * i)) & 0xff);
+    };
+    be32(16, uint32_t(w));  // the IHDR width and height
+    be32(20, uint32_t(h));
+    return bytes;
+}
+
+std::string webp_bytes(int w, int h) {
+    std::vector<uint8_t> rgba(size_t(w) * size_t(h) * 4, 90);
+    uint8_t* out = nullptr;
+    size_t size = WebPEncodeLosslessRGBA(rgba.data(), w, h, w * 4, &out);
+    std::string bytes(reinterpret_cast<char*>(out), size);
+    WebPFree(out);
+    return bytes;
+}
+
+// What a download may bring: only pictures that decode within the codex's size are kept, and
+// nothing else is written, announced or asked for again at once.
+TEST_F(Images, OnlyPicturesWithinTheCodexSizeAreKept) {
+    const int side = CodexImages::MAX_SIDE;
+    const std::string cut = png_bytes(64, 64);
+    struct Shape {
+        const char* name;
+        std::string ext, body;
+        bool kept;
+    } shapes[] = {
+        {"small png", "png", png_bytes(4, 4), true},
+        {"largest png", "png", png_bytes(side, side), true},
+        {"png one pixel too wide", "png", png_bytes(side + 1, 8), false},
+        {"png one pixel too tall", "png", png_bytes(8, side + 1), false},
+        {"png header claiming 4096 x 4096", "png", png_claiming(4096, 4096), false},
+        {"png cut in half", "png", cut.substr(0, cut.size() / 2), false},
+        {"largest webp", "webp", webp_bytes(side, 2), true},
+        {"webp too wide", "webp", webp_bytes(side + 1, 2), false},
+        {"text", "webp", "pas une image", false},
+        {"json", "png", "[1,2,3]", false},
+    };
+    std::vector<std::string> ready;
+    images->image_ready.connect([&](std::string c) { ready.push_back(c); });
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(s.name);
+        const std::string code = std::string("SHAPE-") + s.name;
+        ready.clear();
+        pending.clear();
+        EXPECT_EQ(images->store(code, s.ext, true, 200, s.body), s.kept);
+        EXPECT_EQ(images->has_cached(code), s.kept);
+        EXPECT_EQ(ready.size(), s.kept ? 1u : 0u);
+        EXPECT_EQ(images->get_texture(code) != nullptr, s.kept);
+        EXPECT_TRUE(pending.empty());
+    }
+}
+
+// A code that keeps failing is asked again after 90 s, then after 180 s, and is given up for the
+// run after its third failure, however often the codex looks at it.
+TEST_F(Images, FailuresBackOffThenGiveUp) {
+    struct Step {
+        double after;  // seconds since the step before
+        bool asks;     // a look at the code starts a download
+    } steps[] = {{0, true}, {89, false}, {2, true}, {179, false}, {2, true}, {1000, false}, {100000, false}};
+    int downloads = 0;
+    for (const Step& s : steps) {
+        clock += s.after;
+        pending.clear();
+        for (int look = 0; look < 5; ++look) EXPECT_FALSE(images->get_texture("BAD-1"));
+        ASSERT_EQ(pending.size(), s.asks ? 1u : 0u) << "after " << s.after;
+        if (!pending.empty()) {
+            ++downloads;
+            pending[0].done(true, 200, "<html>pas une image</html>");
+        }
+    }
+    EXPECT_EQ(downloads, CodexImages::MAX_FAILURES);
+    // A picture that arrives by other means still counts.
+    EXPECT_TRUE(images->store("BAD-1", "png", true, 200, png_bytes(2, 2)));
+    EXPECT_TRUE(images->get_texture("BAD-1"));
+}
+
+// Pictures in memory stay within the bound: the one used least recently is released first, and
+// a released picture comes back from its file when it is looked at again.
+TEST_F(Images, MemoryHoldsTheMostRecentPicturesWithinItsBound) {
+    const int side = CodexImages::MAX_SIDE;
+    const int64_t one = int64_t(side) * side * 4;
+    const int fit = int(CodexImages::MAX_MEMORY_BYTES / one);
+    ASSERT_GE(fit, 2);
+    const std::string large = png_bytes(side, side);
+    auto code = [](int i) { return "BIG-" + std::to_string(i); };
+    for (int i = 0; i < fit; ++i) ASSERT_TRUE(images->store(code(i), "png", true, 200, large));
+    EXPECT_EQ(images->memory_bytes(), fit * one);
+    auto held = images->get_texture(code(0));  // the oldest, shown again: now the most recent
+    ASSERT_TRUE(held);
+    for (int i = fit; i < 20; ++i) {
+        ASSERT_TRUE(images->store(code(i), "png", true, 200, large));
+        EXPECT_LE(images->memory_bytes(), CodexImages::MAX_MEMORY_BYTES);
+        EXPECT_EQ(images->get_texture(code(0)), held);  // kept while it is looked at
+    }
+    EXPECT_EQ(images->memory_count(), size_t(fit));
+    EXPECT_EQ(held->width(), side);
+    auto again = images->get_texture(code(1));  // released, read back from its file
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->width(), side);
+    EXPECT_EQ(images->memory_count(), size_t(fit));
+    EXPECT_LE(images->memory_bytes(), CodexImages::MAX_MEMORY_BYTES);
+    EXPECT_TRUE(pending.empty());
+    images->clear_memory();
+    EXPECT_EQ(images->memory_bytes(), 0);
 }
 
 TEST_F(Images, AnUndecodableFileIsDeletedAndFetchedAgain) {
-    ASSERT_TRUE(images->store("TST-1", "webp", true, 200, "pas une image"));
+    eng::fs::make_dirs(eng::fs::user_path(CodexImages::DIR));
+    ASSERT_TRUE(eng::fs::write_text(images->path_of("TST-1", "webp"), "pas une image"));
     EXPECT_FALSE(images->get_texture("TST-1"));
     EXPECT_FALSE(images->has_cached("TST-1"));
     ASSERT_EQ(pending.size(), 1u);

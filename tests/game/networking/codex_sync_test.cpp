@@ -189,6 +189,48 @@ TEST_F(CodexSyncTest, CodexPicturesDownloadThroughTheClient) {
     EXPECT_EQ(w.nm->child_count(), 1);  // the download's node is gone, the client's own stays
 }
 
+// Bad pictures from the service, looked at again every frame and after every arrival as the
+// open codex does: each is fetched once, again only after its back-off, and given up after the
+// third failure; nothing of it is kept.
+TEST_F(CodexSyncTest, BadPicturesAreAskedAgainOnlyAfterABackOff) {
+    for (const char* fault : {"array", "empty", "500", "picture-huge", "picture-cut"}) {
+        SCOPED_TRACE(fault);
+        reset_service();
+        NetWorld w({"--tv-no-net"}, false);
+        auto* images = w.tree.root()->add_new_child<tv::CodexImages>();
+        double clock = 1000.0;
+        images->now = [&] { return clock; };
+        w.start_client_node(service().base());
+        w.nm->sync_codex();
+        ASSERT_TRUE(w.settle());
+        images->image_ready.connect([&](std::string code) { images->get_texture(code); });
+        while (images->has_cached("FLO-0001")) eng::fs::remove_file(images->cached_path("FLO-0001"));
+        set_fault(fault, "media/", 100);
+        const std::string asked = "GET media/codex/FLO-0001.png";
+        auto look_a_while = [&] {
+            for (int frame = 0; frame < 200; ++frame) {
+                images->get_texture("FLO-0001");
+                w.advance(0.001);
+                if (images->active_count() == 0 && frame > 50) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return w.run_until([&] { return images->active_count() == 0; });
+        };
+        const struct {
+            double after;
+            int requests;
+        } steps[] = {{0, 1}, {60, 1}, {31, 2}, {181, 3}, {100000, 3}};
+        for (const auto& step : steps) {
+            clock += step.after;
+            ASSERT_TRUE(look_a_while());
+            EXPECT_EQ(count_requests(asked), step.requests) << "after " << step.after << " s";
+        }
+        EXPECT_FALSE(images->has_cached("FLO-0001"));
+        EXPECT_FALSE(images->get_texture("FLO-0001"));
+        set_fault("", "");
+    }
+}
+
 TEST(ContentSyncCache, NeedsUpdateComparesBothVersionMaps) {
     const eng::Variant cached = {{"versions", {{"items", {{"ITM-1", 1}, {"ITM-2", 2}}}, {"recipes", {{"REC-1", 1}}}}},
                                  {"items", eng::Variant::array()},
