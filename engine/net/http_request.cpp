@@ -2,7 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -207,6 +209,12 @@ int HttpRequest::request(const std::string& url, const std::vector<std::string>&
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::on_progress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
     if (_timeout > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(_timeout * 1000.0));
+    if (_stall_timeout > 0) {
+        const long seconds = std::max(1L, long(std::ceil(_stall_timeout)));
+        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(_stall_timeout * 1000.0));
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, seconds);
+    }
     // A body announced larger than the limit is refused before it is read.
     if (_max_bytes > 0) curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(_max_bytes));
 

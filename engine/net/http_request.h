@@ -42,14 +42,20 @@ public:
     // Seconds before the whole transfer gives up; 0 waits for ever.
     void set_timeout(double seconds) { _timeout = seconds; }
     double timeout() const { return _timeout; }
+    // Seconds a transfer may go without receiving a byte (connecting included) before it ends as
+    // Timeout; 0 waits for ever. For long downloads, where a whole-transfer limit cannot be set.
+    void set_stall_timeout(double seconds) { _stall_timeout = seconds; }
+    double stall_timeout() const { return _stall_timeout; }
     // When set (non-empty), the next transfers write their body to this file instead of memory.
     void set_download_file(std::string path) { _download_file = std::move(path); }
     const std::string& download_file() const { return _download_file; }
     // Whether the next transfers follow redirects (to http or https only); on by default. Off, a
     // redirect ends the transfer with its own 3xx status.
     void set_follow_redirects(bool follow) { _follow_redirects = follow; }
-    // The most body bytes the next transfers accept (0: no limit); one byte more ends the
-    // transfer as TooLarge.
+    // The most body bytes the next transfers accept; one byte more ends the transfer as TooLarge.
+    // Until set, a transfer accepts DEFAULT_MAX_BYTES, so no reply can fill the memory unless a
+    // caller lifts the limit on purpose (0: no limit, meant for downloads to a file).
+    static constexpr int64_t DEFAULT_MAX_BYTES = int64_t(1) << 20;
     void set_max_bytes(int64_t bytes) { _max_bytes = bytes; }
     int64_t max_bytes() const { return _max_bytes; }
 
@@ -86,7 +92,8 @@ private:
     void join_worker();
 
     double _timeout = 0;
-    int64_t _max_bytes = 0;
+    double _stall_timeout = 0;
+    int64_t _max_bytes = DEFAULT_MAX_BYTES;
     bool _follow_redirects = true;
     std::string _download_file;
     bool _busy = false;

@@ -98,12 +98,14 @@ void UpdateManager::_make_clients() {
     if (!_check_http) {
         _check_http = add_new_child<eng::HttpRequest>("VersionCheck");
         _check_http->set_timeout(ApiConfig::REQUEST_TIMEOUT);
+        _check_http->set_max_bytes(ApiConfig::REPLY_LIMIT);
         // The reply vouches for a digest: it must come from the address that was checked.
         _check_http->set_follow_redirects(false);
         _check_http->completed.connect(this, [this](const eng::HttpResponse& r) { _on_check_done(r); });
     }
     if (!_download_http) {
         _download_http = add_new_child<eng::HttpRequest>("Download");
+        _download_http->set_stall_timeout(DOWNLOAD_STALL_TIMEOUT);
         _download_http->completed.connect(this, [this](const eng::HttpResponse& r) { _on_download_done(r); });
     }
 }

@@ -8,7 +8,8 @@
 //
 // Safety rules kept here: a digest counts only from a reply that came over https or plain http to
 // this machine; the file name keeps only [A-Za-z0-9._-] so it always lands in the updates folder;
-// the download stays http(s), stops past the announced size and never becomes executable; the
+// the check's reply is read up to a size limit; the download stays http(s), stops past the
+// announced size or after DOWNLOAD_STALL_TIMEOUT without a byte, and never becomes executable; the
 // version and digest are fixed when the download starts and re-checked just before installing;
 // on Linux only an AppImage is ever run (made executable for its owner only and started by its
 // absolute path, no shell, no arguments), other installers are only shown in the file manager.
@@ -37,6 +38,8 @@ public:
     static inline const std::string UNPACKED_PREFIX = "contenu-";
     // The most a download may hold when the service announces no size.
     static constexpr int64_t MAX_DOWNLOAD_BYTES = int64_t(4) << 30;
+    // A download that receives nothing for this long ends as failed (the player may cancel sooner).
+    static constexpr double DOWNLOAD_STALL_TIMEOUT = 30.0;
 
     // The user options decide the updates folder ("test_updates" under --tv-test or --tv-fresh);
     // the stored patch is loaded here, before anything reads a packaged file.

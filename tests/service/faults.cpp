@@ -9,12 +9,16 @@
 //   "slow" / "slow:S"  the real reply after 9 s (or S seconds, at most 30)
 //   "empty"            200 with an empty body
 //   "array"            200 with a JSON array as body
+//   "stall"            200 announcing 1000 bytes, then 10 bytes and nothing more for 10 s
+//   "picture-huge"     a real PNG picture of 4096 x 4096 pixels (about 50 KB on the wire)
+//   "picture-cut"      the first half of a PNG picture, sent without a length header
 // and, for GET game/version, the real reply with one thing wrong:
 //   "update-wrong-sha"    a "sha256" of 64 zeros       "update-null-sha"   a null "sha256"
 //   "update-short-size"   a "size" one byte short of the body
 //   "update-empty-name"   a "download_url" whose last segment is empty
 //   "update-dot-name"     a "download_url" whose last segment begins with "."
 //   "update-slash-latest" a "latest" of "../../x" with the empty last segment
+//   "update-huge"         notes of 2 MB
 #include <algorithm>
 #include <thread>
 
@@ -39,6 +43,7 @@ bool version_fault(const std::string& kind, State& s, const httplib::Request& re
     else if (kind == "update-empty-name") v["download_url"] = download;
     else if (kind == "update-dot-name") v["download_url"] = download + ".tessaroven.pck";
     else if (kind == "update-slash-latest") v["latest"] = "../../x", v["download_url"] = download;
+    else if (kind == "update-huge") v["notes"] = std::string(size_t(2) << 20, 'n');
     else return false;
     reply(res, 200, v);
     return true;
@@ -62,6 +67,24 @@ bool apply_fault(const std::string& kind, State& s, const httplib::Request& req,
     } else if (kind == "array") {
         res.status = 200;
         res.set_content("[1,2,3]", "application/json");
+    } else if (kind == "stall") {
+        res.status = 200;
+        res.set_content_provider(1000, "application/octet-stream", [](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset == 0) return sink.write("0123456789", 10);
+            for (int i = 0; i < 100 && sink.is_writable(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            return false;
+        });
+    } else if (kind == "picture-huge") {
+        static const std::string huge = codex_image_png("huge", 4096);
+        res.set_content(huge, "image/png");
+    } else if (kind == "picture-cut") {
+        std::string half = codex_image_png("cut", 64);
+        half.resize(half.size() / 2);
+        res.set_chunked_content_provider("image/png", [half](size_t offset, httplib::DataSink& sink) {
+            if (offset == 0) return sink.write(half.data(), half.size());
+            sink.done();
+            return true;
+        });
     } else if (kind == "slow" || kind.rfind("slow:", 0) == 0) {
         double seconds = kind == "slow" ? 9.0 : std::atof(kind.c_str() + 5);
         seconds = std::min(std::max(seconds, 0.0), 30.0);

@@ -1,5 +1,6 @@
 // Replies a client must not trust: redirects that would carry a request's body or credentials to
-// another origin, and bodies larger than the caller's limit.
+// another origin, bodies larger than the caller's limit (or the default one), and transfers that
+// stall.
 #include <gtest/gtest.h>
 #include <chrono>
 #include <mutex>
@@ -8,6 +9,7 @@
 
 #include "engine/net/http_request.h"
 #include "tests/engine/net/origin_server.h"
+#include "tests/support/test_support.h"
 
 using namespace eng;
 using Clock = std::chrono::steady_clock;
@@ -44,6 +46,15 @@ struct TestOrigin {
                       }
                       std::string chunk(std::min<size_t>(65536, total - offset), 'y');
                       return sink.write(chunk.data(), chunk.size());
+                  });
+              });
+              // Announces 1000 bytes, sends 10, then nothing for 3 s.
+              s.Get("/stall", [](const httplib::Request&, httplib::Response& res) {
+                  res.set_content_provider(1000, "text/plain", [](size_t offset, size_t, httplib::DataSink& sink) {
+                      if (offset == 0) return sink.write("0123456789", 10);
+                      for (int i = 0; i < 30 && sink.is_writable(); ++i)
+                          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                      return false;
                   });
               });
           }) {}
@@ -146,6 +157,64 @@ TEST(HostileReplyTest, BodiesBeyondTheLimitEndAsTooLarge) {
         } else {
             EXPECT_EQ(int64_t(r->body.size()), c.limit);
         }
+    }
+}
+
+TEST(HostileReplyTest, ABodyNobodyLimitedStopsAtTheDefaultLimit) {
+    const int64_t limit = HttpRequest::DEFAULT_MAX_BYTES;
+    const struct {
+        std::string path;
+        HttpResult result;
+    } cases[] = {
+        {"/bytes?n=" + std::to_string(limit), HttpResult::Success},
+        {"/bytes?n=" + std::to_string(limit + 1), HttpResult::TooLarge},
+        {"/chunked?n=" + std::to_string(limit + 1), HttpResult::TooLarge},
+        {"/chunked?n=300000000", HttpResult::TooLarge},
+    };
+    TestOrigin origin;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        HttpRequest http;
+        auto r = run(http, origin.url(c.path), HttpMethod::Get, "", {});
+        ASSERT_TRUE(r);
+        EXPECT_EQ(int(r->result), int(c.result));
+        EXPECT_LE(int64_t(r->body.size()), limit);
+    }
+}
+
+TEST(HostileReplyTest, AStalledTransferEndsAsTimeOutOrIsCancelled) {
+    const struct {
+        const char* what;
+        bool to_file;
+        bool cancel;
+    } cases[] = {
+        {"reply in memory", false, false},
+        {"download to a file", true, false},
+        {"download to a file, cancelled", true, true},
+    };
+    TestOrigin origin;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HttpRequest http;
+        http.set_stall_timeout(1.0);
+        if (c.to_file) http.set_download_file(tvtest::make_temp_dir("stall") + "/f.part");
+        if (c.cancel) {
+            int completions = 0;
+            http.completed.connect([&](const HttpResponse&) { ++completions; });
+            ASSERT_EQ(http.request(origin.url("/stall")), 0);
+            for (int i = 0; i < 2000 && http.downloaded_bytes() < 10; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ASSERT_EQ(http.downloaded_bytes(), 10);
+            http.cancel();
+            EXPECT_FALSE(http.is_busy());
+            http.poll();
+            EXPECT_EQ(completions, 0);
+            continue;
+        }
+        auto r = run(http, origin.url("/stall"), HttpMethod::Get, "", {});
+        ASSERT_TRUE(r);
+        EXPECT_EQ(int(r->result), int(HttpResult::Timeout));
+        EXPECT_EQ(http.downloaded_bytes(), 10);
     }
 }
 

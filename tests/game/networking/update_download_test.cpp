@@ -48,6 +48,7 @@ TEST_F(UpdateCheckTest, TheCheckNeedsAPlatformASignedInClientAndATrustedAddress)
         {"a rate limit", "", true, service().base(), "429", false},
         {"a list, not an object", "", true, service().base(), "array", false},
         {"an empty body", "", true, service().base(), "empty", false},
+        {"a reply past the size limit", "", true, service().base(), "update-huge", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -166,6 +167,26 @@ TEST_F(DownloadTest, EveryEndOfADownloadLeavesNoPartFile) {
             EXPECT_TRUE(update_files().empty());
         }
     }
+}
+
+// The download gives up when nothing arrives for a while. The stand-in stalls for 10 s; the
+// client's own time-out is shortened here so that the test does not wait it out.
+TEST_F(DownloadTest, AStalledDownloadEndsAsFailedAndLeavesNoPartFile) {
+    UpdateWorld w;
+    w.pretend_signed_in();
+    ASSERT_TRUE(w.check_and_wait());
+    auto* client = dynamic_cast<eng::HttpRequest*>(w.um->find_child("Download"));
+    ASSERT_TRUE(client);
+    EXPECT_DOUBLE_EQ(client->stall_timeout(), UpdateManager::DOWNLOAD_STALL_TIMEOUT);
+    client->set_stall_timeout(1.0);
+    set_fault("stall", "game/download");
+    ASSERT_TRUE(w.download_and_wait());
+    ASSERT_TRUE(w.finished.has_value());
+    EXPECT_FALSE(w.finished->first);
+    EXPECT_EQ(w.finished->second, "Téléchargement impossible (code 0).");
+    EXPECT_FALSE(w.um->downloading);
+    EXPECT_FALSE(has_part_file());
+    set_fault("", "");
 }
 
 TEST_F(DownloadTest, ProgressComesEveryFrameWithTheAnnouncedSize) {
