@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (AddressSanitizer and libFuzzer) into build-fuzz/ and runs
 # each for a bounded number of inputs from its seed corpus in tests/fuzz/corpus/<target>/. The
-# inputs it finds go to a scratch folder; the seeds stay as they are. UndefinedBehaviorSanitizer is
+# inputs it finds go to a scratch folder; the seeds stay as they are. The web replies are fuzzed
+# with a dictionary of the service's keys (tests/fuzz/web_reply.dict) and inputs up to the size
+# of the largest reply a call accepts, at once rather than growing slowly from the seeds. UndefinedBehaviorSanitizer is
 # left out here: clang 14 cannot emit the game's coroutines with it ("Cannot represent a difference
 # across sections"); the GCC build of scripts/test.sh --sanitize runs every test under it.
 set -euo pipefail
@@ -21,9 +23,10 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 run() {
   local target="$1" runs="$2"
+  shift 2
   mkdir -p "$scratch/$target"
   local start=$SECONDS
-  "$BUILD_DIR/tests/fuzz/fuzz_$target" -runs="$runs" -max_len=65536 -timeout=30 -rss_limit_mb=4096 \
+  "$BUILD_DIR/tests/fuzz/fuzz_$target" -runs="$runs" -timeout=30 -rss_limit_mb=4096 "$@" \
     "$scratch/$target" "tests/fuzz/corpus/$target" 2>"$scratch/$target.log" || {
     tail -n 60 "$scratch/$target.log"
     echo "fuzz: $target failed"
@@ -31,5 +34,5 @@ run() {
   }
   echo "fuzz: $target ran $runs inputs in $((SECONDS - start)) s ($(grep -o 'cov: [0-9]*' "$scratch/$target.log" | tail -n 1))"
 }
-run peer_message "$RUNS_PEER"
-run web_reply "$RUNS_REPLY"
+run peer_message "$RUNS_PEER" -max_len=65536
+run web_reply "$RUNS_REPLY" -max_len=1048576 -len_control=0 -dict=tests/fuzz/web_reply.dict
