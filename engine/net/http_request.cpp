@@ -189,7 +189,8 @@ int HttpRequest::request(const std::string& url, const std::vector<std::string>&
     auto t = std::make_unique<Transfer>();
     t->received = _received;
     t->announced = _announced;
-    t->max_bytes = _max_bytes;
+    const int64_t limit = max_bytes();
+    t->max_bytes = limit;
     _received->store(0);
     _announced->store(-1);
     t->easy = curl_easy_init();
@@ -216,7 +217,7 @@ int HttpRequest::request(const std::string& url, const std::vector<std::string>&
         curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, seconds);
     }
     // A body announced larger than the limit is refused before it is read.
-    if (_max_bytes > 0) curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(_max_bytes));
+    if (limit > 0) curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limit));
 
     // An empty Expect header keeps curl from waiting for "100 Continue" on bodies.
     t->header_list = curl_slist_append(t->header_list, "Expect:");

@@ -52,12 +52,14 @@ public:
     // Whether the next transfers follow redirects (to http or https only); on by default. Off, a
     // redirect ends the transfer with its own 3xx status.
     void set_follow_redirects(bool follow) { _follow_redirects = follow; }
-    // The most body bytes the next transfers accept; one byte more ends the transfer as TooLarge.
-    // Until set, a transfer accepts DEFAULT_MAX_BYTES, so no reply can fill the memory unless a
-    // caller lifts the limit on purpose (0: no limit, meant for downloads to a file).
+    // The most body bytes the next transfers accept (0: no limit); one byte more ends the
+    // transfer as TooLarge. Until set, a body kept in memory accepts DEFAULT_MAX_BYTES, so no
+    // reply can fill the memory unless its caller says so; a download to a file has no limit.
     static constexpr int64_t DEFAULT_MAX_BYTES = int64_t(1) << 20;
     void set_max_bytes(int64_t bytes) { _max_bytes = bytes; }
-    int64_t max_bytes() const { return _max_bytes; }
+    int64_t max_bytes() const {
+        return _max_bytes >= 0 ? _max_bytes : _download_file.empty() ? DEFAULT_MAX_BYTES : 0;
+    }
 
     // Starts a transfer. A redirect to another origin (scheme, host, port) of a request with a body
     // or an Authorization header is never followed. Returns 0 when started, else a non-zero error
@@ -93,7 +95,7 @@ private:
 
     double _timeout = 0;
     double _stall_timeout = 0;
-    int64_t _max_bytes = DEFAULT_MAX_BYTES;
+    int64_t _max_bytes = -1;  // unset
     bool _follow_redirects = true;
     std::string _download_file;
     bool _busy = false;

@@ -9,7 +9,7 @@
 //   "slow" / "slow:S"  the real reply after 9 s (or S seconds, at most 30)
 //   "empty"            200 with an empty body
 //   "array"            200 with a JSON array as body
-//   "stall"            200 announcing 1000 bytes, then 10 bytes and nothing more for 10 s
+//   "stall"            200 announcing 1000 bytes, then one byte and nothing more for 10 s
 //   "picture-huge"     a real PNG picture of 4096 x 4096 pixels (about 50 KB on the wire)
 //   "picture-cut"      the first half of a PNG picture, sent without a length header
 // and, for GET game/version, the real reply with one thing wrong:
@@ -70,7 +70,7 @@ bool apply_fault(const std::string& kind, State& s, const httplib::Request& req,
     } else if (kind == "stall") {
         res.status = 200;
         res.set_content_provider(1000, "application/octet-stream", [](size_t offset, size_t, httplib::DataSink& sink) {
-            if (offset == 0) return sink.write("0123456789", 10);
+            if (offset == 0) return sink.write("0", 1);
             for (int i = 0; i < 100 && sink.is_writable(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
             return false;
         });

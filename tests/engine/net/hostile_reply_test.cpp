@@ -48,10 +48,10 @@ struct TestOrigin {
                       return sink.write(chunk.data(), chunk.size());
                   });
               });
-              // Announces 1000 bytes, sends 10, then nothing for 3 s.
+              // Announces 1000 bytes, sends one, then nothing for 3 s.
               s.Get("/stall", [](const httplib::Request&, httplib::Response& res) {
                   res.set_content_provider(1000, "text/plain", [](size_t offset, size_t, httplib::DataSink& sink) {
-                      if (offset == 0) return sink.write("0123456789", 10);
+                      if (offset == 0) return sink.write("0", 1);
                       for (int i = 0; i < 30 && sink.is_writable(); ++i)
                           std::this_thread::sleep_for(std::chrono::milliseconds(100));
                       return false;
@@ -202,9 +202,9 @@ TEST(HostileReplyTest, AStalledTransferEndsAsTimeOutOrIsCancelled) {
             int completions = 0;
             http.completed.connect([&](const HttpResponse&) { ++completions; });
             ASSERT_EQ(http.request(origin.url("/stall")), 0);
-            for (int i = 0; i < 2000 && http.downloaded_bytes() < 10; ++i)
+            for (int i = 0; i < 2000 && http.downloaded_bytes() < 1; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            ASSERT_EQ(http.downloaded_bytes(), 10);
+            ASSERT_EQ(http.downloaded_bytes(), 1);
             http.cancel();
             EXPECT_FALSE(http.is_busy());
             http.poll();
@@ -214,7 +214,7 @@ TEST(HostileReplyTest, AStalledTransferEndsAsTimeOutOrIsCancelled) {
         auto r = run(http, origin.url("/stall"), HttpMethod::Get, "", {});
         ASSERT_TRUE(r);
         EXPECT_EQ(int(r->result), int(HttpResult::Timeout));
-        EXPECT_EQ(http.downloaded_bytes(), 10);
+        EXPECT_EQ(http.downloaded_bytes(), 1);
     }
 }
 
