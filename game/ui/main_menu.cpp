@@ -8,11 +8,13 @@
 
 #include "engine/core/fs.h"
 #include "engine/core/scene_tree.h"
+#include "engine/input/input.h"
 #include "engine/render/texture.h"
 #include "engine/ui/gui.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/core/upward_hooks.h"
+#include "game/interior/interior.h"
 #include "game/networking/network_manager.h"
 #include "game/networking/update_manager.h"
 #include "game/ui/menu_rules.h"
@@ -117,6 +119,8 @@ void MainMenu::enter_tree() {
     if (!signed_in && gm) gm->sign_in_offered = true;
     _maybe_check();
     if (btn_play && !btn_play->disabled()) btn_play->grab_focus();
+    // The screen before may have held the mouse (a room, the flight, the outside view).
+    if (!Interior::headless_display()) eng::Input::get().set_mouse_mode(eng::Input::MouseMode::Visible);
 }
 
 void MainMenu::exit_tree() {

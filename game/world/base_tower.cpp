@@ -1,6 +1,5 @@
 #include "game/world/base_tower.h"
 
-#include "engine/input/input.h"
 #include "engine/render/material.h"
 #include "engine/scene/label_3d.h"
 #include "engine/scene/light_3d.h"
@@ -53,14 +52,16 @@ void BaseTower::enter_tree() {
     _hint->hide();
 }
 
-void BaseTower::process(double) {
+void BaseTower::process(double) { _hint->set_visible(offered()); }
+
+bool BaseTower::offered() const {
     PlayerController* player = world ? world->player.get() : nullptr;
-    if (!player) return;
-    const bool near = glm::length(player->global_position() - global_position()) < HINT_DISTANCE;
-    _hint->set_visible(near);
-    if (!near) return;
-    auto* gm = GameManager::get();
-    if (eng::Input::get().is_action_just_pressed("interact") && !(gm && gm->is_typing())) call_ship();
+    // Inside a room the body outside stays hidden where it stood.
+    if (!player || !player->is_visible_in_tree()) return false;
+    const float d = glm::length(player->global_position() - global_position());
+    if (d >= HINT_DISTANCE) return false;
+    const eng::Node3D* other = player->find_interactable();
+    return !other || d < glm::length(other->global_position() - player->global_position());
 }
 
 void BaseTower::call_ship() {

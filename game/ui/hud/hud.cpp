@@ -33,6 +33,7 @@
 #include "game/world/day_night.h"
 #include "game/world/terrain.h"
 #include "game/core/packaged_scenes.h"
+#include "game/world/base_tower.h"
 #include "game/world/world.h"
 
 namespace tv {
@@ -452,6 +453,8 @@ void Hud::_update_prompt() {
     std::string label;
     if (body) {
         label = body->prompt_fps();
+    } else if (_tower_offered()) {
+        label = BaseTower::PROMPT;
     } else if (PlayerController* p = player.get()) {
         if (auto* object = p->find_interactable()) label = p->interaction_label(object);
     }

@@ -26,6 +26,7 @@
 
 namespace tv {
 
+class BaseTower;
 class BuildingPlacer;
 class ChatPanel;
 class FirstPersonBody;
@@ -217,6 +218,8 @@ private:
     // The planet scene's building placer, or null.
     BuildingPlacer* _placer() const;
     void _update_prompt();
+    // The base tower when "interact" calls the ship rather than acting on anything else.
+    BaseTower* _tower_offered() const;
     void _kill_banner();
     bool _at_controls() const;
 

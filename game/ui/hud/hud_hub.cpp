@@ -20,6 +20,8 @@
 #include "game/ui/mc_chat.h"
 #include "game/ui/touch_controls.h"
 #include "game/ui/ui_kit.h"
+#include "game/world/base_tower.h"
+#include "game/world/claim_markers.h"
 #include "game/world/world.h"
 
 namespace tv {
@@ -46,6 +48,10 @@ void Hud::interact() {
         body->interact_fps();
         return;
     }
+    if (BaseTower* tower = _tower_offered()) {
+        tower->call_ship();
+        return;
+    }
     PlayerController* p = player.get();
     if (!p) return;
     eng::Ref<eng::Node> noted = p->find_interactable();
@@ -57,6 +63,13 @@ void Hud::interact() {
     } else if (what == "ship") {
         board_ship();
     }
+}
+
+BaseTower* Hud::_tower_offered() const {
+    World* w = world.get();
+    ClaimMarkers* markers = w ? w->claim_markers.get() : nullptr;
+    BaseTower* tower = markers ? markers->tower.get() : nullptr;
+    return tower && tower->offered() ? tower : nullptr;
 }
 
 eng::Node* Hud::board_ship() {

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "engine/app/app.h"
-#include "engine/input/input.h"
 #include "engine/scene/camera_3d.h"
 #include "engine/scene/decal.h"
 #include "engine/scene/label_3d.h"
@@ -161,11 +160,11 @@ TEST(BaseTower, HintAndShipCallNearTheTower) {
         s.world->player->velocity = eng::Vec3(0.0f);
         s.frames(1);
         s.world->player->set_global_position(base + eng::Vec3(0.0f, 0.0f, c.distance));
-        eng::Input::get().action_press("interact");
-        s.frames(1);
-        eng::Input::get().action_release("interact");
         s.frames(1);
         EXPECT_EQ(tower->hint()->visible(), c.hint) << c.distance;
+        // The HUD's "interact" calls the ship while the tower is offered (tests/game/ui/hud_tower_test.cpp).
+        EXPECT_EQ(tower->offered(), c.hint) << c.distance;
+        if (tower->offered()) tower->call_ship();
         eng::Vec3 p = ship->global_position();
         const bool moved = std::abs(p.x - (base.x + 7.0f)) < 1e-3 && std::abs(p.z - base.z) < 1e-3;
         EXPECT_EQ(moved, c.ship_moves) << c.distance;
