@@ -85,7 +85,7 @@ void PlayerController::physics_process(double dt) {
     auto* inv = InventoryManager::get();
     float speed = (running ? RUN : WALK) * (inv ? float(inv->speed_mult()) : 1.0f) *
                   (scanner && scanner->aiming ? AIM_SLOW : 1.0f);
-    eng::Vec3 target = dir * speed;
+    eng::Vec3 target = _along_walls(dir * speed);
     float rate = ACCEL * speed / WALK * delta;
     velocity.x = move_toward(velocity.x, target.x, rate);
     velocity.z = move_toward(velocity.z, target.z, rate);
@@ -125,6 +125,18 @@ eng::Node3D* PlayerController::find_interactable() const {
     for (auto* n : tree()->get_nodes_in_group("ship")) consider(n, REACH_SHIP);
     for (auto* n : tree()->get_nodes_in_group("building")) consider(n, REACH_BUILDING);
     return best;
+}
+
+// The part of the target velocity that runs into the wall the body leans on is dropped: each axis
+// eases on its own, so an axis the wall keeps from its target would otherwise hold the body still
+// against any wall that does not run along a world axis (most of a rock's round side).
+eng::Vec3 PlayerController::_along_walls(eng::Vec3 target) const {
+    if (!is_on_wall()) return target;
+    eng::Vec3 n = wall_normal();
+    n.y = 0.0f;
+    n = eng::safe_normalize(n);
+    const float into = glm::dot(target, n);
+    return into < 0.0f ? target - n * into : target;
 }
 
 std::string PlayerController::interaction_label(eng::Node* object) const {

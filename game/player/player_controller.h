@@ -62,6 +62,8 @@ private:
     friend struct AccessKey;
 
     bool _door_in_reach() const;
+    // The target velocity without its part into the wall the body leans on.
+    eng::Vec3 _along_walls(eng::Vec3 target) const;
     // Puts the appearance service's look and companion on the figure.
     void _dress();
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "engine/core/input_event.h"
+#include "engine/input/input.h"
 #include "game/core/input_actions.h"
 #include "game/networking/network_manager.h"
 #include "game/player/first_person_body.h"
@@ -57,6 +58,34 @@ public:
     }
 
     tv::NetworkManager& net() { return *tv::NetworkManager::get(); }
+
+    // The mouse, as the window delivers it: the input state first, then the tree's input path.
+    bool send(eng::InputEvent ev) {
+        eng::Input::get().feed(ev);
+        tree.dispatch_input(ev);
+        return ev.handled;
+    }
+    void move_mouse(eng::Vec2 at) {
+        eng::InputEvent ev;
+        ev.type = eng::InputEvent::Type::MouseMotion;
+        ev.x = at.x;
+        ev.y = at.y;
+        send(ev);
+    }
+    // A left click there; whether someone took the press.
+    bool click(eng::Vec2 at) {
+        move_mouse(at);
+        eng::InputEvent ev;
+        ev.type = eng::InputEvent::Type::MouseButton;
+        ev.button = 1;
+        ev.x = at.x;
+        ev.y = at.y;
+        ev.pressed = true;
+        const bool taken = send(ev);
+        ev.pressed = false;
+        send(ev);
+        return taken;
+    }
 
 private:
     static void prepare(PlanetScene& scene, bool touch) {

@@ -37,33 +37,6 @@ public:
         room.body->set_global_position(room.global_position() + local);
         room.body->velocity = eng::Vec3(0.0f);
     }
-    // The mouse, as the window delivers it: the input state first, then the tree's input path.
-    bool send(eng::InputEvent ev) {
-        eng::Input::get().feed(ev);
-        tree.dispatch_input(ev);
-        return ev.handled;
-    }
-    void move_mouse(eng::Vec2 at) {
-        eng::InputEvent ev;
-        ev.type = eng::InputEvent::Type::MouseMotion;
-        ev.x = at.x;
-        ev.y = at.y;
-        send(ev);
-    }
-    // A left click there; whether someone took the press.
-    bool click(eng::Vec2 at) {
-        move_mouse(at);
-        eng::InputEvent ev;
-        ev.type = eng::InputEvent::Type::MouseButton;
-        ev.button = 1;
-        ev.x = at.x;
-        ev.y = at.y;
-        ev.pressed = true;
-        const bool taken = send(ev);
-        ev.pressed = false;
-        send(ev);
-        return taken;
-    }
 };
 
 TEST(LaboratoryVisit, PickPlaceEnterUseTheStationsAndLeave) {

@@ -51,25 +51,6 @@ public:
         net().user = eng::Variant::object({{"username", "orlene"}, {"name", "Orlène"}});
         net().status = tv::NetworkManager::ONLINE;
     }
-    bool send(eng::InputEvent ev) {
-        eng::Input::get().feed(ev);
-        tree.dispatch_input(ev);
-        return ev.handled;
-    }
-    bool click(eng::Vec2 at) {
-        eng::InputEvent ev;
-        ev.type = eng::InputEvent::Type::MouseMotion;
-        ev.x = at.x;
-        ev.y = at.y;
-        send(ev);
-        ev.type = eng::InputEvent::Type::MouseButton;
-        ev.button = 1;
-        ev.pressed = true;
-        const bool taken = send(ev);
-        ev.pressed = false;
-        send(ev);
-        return taken;
-    }
     eng::Button* pause_entry(const std::string& text) {
         for (eng::Node* n : tv::AccessKey::_pause_box(hud())->children())
             if (auto* b = dynamic_cast<eng::Button*>(n); b && b->text() == text && b->visible()) return b;
