@@ -35,4 +35,7 @@ run() {
   echo "fuzz: $target ran $runs inputs in $((SECONDS - start)) s ($(grep -o 'cov: [0-9]*' "$scratch/$target.log" | tail -n 1))"
 }
 run peer_message "$RUNS_PEER" -max_len=65536
-run web_reply "$RUNS_REPLY" -max_len=1048576 -len_control=0 -dict=tests/fuzz/web_reply.dict
+# Replies up to 1 MB cost far more a run than peer messages: the time is bounded as well, so that
+# the checked stage of CI keeps its length whatever sizes the fuzzer picks.
+run web_reply "$RUNS_REPLY" -max_len=1048576 -len_control=0 -dict=tests/fuzz/web_reply.dict \
+  -max_total_time="${TV_FUZZ_REPLY_SECONDS:-240}"
