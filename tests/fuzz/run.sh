@@ -32,7 +32,7 @@ run() {
     echo "fuzz: $target failed"
     return 1
   }
-  echo "fuzz: $target ran $runs inputs in $((SECONDS - start)) s ($(grep -o 'cov: [0-9]*' "$scratch/$target.log" | tail -n 1))"
+  echo "fuzz: $target ran at most $runs inputs in $((SECONDS - start)) s ($(grep -o 'cov: [0-9]*' "$scratch/$target.log" | tail -n 1))"
 }
 run peer_message "$RUNS_PEER" -max_len=65536
 # Replies up to 1 MB cost far more a run than peer messages: the time is bounded as well, so that
