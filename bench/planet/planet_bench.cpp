@@ -12,7 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <epoxy/gl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,10 +28,7 @@
 #include "bench/support/frame_bench.h"
 #include "engine/app/app.h"
 #include "engine/core/scene_tree.h"
-#include "engine/render/gl_util.h"
 #include "engine/render/renderer.h"
-#include "engine/render/shader_program.h"
-#include "engine/render/shader_sources.h"
 #include "engine/scene/camera_3d.h"
 #include "engine/scene/resolution_scale.h"
 #include "engine/scene/world_renderer.h"
@@ -46,63 +42,6 @@ namespace {
 
 constexpr int WIDTH = 1280, HEIGHT = 720;
 constexpr int PROFILED_FRAMES = 24;
-
-double thread_cpu_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
-}
-
-// Every thread of the process, the rasteriser's included: the work of a frame, which a busy
-// machine stretches less than the wall time.
-double process_cpu_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
-}
-
-// One full-screen triangle of a constant colour into a window-sized HDR picture: the unit the
-// frame is counted in. Timed between the frames, so both see the same load on the machine.
-class FlatPass {
-public:
-    FlatPass() {
-        _tex = eng::make_texture_2d(GL_RGBA16F, GL_RGBA, GL_FLOAT, WIDTH, HEIGHT, GL_LINEAR);
-        _fbo = eng::make_framebuffer(_tex, 0);
-        const char* fragment = "in vec2 v_uv;\nout vec4 frag_color;\nvoid main() { frag_color = vec4(v_uv, 0.5, 1.0); }\n";
-        std::string error;
-        _ok = _program.build(eng::glsl::compose("", "", eng::glsl::FULLSCREEN_VERTEX),
-                             eng::glsl::compose("", "", fragment), error);
-        glGenVertexArrays(1, &_vao);
-    }
-    ~FlatPass() {
-        glDeleteVertexArrays(1, &_vao);
-        glDeleteFramebuffers(1, &_fbo);
-        glDeleteTextures(1, &_tex);
-    }
-    void time_once() {
-        if (!_ok) return;
-        glBindVertexArray(_vao);
-        glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
-        glViewport(0, 0, WIDTH, HEIGHT);
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_BLEND);
-        _program.use();
-        glFinish();
-        double t0 = tvbench::now_ms(), w0 = process_cpu_ms();
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        glFinish();
-        times.push_back(tvbench::now_ms() - t0);
-        work.push_back(process_cpu_ms() - w0);
-        glBindVertexArray(0);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
-    std::vector<double> times, work;
-
-private:
-    unsigned _tex = 0, _fbo = 0, _vao = 0;
-    eng::ShaderProgram _program;
-    bool _ok = false;
-};
 
 // A resolution_scale of 0 is the default settings: the scale follows the game's frame-time target,
 // and the frames are measured once it has settled.
@@ -120,9 +59,9 @@ void spawn_view(benchmark::State& state, const char* view, double time_of_day, f
     eng::App& app = *app_made;
     std::vector<double> ui_cpu;
     app.draw_ui = [&ui_cpu](eng::SceneTree& tree, int width, int height) {
-        double c0 = thread_cpu_ms();
+        double c0 = tvbench::thread_cpu_ms();
         eng::ui::draw_canvas(tree, width, height);
-        ui_cpu.push_back(thread_cpu_ms() - c0);
+        ui_cpu.push_back(tvbench::thread_cpu_ms() - c0);
     };
     eng::SceneTree tree;
     tv::World* world = tvbench::open_spawn_scene(app, tree);
@@ -138,18 +77,18 @@ void spawn_view(benchmark::State& state, const char* view, double time_of_day, f
     for (int i = 0; i < settle; ++i) app.step_frame(tree, dt);
 
     eng::Renderer& renderer = eng::Renderer::get();
-    FlatPass flat_pass;
+    tvbench::FlatPass flat_pass(WIDTH, HEIGHT);
     ui_cpu.clear();
     std::vector<double> wall, cpu, work;
     double draws = 0, triangles = 0, shadow_triangles = 0, light_refs = 0, redraws = 0;
     for (auto _ : state) {
         glFinish();
-        double t0 = tvbench::now_ms(), c0 = thread_cpu_ms(), w0 = process_cpu_ms();
+        double t0 = tvbench::now_ms(), c0 = tvbench::thread_cpu_ms(), w0 = tvbench::process_cpu_ms();
         app.step_frame(tree, dt);
         glFinish();
         wall.push_back(tvbench::now_ms() - t0);
-        cpu.push_back(thread_cpu_ms() - c0);
-        work.push_back(process_cpu_ms() - w0);
+        cpu.push_back(tvbench::thread_cpu_ms() - c0);
+        work.push_back(tvbench::process_cpu_ms() - w0);
         const eng::RenderStats& s = renderer.stats();
         draws += s.draw_calls + s.shadow_draw_calls;
         triangles += s.triangles;
@@ -167,9 +106,9 @@ void spawn_view(benchmark::State& state, const char* view, double time_of_day, f
     std::vector<double> walk_cpu;
     for (int i = 0; i < PROFILED_FRAMES; ++i) {
         eng::Camera3D* camera = nullptr;
-        double c0 = thread_cpu_ms();
+        double c0 = tvbench::thread_cpu_ms();
         eng::RenderScene scene = eng::collect_world(tree.root(), camera);
-        walk_cpu.push_back(thread_cpu_ms() - c0);
+        walk_cpu.push_back(tvbench::thread_cpu_ms() - c0);
     }
 
     // A few frames again, pass by pass.

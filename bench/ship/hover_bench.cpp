@@ -5,7 +5,11 @@
 // (the player carried along, so the terrain streams around the ship). One iteration is one whole
 // frame, waited for to the end of its GL work, with the draws and triangles of its last frame;
 // "outside_far_400" is the parked view with the spawn camera's far plane. "hover_x" is the hover's
-// frame over the spawn view's.
+// frame over the spawn view's; every view's "_x" is its frame over the spawn view's, and the spawn
+// view is also counted in flat full-screen passes timed between its frames ("spawn_flat_passes").
+// Each view reports its main thread's CPU ("_cpu_ms"): llvmpipe's vertex stage runs there.
+// TV_BENCH_PICTURE=<prefix> saves the outside view hovering 30, 100 and 300 m up as
+// <prefix>-30m.png and so on.
 // The pass timings of the spawn view and the hover are printed to name where the time goes, and
 // for the spawn view and the parked outside view the triangles their cameras see, by distance and
 // with the share of the chunks' instanced flora.
@@ -16,7 +20,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <iterator>
 #include <vector>
 
@@ -40,25 +46,29 @@ namespace {
 constexpr double DT = 1.0 / 60.0;
 constexpr int FRAMES = 40;
 
-// The median frame, and the draws and triangles of the last one.
+// The median frame and main-thread CPU, and the draws and triangles of the last frame.
 struct Frame {
-    double ms = 0;
+    double ms = 0, cpu_ms = 0;
     int draws = 0;
     long triangles = 0;
 };
 
-Frame frame_ms(eng::App& app, eng::SceneTree& tree, const std::function<void()>& each = {}) {
-    std::vector<double> wall;
+// With a flat pass, one is timed after each frame.
+Frame frame_ms(eng::App& app, eng::SceneTree& tree, const std::function<void()>& each = {},
+               tvbench::FlatPass* flat = nullptr) {
+    std::vector<double> wall, cpu;
     for (int i = 0; i < FRAMES; ++i) {
         if (each) each();
         glFinish();
-        const double t0 = tvbench::now_ms();
+        const double t0 = tvbench::now_ms(), c0 = tvbench::thread_cpu_ms();
         app.step_frame(tree, DT);
         glFinish();
         wall.push_back(tvbench::now_ms() - t0);
+        cpu.push_back(tvbench::thread_cpu_ms() - c0);
+        if (flat) flat->time_once();
     }
     const eng::RenderStats& stats = eng::Renderer::get().stats();
-    return {tvbench::median(wall), stats.draw_calls, stats.triangles};
+    return {tvbench::median(wall), tvbench::median(cpu), stats.draw_calls, stats.triangles};
 }
 
 // The triangles the current camera draws (in its view and visibility ranges), by the distance of
@@ -109,6 +119,29 @@ void steps(eng::App& app, eng::SceneTree& tree, int n) {
     for (int i = 0; i < n; ++i) app.step_frame(tree, DT);
 }
 
+// The hover climbed (in long steps) or sunk toward each height, held there a moment with the
+// camera looking down at the ground ahead, and its picture saved at noon as <prefix>-<height>m.png.
+void save_hover_pictures(eng::App& app, eng::SceneTree& tree, tv::ShipThird& view, tv::DayNight& day,
+                         const std::string& prefix) {
+    for (float height : {30.0f, 100.0f, 300.0f}) {
+        auto toward = [&] {
+            view.test_input = {std::clamp(0.1f * (height - view.hover_h) - 0.3f * view.hv.y, -1.0f, 1.0f), 0.0f};
+            view.att_t = eng::Vec3(0.0f);
+            view.look = {0.0f, 0.12f * std::sqrt(height)};
+        };
+        for (int i = 0; i < 600 && std::abs(view.hover_h - height) > 2.0f; ++i) {
+            toward();
+            app.step_frame(tree, 0.1);
+        }
+        for (int i = 0; i < 60; ++i) {  // the chunks around stream in, the camera settles
+            toward();
+            day.time = 0.25;
+            app.step_frame(tree, DT);
+        }
+        app.capture_frame().save_png(prefix + "-" + std::to_string(int(height)) + "m.png");
+    }
+}
+
 void BM_HoverAgainstSpawnView(benchmark::State& state) {
     tvbench::NoonSpawn s;
     if (!tvbench::open_noon_spawn(state, "tessaroven-bench-hover", s)) return;
@@ -117,8 +150,9 @@ void BM_HoverAgainstSpawnView(benchmark::State& state) {
     steps(app, tree, 10);
 
     Frame spawn, parked, parked_near, hover, hover_no_dust, hover_forward;
+    tvbench::FlatPass flat(1280, 720);
     for (auto _ : state) {
-        spawn = frame_ms(app, tree);
+        spawn = frame_ms(app, tree, {}, &flat);
         tvbench::print_passes(app, tree, "spawn view", 20);
         print_view_triangles(tree, "spawn view");
         tv::ShipInterior::third_default = true;
@@ -160,6 +194,7 @@ void BM_HoverAgainstSpawnView(benchmark::State& state) {
             tv::AccessKey::_calm(*view) = 0.0;
         };
         hover_forward = frame_ms(app, tree, forward);
+        if (const char* prefix = std::getenv("TV_BENCH_PICTURE")) save_hover_pictures(app, tree, *view, *s.world->day_night.get(), prefix);
     }
     const std::pair<const char*, Frame*> views[] = {{"spawn", &spawn},          {"outside_parked", &parked},
                                                     {"outside_far_400", &parked_near}, {"hover", &hover},
@@ -168,8 +203,11 @@ void BM_HoverAgainstSpawnView(benchmark::State& state) {
         state.counters[std::string(name) + "_ms"] = f->ms;
         state.counters[std::string(name) + "_draws"] = f->draws;
         state.counters[std::string(name) + "_ktris"] = double(f->triangles) / 1000.0;
+        state.counters[std::string(name) + "_cpu_ms"] = f->cpu_ms;
+        if (f != &spawn) state.counters[std::string(name) + "_x"] = spawn.ms > 0 ? f->ms / spawn.ms : 0;
     }
-    state.counters["hover_x"] = spawn.ms > 0 ? hover.ms / spawn.ms : 0;
+    const double flat_ms = tvbench::median(flat.times);
+    state.counters["spawn_flat_passes"] = flat_ms > 0 ? spawn.ms / flat_ms : 0;
     tree.set_current_scene(nullptr);
 }
 

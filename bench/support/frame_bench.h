@@ -1,9 +1,10 @@
 #pragma once
 // What the frame-time benchmarks share: the packaged root next to the program, a user folder of
 // their own, the offscreen video driver, the headless frame loop with the planet scene as the
-// program opens it, wall-clock milliseconds and the median of a run. Header-only: each benchmark
-// folder is a program of its own.
+// program opens it, wall-clock and CPU milliseconds, the flat pass a frame is counted in and the
+// median of a run. Header-only: each benchmark folder is a program of its own.
 #include <epoxy/gl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,7 +22,10 @@
 
 #include "engine/app/app.h"
 #include "engine/core/scene_tree.h"
+#include "engine/render/gl_util.h"
 #include "engine/render/renderer.h"
+#include "engine/render/shader_program.h"
+#include "engine/render/shader_sources.h"
 #include "engine/scene/world_renderer.h"
 #include "engine/ui/ui.h"
 #include "game/services.h"
@@ -40,6 +44,66 @@ inline double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
+
+inline double thread_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
+}
+
+// Every thread of the process, the rasteriser's included: the work of a frame, which a busy
+// machine stretches less than the wall time.
+inline double process_cpu_ms() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
+}
+
+// One full-screen triangle of a constant colour into a window-sized HDR picture: the unit a frame
+// is counted in. Timed between the frames, so both see the same load on the machine.
+class FlatPass {
+public:
+    FlatPass(int width, int height) : _width(width), _height(height) {
+        _tex = eng::make_texture_2d(GL_RGBA16F, GL_RGBA, GL_FLOAT, width, height, GL_LINEAR);
+        _fbo = eng::make_framebuffer(_tex, 0);
+        const char* fragment = "in vec2 v_uv;\nout vec4 frag_color;\nvoid main() { frag_color = vec4(v_uv, 0.5, 1.0); }\n";
+        std::string error;
+        _ok = _program.build(eng::glsl::compose("", "", eng::glsl::FULLSCREEN_VERTEX),
+                             eng::glsl::compose("", "", fragment), error);
+        glGenVertexArrays(1, &_vao);
+    }
+    ~FlatPass() {
+        glDeleteVertexArrays(1, &_vao);
+        glDeleteFramebuffers(1, &_fbo);
+        glDeleteTextures(1, &_tex);
+    }
+    FlatPass(const FlatPass&) = delete;
+    FlatPass& operator=(const FlatPass&) = delete;
+    void time_once() {
+        if (!_ok) return;
+        glBindVertexArray(_vao);
+        glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+        glViewport(0, 0, _width, _height);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        _program.use();
+        glFinish();
+        double t0 = now_ms(), w0 = process_cpu_ms();
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glFinish();
+        times.push_back(now_ms() - t0);
+        work.push_back(process_cpu_ms() - w0);
+        glBindVertexArray(0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    std::vector<double> times, work;
+
+private:
+    int _width, _height;
+    unsigned _tex = 0, _fbo = 0, _vao = 0;
+    eng::ShaderProgram _program;
+    bool _ok = false;
+};
 
 // TV_RES_DIR (unless set) at the build's packaged root, TV_USER_DIR at a temporary folder named
 // user_folder, and the offscreen video driver (unless another is asked for).
