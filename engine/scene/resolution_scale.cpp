@@ -25,12 +25,13 @@ void ResolutionScale::frame_took(double ms) {
     _sum_ms = 0;
     _frames = 0;
     // The pixel work follows the square of the scale: a step toward the scale that would meet the
-    // target, a few steps at most at once, up only when well under it (no back and forth).
+    // target, a few steps at most at once, up only when well under it (no back and forth). A scale
+    // fixed below the floor before following is only ever raised.
     float wanted = _scale;
     if (mean > _target_ms * 1.05) wanted = _scale * float(std::sqrt(_target_ms / mean));
     else if (mean < _target_ms * 0.7) wanted = _scale + STEP;
     wanted = std::clamp(wanted, _scale - 4 * STEP, _scale + STEP);
-    _scale = std::clamp(std::round(wanted / STEP) * STEP, MIN_SCALE, MAX_SCALE);
+    _scale = std::clamp(std::round(wanted / STEP) * STEP, std::min(_scale, DYNAMIC_FLOOR), MAX_SCALE);
 }
 
 bool ResolutionScale::configure(const ConfigFile& settings, float default_target_ms, std::string* error) {

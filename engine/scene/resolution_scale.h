@@ -1,8 +1,8 @@
 #pragma once
 // The share of the window's size the 3D picture is drawn at before it is scaled up to the window
 // (the interface is drawn at the window's own size afterwards). Fixed, or, when dynamic, chosen
-// from the measured frame times: lowered while frames take longer than the target, raised again
-// while they take well under it.
+// from the measured frame times: lowered while frames take longer than the target (never below
+// DYNAMIC_FLOOR), raised again while they take well under it.
 #include <string>
 
 #include "engine/core/config_file.h"
@@ -13,6 +13,10 @@ class ResolutionScale {
 public:
     static constexpr float MIN_SCALE = 0.5f, MAX_SCALE = 1.0f, STEP = 0.05f;
     static constexpr int FRAMES_PER_DECISION = 20;
+    // The lowest share a dynamic scale lowers itself to. Where the frame is bound by the vertices
+    // (software GL shades them on the calling thread) a smaller picture saves little, and below
+    // this the picture turns visibly soft.
+    static constexpr float DYNAMIC_FLOOR = 0.85f;
 
     float scale() const { return _scale; }
     bool dynamic() const { return _dynamic; }

@@ -23,8 +23,10 @@ TEST(ResolutionScale, FollowsTheFrameTimeTowardTheTargetWithinItsBounds) {
     struct Case { const char* name; bool dynamic; float start; double frame_ms; int decisions; float expected; };
     const Case cases[] = {
         {"fixed ignores slow frames", false, 1.0f, 200, 5, 1.0f},
-        {"twice too slow: a bounded step down", true, 1.0f, 66.6, 1, 0.8f},
-        {"slow for long: down to the floor", true, 1.0f, 200, 10, 0.5f},
+        {"a fifth too slow: a step down", true, 1.0f, 40, 1, 0.9f},
+        {"twice too slow: down to the floor at most", true, 1.0f, 66.6, 1, ResolutionScale::DYNAMIC_FLOOR},
+        {"slow for long: down to the floor", true, 1.0f, 200, 10, ResolutionScale::DYNAMIC_FLOOR},
+        {"below the floor and slow: kept, not lowered", true, 0.5f, 200, 3, 0.5f},
         {"fast again: back up a step at a time", true, 0.5f, 10, 3, 0.65f},
         {"fast for long: up to the window's size", true, 0.5f, 10, 30, 1.0f},
         {"near the target: kept", true, 0.75f, 30, 10, 0.75f},
