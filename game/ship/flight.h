@@ -322,10 +322,14 @@ public:
     };
     static TurnHint turn_hint(const eng::Vec3& v);
     static HeadingInfo heading_info(const eng::Vec3& position, const eng::Vec3& forward, const eng::Vec3& target);
-    // The text panel's rectangle for a screen size, the touch mode and n lines.
-    static eng::Rect2 panel_rect(const eng::Vec2& size, bool touch, int n);
+    // The text panel's rectangle for a screen size, the touch mode and n lines; with the pilot
+    // lever shown at the right edge (the third-person mode), the panel keeps clear of it.
+    static eng::Rect2 panel_rect(const eng::Vec2& size, bool touch, int n, bool lever = false);
     // Where the display is drawn: over the screen (true) or on the front window's glass.
     void set_screen_hud(bool on);
+    // The navigation screen opened over the view hides the display, the lever and the touch
+    // buttons, so that nothing of the flight is drawn over it or takes its clicks.
+    void set_screen_covered(bool covered);
     bool hosted() const { return _hosted; }
     void draw_hud(eng::CanvasItem& canvas);
     // The panel's lines, the title first and the heading second.

@@ -19,6 +19,7 @@
 #include "game/interior/interior.h"
 #include "game/networking/network_manager.h"
 #include "game/ship/flight.h"
+#include "game/ship/pilot_lever.h"
 #include "game/universe/universe_manager.h"
 
 namespace tv {
@@ -28,6 +29,11 @@ namespace {
 const eng::Color MAIN{0.3f, 0.9f, 1.0f, 0.9f};
 const eng::Color TURQUOISE{0.2f, 0.83f, 0.65f, 0.95f};
 constexpr float TAU = 6.28318530718f;
+// The pilot lever stands 24 px from the right edge; the panel, 16 px from it, moves left by the
+// lever's width and the difference, with a few pixels between them.
+constexpr float LEVER_ROOM = PilotLever::WIDTH + 24.0f - 16.0f + 6.0f;
+// The outside view's help line takes the bottom 64 px of the screen in the third-person mode.
+constexpr float HELP_LINE_ROOM = 64.0f;
 
 eng::Color alpha(const eng::Color& c, float a) { return {c.r, c.g, c.b, a}; }
 eng::Color rgb(const eng::Vec3& v, float a) { return {v.x, v.y, v.z, a}; }
@@ -95,10 +101,10 @@ Flight::HeadingInfo Flight::heading_info(const eng::Vec3& position, const eng::V
     return info;
 }
 
-eng::Rect2 Flight::panel_rect(const eng::Vec2& size, bool touch, int n) {
-    const float touch_room = touch ? 150.0f : 0.0f;
-    if (size.x >= 1100.0f) return {size.x - 536.0f - touch_room, 64.0f, 520.0f, 18.0f + 22.0f * n + 16.0f};
-    return {16.0f, touch ? 170.0f : 310.0f, std::min(size.x - 32.0f - touch_room, 520.0f), 18.0f + 20.0f * n + 16.0f};
+eng::Rect2 Flight::panel_rect(const eng::Vec2& size, bool touch, int n, bool lever) {
+    const float room = (touch ? 150.0f : 0.0f) + (lever ? LEVER_ROOM : 0.0f);
+    if (size.x >= 1100.0f) return {size.x - 536.0f - room, 64.0f, 520.0f, 18.0f + 22.0f * n + 16.0f};
+    return {16.0f, touch ? 170.0f : 310.0f, std::min(size.x - 32.0f - room, 520.0f), 18.0f + 20.0f * n + 16.0f};
 }
 
 // --- building and placing ---
@@ -158,6 +164,10 @@ void Flight::set_screen_hud(bool on) {
     if (!display) return;
     eng::Node* want = (on || !_hosted || !glass_view.get()) ? static_cast<eng::Node*>(_screen_layer()) : glass_view.get();
     if (want && display->parent() != want) display->reparent(want);
+}
+
+void Flight::set_screen_covered(bool covered) {
+    if (hud_layer) hud_layer->visible = !covered;
 }
 
 eng::Camera3D* Flight::_pcam() const { return _hosted && !third && glass_cam.get() ? glass_cam.get() : cam; }
@@ -252,6 +262,8 @@ void Flight::draw_hud(eng::CanvasItem& c) {
     const bool glass = _hosted && !third;
     const float k = glass ? size.x / 900.0f : 1.0f;
     const float spd = speed();
+    // The bottom texts stand above the outside view's help line when it is there.
+    const float bottom = size.y - (third ? HELP_LINE_ROOM : 0.0f);
 
     // 1. speed lines
     if (speed_fx > 0.02f) {
@@ -316,7 +328,7 @@ void Flight::draw_hud(eng::CanvasItem& c) {
             ring(c, centre, (22.0f + 3.0f * std::min(hint.angle, 60.0f)) * k, 48, colour, 3.0f * k);
             c.draw_string(font, centre + eng::Vec2(-300.0f * k, 70.0f * k), hint.text, eng::HAlign::Center, 600.0f * k,
                           int(22.0f * k), colour);
-            c.draw_string(font, {0.0f, size.y - 26.0f * k},
+            c.draw_string(font, {0.0f, bottom - 26.0f * k},
                           "1. Choisir la destination au terminal   2. Pousser la manette (le cap suit la planète)   3. Le "
                           "vaisseau se pose seul",
                           eng::HAlign::Center, size.x, int(13.0f * k), {1.0f, 1.0f, 1.0f, 0.8f});
@@ -328,17 +340,22 @@ void Flight::draw_hud(eng::CanvasItem& c) {
     // 6. destinations
     for (const Destination& d : dests)
         if (auto* node = d.node.get()) _marker(c, font, node->position(), d.name, {0.85f, 0.9f, 1.0f, 0.55f}, false, k);
-    // 7. jump banner
-    if (warp)
-        c.draw_string(font, {0.0f, size.y * 0.22f}, eng::format("SAUT  ·  %s  ·  %s", to_name, fmt_time(_journey_remaining())),
-                      eng::HAlign::Center, size.x, int(30.0f * k), {0.6f, 0.95f, 1.0f, 0.95f});
+    const std::vector<std::string> lines = hud_lines();
+    const eng::Rect2 panel = panel_rect(size, touch_mode(), int(lines.size()), third);
+    // 7. jump banner, centred in the width the panel leaves free when the panel stands beside it
+    if (warp) {
+        const float y = size.y * 0.22f;
+        const bool beside_panel = !glass && panel.position.y < y && panel.end().y > y - 30.0f * k;
+        c.draw_string(font, {0.0f, y}, eng::format("SAUT  ·  %s  ·  %s", to_name, fmt_time(_journey_remaining())),
+                      eng::HAlign::Center, beside_panel ? panel.position.x : size.x, int(30.0f * k),
+                      {0.6f, 0.95f, 1.0f, 0.95f});
+    }
     // 8. aimed destination
     if (const Destination* aimed = aimed_dest(); aimed && !warp)
         c.draw_string(font, {0.0f, centre.y + 60.0f * k},
                       eng::format("T : cap sur %s (durée fixée par l'Vevazudevaru)", aimed->name), eng::HAlign::Center,
                       size.x, int(18.0f * k), {0.3f, 1.0f, 0.6f, 0.95f});
     // 9-11. the lines: on the glass at the top and on the dashboard, else in the panel
-    const std::vector<std::string> lines = hud_lines();
     if (glass) {
         c.draw_string(font, {0.0f, 34.0f * k}, lines[1], eng::HAlign::Center, size.x, int(18.0f * k), MAIN);
         c.draw_string(font, {0.0f, 58.0f * k},
@@ -354,7 +371,6 @@ void Flight::draw_hud(eng::CanvasItem& c) {
         const int n = int(lines.size());
         const bool narrow = size.x < 1100.0f;
         const float step = narrow ? 20.0f : 22.0f;
-        const eng::Rect2 panel = panel_rect(size, touch_mode(), n);
         c.draw_rect(panel, {0.02f, 0.05f, 0.09f, 0.62f});
         c.draw_rect(panel, alpha(MAIN, 0.35f), false, 1.0f);
         for (int i = 0; i < n; ++i)
@@ -379,7 +395,7 @@ void Flight::draw_hud(eng::CanvasItem& c) {
         c.draw_rect({centre + eng::Vec2(-80.0f, 60.0f) * k, eng::Vec2(160.0f * scan_value, 6.0f) * k}, {0.5f, 1.0f, 0.8f, 1.0f});
     // 14. the flight message
     if (message_time > 0.0)
-        c.draw_string(font, {0.0f, size.y - 90.0f * k}, message, eng::HAlign::Center, size.x, int(20.0f * k),
+        c.draw_string(font, {0.0f, bottom - 90.0f * k}, message, eng::HAlign::Center, size.x, int(20.0f * k),
                       {1.0f, 1.0f, 1.0f, std::min(1.0f, float(message_time))});
     // 15. hit flash
     if (hull < 100.0f && damage_cooldown > 0.4) c.draw_rect({{0, 0}, size}, {1.0f, 0.2f, 0.1f, 0.18f});

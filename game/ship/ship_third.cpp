@@ -158,7 +158,9 @@ void ShipThird::toggle_cabin() {
 void ShipThird::process(double dt) {
     if (!si || si->busy) return;
     Hud* hud = Hud::current();
-    if (eng::CanvasLayer* layer = _overlay.get()) layer->visible = !cabin && !(hud && hud->pause_active);
+    // The navigation screen stands over the view: its help line and lever are not drawn over it.
+    if (eng::CanvasLayer* layer = _overlay.get())
+        layer->visible = !cabin && !(hud && hud->pause_active) && !si->nav.get();
     if (cabin) {
         _update_help();
         return;
@@ -186,6 +188,7 @@ void ShipThird::process(double dt) {
 void ShipThird::_frame_flying(Flight& flight) {
     if (!flight.third) flight.enable_chase();
     if (flight.cam) flight.cam->make_current();
+    flight.set_screen_covered(si->nav.get() != nullptr);
     _update_help();
 }
 
