@@ -452,7 +452,12 @@ void NetworkManager::_load_queue() {
                              {"persist", eng::get_bool(e, "persist", true)}};
         _queue.push_back({std::move(item), _next_serial++});
     }
-    if (skipped) keep_damaged(path, QUEUE_PART_DAMAGED_TOAST);
+    if (skipped) {
+        keep_damaged(path, QUEUE_PART_DAMAGED_TOAST);
+        return;
+    }
+    // A queue that ends as it was read leaves the player's file untouched.
+    _queue_written = eng::to_json(stored);
 }
 
 void NetworkManager::_write_session() {
