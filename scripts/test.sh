@@ -59,7 +59,7 @@ awk '/^[0-9]+\/[0-9]+ Test: / { name = $3 }
      /^Output:/ { getline; inside = 1; next }
      /^<end of output>/ { inside = 0 }
      inside && name ~ /^(probe_|captures_)/ { print name " | " $0 }
-     inside && name ~ /^journey_/ && /^(journey |SKIP |PLAY (FAIL|waiting|skipped))/ { print name " | " $0 }' \
+     inside && name ~ /^journey_/ && /^(\[[a-z]+\] )?(journey |SKIP |FAIL |PLAY (FAIL|waiting|skipped))/ { print name " | " $0 }' \
   Testing/Temporary/LastTest.log
 echo "---"
 grep -E "tests passed|tests failed|Total Test time" ctest-output.log | tail -n 2

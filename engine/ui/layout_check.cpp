@@ -4,13 +4,14 @@
 #include <array>
 #include <optional>
 
-#include "engine/scene/camera_3d.h"
-#include "engine/scene/label_3d.h"
-#include "engine/scene/world_renderer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_walk.h"
+#include "engine/ui/label.h"
 #include "engine/ui/line_edit.h"
+#include "engine/ui/rich_text_label.h"
 #include "engine/ui/scroll_container.h"
+#include "engine/scene/label_3d.h"
+#include "engine/ui/world_texts.h"
 
 namespace eng {
 
@@ -87,10 +88,15 @@ const Control* common_ancestor(const Control* a, const Control* b) {
     return nullptr;
 }
 
+// A label or a rich text places the words of its lines itself: their outlines may touch.
+bool lays_out_its_words(const Control* c) {
+    return dynamic_cast<const Label*>(c) || dynamic_cast<const RichTextLabel*>(c);
+}
+
 // Texts that overlap because of how they are built: one inside the other's control, both placed by
-// the same container, or a shadow drawn under its own text.
+// the same container, the words of one label, or a shadow drawn under its own text.
 bool meant_together(const SeenText& a, const SeenText& b) {
-    if (a.owner == b.owner) return a.run.text == b.run.text;
+    if (a.owner == b.owner) return a.run.text == b.run.text || lays_out_its_words(a.owner);
     if (built_inside(a.owner, b.owner) || built_inside(b.owner, a.owner)) return true;
     const Control* c = common_ancestor(a.owner, b.owner);
     return c && node_cast<Container>(c) && built_inside(c, a.owner) && built_inside(c, b.owner);
@@ -263,42 +269,11 @@ private:
 
     // Texts standing in the world, seen through the window's camera: drawn before the interface.
     void gather_world_texts() {
-        Node* root = _gui.root();
-        Camera3D* camera = window_camera();
-        if (!root || !root->tree()) return;
-        if (!camera || camera->tree() != root->tree()) camera = current_camera(root);
-        if (!camera || !camera->is_inside_tree()) return;
-        const Vec2 to_gui = _gui.size() / glm::max(camera->viewport_size(), Vec2(1.0f));
         const size_t order = _order++;
-        root->walk([&](Node* n) {
-            if (!(n->kinds() & NODE_KIND_VISUAL_3D)) return;
-            if (auto* label = dynamic_cast<Label3D*>(n)) gather_world_text(*label, *camera, to_gui, order);
-        });
-    }
-
-    void gather_world_text(Label3D& label, const Camera3D& camera, Vec2 to_gui, size_t order) {
-        if (!label.is_visible_in_tree() || !(label.layers & camera.cull_mask)) return;
-        if (label.text_color.a * label.modulate.w < SEEN_ALPHA) return;
-        const Image& picture = label.text_image();
-        if (picture.empty()) return;
-        const Transform3D at = label.global_transform();
-        if (camera.is_position_behind(at.origin)) return;
-        const Mat3 axes = label.billboard ? camera.global_transform().basis : at.basis;
-        // A label of fixed size grows with its distance along the view, as the renderer draws it.
-        const float depth = -camera.global_transform().xform_inv(at.origin).z;
-        const Vec3 scale = basis_scale(at.basis) * (label.fixed_size ? std::max(depth, 0.0f) : 1.0f);
-        const Vec3 half_w = glm::normalize(axes[0]) * (0.5f * float(picture.width()) * label.pixel_size * scale.x);
-        const Vec3 half_h = glm::normalize(axes[1]) * (0.5f * float(picture.height()) * label.pixel_size * scale.y);
-        std::optional<Rect2> ink;
-        for (Vec3 corner : {at.origin - half_w - half_h, at.origin + half_w - half_h, at.origin - half_w + half_h,
-                            at.origin + half_w + half_h}) {
-            if (camera.is_position_behind(corner)) return;
-            const Rect2 point(camera.unproject_position(corner) * to_gui, Vec2(0.0f));
-            ink = ink ? ink->merge(point) : point;
+        for (const WorldText& w : world_texts(_gui)) {
+            DrawList::TextRun run{w.text, w.rect, 1.0f, false, false};
+            _texts.push_back({run, nullptr, order, std::nullopt, nullptr, short_path(w.label)});
         }
-        if (!ink->intersects(_screen)) return;
-        DrawList::TextRun run{label.text, *ink, 1.0f, false, false};
-        _texts.push_back({run, nullptr, order, std::nullopt, nullptr, short_path(&label)});
     }
 
     Gui& _gui;

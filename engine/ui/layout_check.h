@@ -1,7 +1,8 @@
 #pragma once
 // The layout check: reads a canvas as it is drawn and reports what a player would see as broken.
 //  - two texts over each other, unless one is built inside the other (a label in its own button:
-//    a child of the other's control, or placed by the same container) or is the other's shadow;
+//    a child of the other's control, or placed by the same container), both are words of one
+//    label or rich text (it lays its lines out itself), or one is the other's shadow;
 //    a text hidden under a fill drawn after it does not count;
 //  - a text cut: left out in part (an ellipsis, a width limit, dropped lines), a word broken
 //    across lines, or its glyphs reaching past the clipping box around it or the screen's edge

@@ -200,6 +200,7 @@ eng::Task<std::string> PlayDriver::_step(const PlayStep& step) {
         const ShownText* target = find_shown(shown, w[0], true);
         if (!target) target = find_shown(shown, w[0], false);
         if (!target) co_return "not shown";
+        if (!target->control) co_return "a text standing in the world, not a control";
         const eng::Vec2 centre = target->rect.center();
         if (!takes_click_at(t, target->control, centre)) {
             eng::Control* hit = eng::Gui::for_tree(t).control_at(centre);
@@ -338,7 +339,8 @@ eng::Task<std::string> PlayDriver::_step(const PlayStep& step) {
     if (verb == "dump") {
         for (const auto& [kind, list] : {std::pair{"shown", shown_texts(t)}, std::pair{"field", shown_fields(t)}})
             for (const ShownText& s : list)
-                std::printf("PLAY %s %s \"%s\" at %.0f,%.0f size %.0fx%.0f\n", kind, s.control->name().c_str(),
+                std::printf("PLAY %s %s \"%s\" at %.0f,%.0f size %.0fx%.0f\n", kind,
+                            s.control ? s.control->name().c_str() : "(monde)",
                             s.text.c_str(), s.rect.position.x, s.rect.position.y, s.rect.size.x, s.rect.size.y);
         co_return "";
     }

@@ -5,6 +5,7 @@
 #include "engine/ui/canvas_walk.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/line_edit.h"
+#include "engine/ui/world_texts.h"
 
 namespace tv {
 
@@ -19,6 +20,8 @@ std::vector<ShownText> shown_texts(eng::SceneTree& tree) {
     std::vector<ShownText> out;
     eng::Gui& gui = eng::Gui::for_tree(tree);
     const eng::Rect2 screen({0, 0}, gui.size());
+    for (const eng::WorldText& w : eng::world_texts(gui))
+        if (!w.text.empty()) out.push_back({nullptr, w.text, w.rect.intersection(screen), w.rect});
     eng::walk_canvas(gui, [&](const eng::DrawnList& d) {
         for (const eng::DrawList::TextRun& run : d.list->texts()) {
             if (run.alpha * d.modulate.a < MIN_SEEN_ALPHA || run.text.empty()) continue;
@@ -63,7 +66,10 @@ bool takes_click_at(eng::SceneTree& tree, const eng::Control* control, eng::Vec2
         if (n == control) return true;
     for (const eng::Node* n = control; n; n = n->parent())
         if (n == hit) return true;
-    return false;
+    // A press area its container lays over the text (an icon tab: icon and name under one button).
+    const eng::Control* holder = hit ? hit->parent_control() : nullptr;
+    return holder && hit->placed_by_container() && dynamic_cast<const eng::BaseButton*>(hit) &&
+           holder->is_ancestor_of(control);
 }
 
 }  // namespace tv

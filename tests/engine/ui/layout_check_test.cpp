@@ -10,6 +10,7 @@
 #include "engine/ui/gui.h"
 #include "engine/ui/label.h"
 #include "engine/ui/layout_check.h"
+#include "engine/ui/rich_text_label.h"
 #include "engine/ui/scroll_container.h"
 
 namespace {
@@ -133,6 +134,26 @@ const ScreenCase CASES[] = {
          });
      },
      {Kind::Overlap}},
+    {"the outlined words of one chat row, laid out by the row itself",
+     [](Screen& s) {
+         auto* row = s.root("Chat")->add_new_child<RichTextLabel>("[color=#ffcc66]Demande envoyée à demo.[/color]");
+         row->add_theme_constant_override("outline_size", 4);
+         row->set_fit_content(true);
+         row->set_position({20, 200});
+         row->set_size({300, 0});
+     },
+     {}},
+    {"two rows of the chat drawn over each other",
+     [](Screen& s) {
+         Control* chat = s.root("Chat");
+         for (float y : {200.0f, 204.0f}) {
+             auto* row = chat->add_new_child<RichTextLabel>("Bonjour à tous");
+             row->set_fit_content(true);
+             row->set_position({20, y});
+             row->set_size({300, 0});
+         }
+     },
+     {Kind::Overlap, Kind::Overlap, Kind::Overlap}},  // word by word
     {"a text and its own shadow",
      [](Screen& s) {
          auto* c = s.root("Flight");
