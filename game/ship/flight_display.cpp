@@ -14,6 +14,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_item.h"
 #include "engine/ui/control.h"
+#include "engine/ui/font.h"
 #include "game/core/game_manager.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/interior/interior.h"
@@ -34,6 +35,7 @@ constexpr float TAU = 6.28318530718f;
 constexpr float LEVER_ROOM = PilotLever::WIDTH + 24.0f - 16.0f + 6.0f;
 // The outside view's help line takes the bottom 64 px of the screen in the third-person mode.
 constexpr float HELP_LINE_ROOM = 64.0f;
+constexpr int MIN_LINE_SIZE = 11;
 
 eng::Color alpha(const eng::Color& c, float a) { return {c.r, c.g, c.b, a}; }
 eng::Color rgb(const eng::Vec3& v, float a) { return {v.x, v.y, v.z, a}; }
@@ -42,6 +44,12 @@ float frac(float x) { return x - std::floor(x); }
 bool touch_mode() {
     auto* gm = GameManager::get();
     return gm && gm->is_touch;
+}
+
+// A panel line too long for the panel is written smaller, as large as still fits.
+int fitting_size(const eng::Font& font, const std::string& text, int size, float width) {
+    while (size > MIN_LINE_SIZE && font.string_width(text, size) > width) --size;
+    return size;
 }
 
 void ring(eng::CanvasItem& c, eng::Vec2 centre, float r, int segments, const eng::Color& colour, float width) {
@@ -373,9 +381,11 @@ void Flight::draw_hud(eng::CanvasItem& c) {
         const float step = narrow ? 20.0f : 22.0f;
         c.draw_rect(panel, {0.02f, 0.05f, 0.09f, 0.62f});
         c.draw_rect(panel, alpha(MAIN, 0.35f), false, 1.0f);
+        const float room = panel.size.x - 24.0f;
         for (int i = 0; i < n; ++i)
             c.draw_string(font, panel.position + eng::Vec2(12.0f, 26.0f + float(i) * step), lines[i], eng::HAlign::Left,
-                          panel.size.x - 24.0f, i == 0 ? 20 : (narrow ? 14 : 16), i == 0 ? eng::Color{1, 1, 1, 1} : MAIN);
+                          room, fitting_size(*font, lines[i], i == 0 ? 20 : (narrow ? 14 : 16), room),
+                          i == 0 ? eng::Color{1, 1, 1, 1} : MAIN);
         const eng::Vec2 bar = panel.position + eng::Vec2(12.0f, 22.0f + float(n) * step);
         c.draw_rect({bar, {160.0f, 6.0f}}, alpha(MAIN, 0.2f));
         c.draw_rect({bar, {1.6f * energy, 6.0f}}, stalled ? eng::Color{1.0f, 0.5f, 0.2f, 1.0f} : TURQUOISE);

@@ -48,7 +48,7 @@ void BaseTower::enter_tree() {
     _hint = add_new_child<eng::Label3D>("Hint", HINT);
     _hint->billboard = true;
     _hint->no_depth_test = true;
-    _hint->set_position({0.0f, 11.5f, 0.0f});
+    _hint->set_position({0.0f, HINT_HEIGHT, 0.0f});
     _hint->hide();
 }
 

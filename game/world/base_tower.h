@@ -17,6 +17,9 @@ class BaseTower : public eng::Node3D {
 public:
     static constexpr float HINT_DISTANCE = 5.0f;
     static constexpr float SHIP_DISTANCE = 7.0f;
+    // Low enough on the column that the camera looking down on the player from about 20 m keeps
+    // the hint in its frame from wherever around the tower it is offered.
+    static constexpr float HINT_HEIGHT = 6.0f;
     static inline const std::string HINT = "Appeler mon vaisseau  [F]";
     static inline const std::string PROMPT = "Appeler mon vaisseau";
     static inline const std::string ARRIVAL_TOAST = "Votre vaisseau arrive à la tour.";

@@ -9,6 +9,7 @@
 #include "engine/ui/control.h"
 #include "game/diagnostics/access_key.h"
 #include "game/interior/interior.h"
+#include "game/ship/pilot_lever.h"
 #include "tests/game/ship/flight_fixture.h"
 
 namespace {
@@ -56,6 +57,19 @@ TEST(FlightDisplay, PanelKeepsClearOfThePlanetHud) {
         // The network button's box at the top right and the action bar's bottom band.
         EXPECT_FALSE(r.intersects({c.size.x - 190.0f, 16.0f, 174.0f, 44.0f}));
         EXPECT_FALSE(r.intersects({0.0f, c.size.y - 130.0f, c.size.x, 130.0f}));
+    }
+}
+
+// In the third-person mode the pilot lever stands at the right edge, 86 x 320 px about the middle.
+TEST(FlightDisplay, PanelKeepsClearOfTheLever) {
+    for (const eng::Vec2 size : {eng::Vec2(1280, 720), eng::Vec2(1100, 700), eng::Vec2(540, 1170)}) {
+        const eng::Rect2 lever(size.x - 24.0f - tv::PilotLever::WIDTH, size.y / 2.0f - tv::PilotLever::HALF_HEIGHT,
+                               tv::PilotLever::WIDTH, 2.0f * tv::PilotLever::HALF_HEIGHT);
+        for (int n : {6, 9, 11}) {
+            const eng::Rect2 r = Flight::panel_rect(size, false, n, true);
+            EXPECT_FALSE(r.intersects(lever)) << size.x << "x" << size.y << ", " << n << " lines";
+            EXPECT_TRUE(eng::Rect2({0, 0}, size).encloses(r));
+        }
     }
 }
 

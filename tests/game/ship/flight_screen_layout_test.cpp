@@ -1,7 +1,8 @@
 // The space flight's screen in the outside view, as a player sees it after the climb past 450 m:
-// the layout check finds nothing over each other or cut in the flight's states (jumping, the
-// automatic approach, the approach's steering help), and the navigation screen opened with Tab
-// is not covered by the flight's panel, lever or help line.
+// the layout check finds nothing over each other or cut in the flight's states (the jump banner
+// beside the panel, the automatic approach's long line, the approach's steering help and a
+// message above the help line), and the navigation screen opened with Tab is not covered by the
+// flight's panel, lever or help line.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_keycode.h>
@@ -10,6 +11,7 @@
 
 #include "engine/ui/gui.h"
 #include "engine/ui/layout_check.h"
+#include "game/diagnostics/screen_reader.h"
 #include "game/ship/space_view.h"
 #include "tests/game/ship/ship_third_fixture.h"
 
@@ -28,7 +30,7 @@ tv::Flight* climb_to_space(tvtest::ThirdScene& s) {
     p.y = s.ground_under(p) + ShipThird::SPACE_ALT + 10.0f;
     s.ship().set_global_position(p);
     view.on_ground = false;
-    s.steps(1);
+    s.advance(1.0 / 60.0);  // the frame's hover step hands over to space flight
     s.advance(0.1);
     return s.cabin()->flight.get();
 }
@@ -42,6 +44,19 @@ void aim_at_destination(tv::Flight& f) {
 std::vector<std::string> faults_of(tvtest::ThirdScene& s) {
     std::vector<std::string> out;
     for (const eng::LayoutFault& f : eng::check_layout(eng::Gui::for_tree(s.tree))) out.push_back(f.describe());
+    return out;
+}
+
+// Texts drawn over each other on the screen, whichever control drew them: the layout check leaves
+// out what a fill drawn later hides (here the re-entry glow at the bottom of the screen).
+std::vector<std::string> texts_over_each_other(tvtest::ThirdScene& s) {
+    std::vector<std::string> out;
+    const std::vector<tv::ShownText> shown = tv::shown_texts(s.tree);
+    for (size_t i = 0; i < shown.size(); ++i)
+        for (size_t j = i + 1; j < shown.size(); ++j) {
+            const eng::Rect2 both = shown[i].rect.intersection(shown[j].rect);
+            if (both.size.x > 1.0f && both.size.y > 1.0f) out.push_back("« " + shown[i].text + " » over « " + shown[j].text + " »");
+        }
     return out;
 }
 
@@ -73,9 +88,11 @@ TEST(FlightScreenLayout, NothingOverlapsOrIsCutInTheFlightsStates) {
         tv::Flight* flight = climb_to_space(s);
         ASSERT_NE(flight, nullptr);
         ASSERT_TRUE(flight->third);
+        // Set after the frame, so that the flight's own update does not end a jump or an approach
+        // that no journey backs; the check draws the display as it now is.
         c.set(*flight);
-        s.advance(1.0 / 60.0);
         for (const std::string& fault : faults_of(s)) ADD_FAILURE() << fault;
+        for (const std::string& overlap : texts_over_each_other(s)) ADD_FAILURE() << overlap;
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "engine/core/fs.h"
 #include "engine/input/input.h"
+#include "engine/scene/camera_3d.h"
 #include "engine/scene/label_3d.h"
 #include "engine/ui/label.h"
 #include "game/building/laboratory.h"
@@ -118,6 +119,31 @@ TEST(HudTower, OnePressDoesOneThing) {
         EXPECT_EQ(s.toasts_of(tv::BaseTower::ARRIVAL_TOAST), c.ship_called ? 1 : 0);
         EXPECT_EQ(labs, c.labs_entered);
         EXPECT_EQ(s.toasts_of("Rien à collecter ici."), c.ship_called || c.labs_entered ? 0 : 1);
+    }
+}
+
+// The hint stands in the world above the tower; the camera that looks down on the player keeps it
+// in its frame from every side of the tower the hint is offered from.
+TEST(HudTower, TheHintIsInTheFrameOfTheDefaultCamera) {
+    struct Case {
+        float dx, dz;  // the player's place from the tower
+    } cases[] = {{0.0f, 4.5f}, {0.0f, -4.5f}, {4.5f, 0.0f}, {-4.5f, 0.0f}, {3.2f, 3.2f}, {-3.2f, -3.2f}, {0.0f, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.dx) + ", " + std::to_string(c.dz));
+        TowerScene s;
+        s.ship->set_global_position({-40.0f, 0.0f, -40.0f});
+        s.stand(s.at_tower(c.dx, c.dz));
+        s.rig().snap();
+        s.advance(2.0 / 60.0);
+        eng::Label3D* hint = s.tower().hint();
+        ASSERT_TRUE(hint->visible());
+        const eng::Camera3D& camera = *s.rig().camera;
+        const eng::Vec3 at = hint->global_position();
+        ASSERT_FALSE(camera.is_position_behind(at));
+        // The text's height above and below its centre, with a few pixels to spare.
+        const eng::Rect2 frame = eng::Rect2({0.0f, 0.0f}, camera.viewport_size()).grown(-20.0f);
+        EXPECT_TRUE(frame.has_point(camera.unproject_position(at)))
+            << "at " << camera.unproject_position(at).x << ", " << camera.unproject_position(at).y;
     }
 }
 
