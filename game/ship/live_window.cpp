@@ -9,6 +9,7 @@
 #include "game/interior/interior.h"
 #include "game/ship/cosmos.h"
 #include "game/ship/flight.h"
+#include "game/ship/outside_view.h"
 #include "game/universe/universe_manager.h"
 #include "game/world/day_night.h"
 #include "game/world/world.h"
@@ -28,7 +29,6 @@ uniform float day;
 uniform float dip;
 void sky() {
     vec3 e = normalize(EYEDIR);
-    vec3 backdrop = space_bg(e);
     float k = dot(e, up) - dip;
     vec3 H = mix(col, vec3(1.0), 0.45) * mix(0.07, 1.0, day);
     vec3 Z = mix(0.25 * col, vec3(0.2, 0.45, 0.95), 0.5) * mix(0.03, 1.0, day);
@@ -37,7 +37,9 @@ void sky() {
     c += col * 0.5 * exp(-18.0 * abs(k)) * mix(0.15, 0.6, day);
     float s = max(dot(e, normalize(sun)), 0.0);
     c += vec3(1.0, 0.92, 0.75) * (6.0 * pow(s, 900.0) + 0.25 * pow(s, 18.0)) * day;
-    SKY_COLOR = mix(backdrop, c, clamp(atm, 0.0, 1.0));
+    // Under a whole atmosphere the backdrop is all hidden: its stars are not worked out.
+    float a = clamp(atm, 0.0, 1.0);
+    SKY_COLOR = a < 1.0 ? mix(space_bg(e), c, a) : c;
 }
 )GLSL";
 
@@ -72,14 +74,7 @@ void LiveWindow::setup(Interior& owner) {
 
     sky_mat = std::make_shared<eng::ShaderMaterial>(Cosmos::sky_code(WINDOW_SKY));
     _set_sky({0, 1, 0}, 0.0f, Flight::R_ORIGIN, 1.0f, {0.4f, 0.7f, 1.0f}, 1.0f, Cosmos::SUN_DIR);
-    env = std::make_shared<eng::Environment>();
-    env->background = eng::Background::Sky;
-    env->sky_material = sky_mat;
-    env->ambient_light_color = {0.4f, 0.5f, 0.7f, 1.0f};
-    env->ambient_light_energy = 0.5f;
-    env->glow_enabled = true;
-    env->glow_intensity = 0.6f;
-    env->tonemap_mode = eng::ToneMapper::Filmic;
+    env = environment(sky_mat);
 
     auto camera = std::make_unique<eng::Camera3D>("WindowCamera");
     camera->fov = FOV;
@@ -91,9 +86,25 @@ void LiveWindow::setup(Interior& owner) {
     viewport->through = cam;
 }
 
+std::shared_ptr<eng::Environment> LiveWindow::environment(std::shared_ptr<eng::ShaderMaterial> sky) {
+    auto e = std::make_shared<eng::Environment>();
+    e->background = eng::Background::Sky;
+    e->sky_material = std::move(sky);
+    e->ambient_light_color = {0.4f, 0.5f, 0.7f, 1.0f};
+    e->ambient_light_energy = 0.5f;
+    e->glow_enabled = true;
+    e->glow_intensity = 0.6f;
+    e->tonemap_mode = eng::ToneMapper::Filmic;
+    return e;
+}
+
 std::shared_ptr<eng::Texture> LiveWindow::texture() const { return viewport ? viewport->get_texture() : nullptr; }
 
-std::shared_ptr<eng::StandardMaterial> LiveWindow::make_material(float uv_x_scale, float uv_x_offset) const {
+std::shared_ptr<eng::Material> LiveWindow::make_material(float uv_x_scale, float uv_x_offset) {
+    if (const OutsideView* view = outside.get()) {
+        _panes.push_back(view->make_pane(texture(), yaw_off, uv_x_scale, uv_x_offset));
+        return _panes.back();
+    }
     auto m = std::make_shared<eng::StandardMaterial>();
     m->unshaded = true;
     m->albedo_texture = texture();
@@ -131,9 +142,17 @@ float LiveWindow::content() const {
 }
 
 void LiveWindow::set_rendering(bool on) {
-    if (viewport)
-        viewport->update_mode = on ? eng::SubViewport::UpdateMode::WhenVisible : eng::SubViewport::UpdateMode::Disabled;
+    _rendering = on;
+    _apply_update_mode();
 }
+
+void LiveWindow::_apply_update_mode() {
+    if (viewport)
+        viewport->update_mode = _rendering && !_reading_faces ? eng::SubViewport::UpdateMode::WhenVisible
+                                                              : eng::SubViewport::UpdateMode::Disabled;
+}
+
+void LiveWindow::take_outside(OutsideView& view) { outside = &view; }
 
 void LiveWindow::process(double dt) {
     Interior* owner = interior.get();
@@ -141,9 +160,23 @@ void LiveWindow::process(double dt) {
     _time += dt;
     _step_lift(dt);
     if (LiveWindow* m = master.get()) lift = m->lift;
-    if (in_flight()) _flight_view();
+    const bool flight = in_flight();
+    if (flight) _flight_view();
     else _ground_view();
     _follow_cadence();
+    _read_faces(!flight && outside.get() && !_panes.empty());
+}
+
+void LiveWindow::_read_faces(bool on) {
+    const float tan_up = std::tan(eng::deg_to_rad(cam->fov) * 0.5f);
+    const eng::Vec2 tan_half(tan_up * float(viewport->size.x) / float(viewport->size.y), tan_up);
+    for (const auto& pane : _panes) {
+        pane->set_shader_parameter("read_faces", on ? 1.0f : 0.0f);
+        pane->set_shader_parameter("tan_half", tan_half);
+    }
+    if (on == _reading_faces) return;
+    _reading_faces = on;
+    _apply_update_mode();
 }
 
 void LiveWindow::_follow_cadence() {

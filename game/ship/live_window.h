@@ -5,8 +5,10 @@
 // looks along the nose, turned by yaw_off for the side and rear panes. The cabin lays the view's
 // picture on its glass. In flight the camera rides the flight's camera instead (its placement,
 // field of view and image offsets), turns a little towards a nearby planet so that its limb
-// stays in the window, and sees only the space layer.
+// stays in the window, and sees only the space layer. A window given the cabin's outside view
+// draws nothing on the ground: its panes read that view's faces at its angle instead.
 #include <memory>
+#include <vector>
 
 #include "engine/core/object.h"
 #include "engine/core/variant.h"
@@ -20,6 +22,7 @@
 namespace tv {
 
 class Interior;
+class OutsideView;
 struct SkyInfo;
 
 class LiveWindow : public eng::Node {
@@ -55,12 +58,17 @@ public:
     // camera moves (the lift, a flight).
     int cadence = 1, phase = 0;
     eng::Ref<LiveWindow> master;
+    // On the ground, the faces this window's picture is taken from (none: it draws the planet).
+    eng::Ref<OutsideView> outside;
 
     // Builds the view for the cabin, once it stands under the planet scene.
     void setup(Interior& owner);
     std::shared_ptr<eng::Texture> texture() const;
-    // An unlit material showing the picture, or a horizontal slice of it.
-    std::shared_ptr<eng::StandardMaterial> make_material(float uv_x_scale = 1.0f, float uv_x_offset = 0.0f) const;
+    // A window's environment around that sky: its ambient light, glow and tone mapping.
+    static std::shared_ptr<eng::Environment> environment(std::shared_ptr<eng::ShaderMaterial> sky);
+    // An unlit material showing the picture, or a horizontal slice of it (on the ground, with an
+    // outside view, the faces at this window's angle).
+    std::shared_ptr<eng::Material> make_material(float uv_x_scale = 1.0f, float uv_x_offset = 0.0f);
     // A flight is current and has its camera.
     bool in_flight() const;
     // The lift from 0 to LIFT_TOP over duration seconds, easing in.
@@ -71,6 +79,13 @@ public:
     float content() const;
     // Turns the off-screen rendering on or off (nobody sees a raised ramp's window).
     void set_rendering(bool on);
+    // From now on the panes made afterwards read view's faces on the ground (the window stands at
+    // their spot).
+    void take_outside(OutsideView& view);
+    // Whether its owner lets it render (set_rendering).
+    bool rendering() const { return _rendering; }
+    // True while the panes read the outside view's faces and the window draws nothing.
+    bool reads_faces() const { return _reading_faces; }
 
     void process(double dt) override;
 
@@ -93,6 +108,11 @@ private:
     eng::Transform3D _last_view;
     float _last_fov = 0.0f;
     void _follow_cadence();
+    // The panes on the outside view's faces (the window's view resting), or on its own picture.
+    void _read_faces(bool on);
+    void _apply_update_mode();
+    std::vector<std::shared_ptr<eng::ShaderMaterial>> _panes;  // made on the outside view
+    bool _reading_faces = false, _rendering = true;
     void _step_lift(double dt);
     double _lift_elapsed = 0.0, _lift_duration = 0.0;  // duration 0: no lift under way
 };

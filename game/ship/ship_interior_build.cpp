@@ -8,6 +8,7 @@
 #include "game/core/game_manager.h"
 #include "game/interior/fps_body.h"
 #include "game/ship/live_window.h"
+#include "game/ship/outside_view.h"
 #include "game/ship/ship_interior.h"
 
 namespace tv {
@@ -88,9 +89,13 @@ static eng::MeshInstance3D* pane(Interior& room, const eng::Vec2& size, const Ve
 }
 
 void ShipInterior::_build_windows() {
+    // Before the windows, so that the faces are drawn before the windows read them in a frame.
+    auto* outside = add_new_child<OutsideView>();
     auto* front = add_new_child<LiveWindow>();
-    front->cadence = 2;  // the panes take turns while the ship stands: front, left, front, right
+    front->cadence = 2;  // in flight the panes take turns while the ship stands: front, left, front, right
     front->setup(*this);
+    outside->setup(*this, *front);
+    front->take_outside(*outside);
     window = front;
     glass = pane(*this, GLASS_SIZE, {0, 1.94f, -6.04f}, 0.0f, front->make_material());
     const bool touch = touch_mode();
@@ -103,6 +108,7 @@ void ShipInterior::_build_windows() {
         side->phase = s < 0.0f ? 1 : 3;
         auto* placed = static_cast<LiveWindow*>(add_child(std::move(side)));
         placed->setup(*this);
+        placed->take_outside(*outside);
         side_windows.emplace_back(placed);
         pane(*this, {2.8f, 1.6f}, {s * 2.95f, 1.94f, -4.3f}, -s * eng::PI * 0.5f, placed->make_material());
         box({0.04f, 1.72f, 2.92f}, {s * 2.99f, 1.94f, -4.3f}, glow_mat({0.2f, 0.7f, 0.8f}, 1.2f), false);

@@ -1,6 +1,6 @@
 // Pictures of the cabin for the eye (test-output/ship/), drawn headless at the window's size:
-// from the standing point with the planet in the front window, at the top of the lift, and from
-// the airlock with the ramp down onto the landscape.
+// from the standing point with the planet in the front window, turned to the left and to the
+// right pane, at the top of the lift, and from the airlock with the ramp down onto the landscape.
 #include <gtest/gtest.h>
 
 #include "game/ship/live_window.h"
@@ -22,6 +22,11 @@ TEST(CabinPictures, StandingTopOfTheLiftAndTheRampDown) {
     };
     cabin->stand_in_cockpit();
     shoot("cabin_from_stand", 12);
+    s.stand({0, 0.1f, -3.0f}, {-2.95f, 1.7f, -4.3f});
+    shoot("cabin_left_pane", 12);
+    s.stand({0, 0.1f, -3.0f}, {2.95f, 1.7f, -4.3f});
+    shoot("cabin_right_pane", 12);
+    cabin->stand_in_cockpit();
     cabin->window.get()->lift_off(1.0);
     shoot("cabin_top_of_lift", 36);
     cabin->window.get()->lift = 0.0f;

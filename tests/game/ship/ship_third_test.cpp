@@ -12,6 +12,7 @@
 #include "engine/scene/camera_3d.h"
 #include "engine/scene/cpu_particles_3d.h"
 #include "game/ship/live_window.h"
+#include "game/ship/outside_view.h"
 #include "game/ship/pilot_lever.h"
 #include "game/ship/space_view.h"
 #include "tests/game/ship/ship_third_fixture.h"
@@ -30,8 +31,8 @@ void wheel(tvtest::ThirdScene& s, float notches) {
 
 bool windows_render(tv::ShipInterior& cabin) {
     for (tv::LiveWindow* w : {cabin.window.get(), cabin.side_windows[0].get(), cabin.side_windows[1].get()})
-        if (w->viewport->update_mode == eng::SubViewport::UpdateMode::Disabled) return false;
-    return true;
+        if (!w->rendering()) return false;
+    return cabin.window.get()->outside.get()->active();
 }
 
 TEST(ShipThird, BoardingShowsTheShipFromOutsideAndTheCabinToggleWalksIn) {
