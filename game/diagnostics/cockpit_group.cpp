@@ -97,7 +97,7 @@ eng::Task<void> _window_check(SelfTest& t, eng::Ref<ShipInterior> cabin, std::st
     eng::Ref<LiveWindow> window = w;
     WindowPicture seen;
     for (int frame = 0; frame <= 10 && window.get() && window.get()->viewport; ++frame) {
-        seen = look_at_window(window.get()->viewport->get_image());
+        seen = look_at_window(window.get()->picture());
         if (seen.fingerprint != g_last_window_picture) break;
         co_await eng::next_frame();
     }

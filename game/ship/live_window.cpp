@@ -154,6 +154,11 @@ void LiveWindow::_apply_update_mode() {
 
 void LiveWindow::take_outside(OutsideView& view) { outside = &view; }
 
+eng::Image LiveWindow::picture() const {
+    if (const OutsideView* view = outside.get(); view && _reading_faces) return view->face_facing(yaw_off)->get_image();
+    return viewport ? viewport->get_image() : eng::Image();
+}
+
 void LiveWindow::process(double dt) {
     Interior* owner = interior.get();
     if (!cam || !owner || !dynamic_cast<World*>(owner->world)) return;

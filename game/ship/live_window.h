@@ -84,6 +84,9 @@ public:
     void take_outside(OutsideView& view);
     // Whether its owner lets it render (set_rendering).
     bool rendering() const { return _rendering; }
+    // The last picture its panes show straight ahead: the outside view's face ahead of it while
+    // they read the faces, else its own view's (rows from the top).
+    eng::Image picture() const;
     // True while the panes read the outside view's faces and the window draws nothing.
     bool reads_faces() const { return _reading_faces; }
 

@@ -42,6 +42,8 @@ public:
     void setup(Interior& owner, LiveWindow& front_window);
     // The turn of a face about the view's vertical: 0 ahead, +pi/2 left, -pi/2 right.
     static float face_turn(Face face);
+    // The face a view turned this way looks at (ahead for the front window).
+    eng::SubViewport* face_facing(float turn) const { return faces[turn > 0.0f ? LEFT : turn < 0.0f ? RIGHT : AHEAD]; }
     // An unlit pane material for a window turned by turn about the view's vertical: its picture
     // (or a horizontal slice of it) in flight, the faces seen at its angle on the ground (the
     // window sets "read_faces" and "tan_half", the tangents of its view's half extent).
