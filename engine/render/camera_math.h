@@ -18,6 +18,10 @@ struct CameraParams {
     // The sun's shadow map is centred on this point, covering the whole shadow distance around it,
     // instead of lying ahead of the camera: cameras looking every way from one spot share one map.
     std::optional<Vec3> shadow_focus;
+    // Things are seen at 1 / detail_reach times their distance when their visibility ranges are
+    // met: a view with fewer pixels per degree than the window's turns to far forms, and drops
+    // what has none, that much nearer.
+    float detail_reach = 1.0f;
 };
 
 // Projection for the given aspect; reversed maps depth as above (with 0..1 clip depth).

@@ -297,7 +297,8 @@ void Renderer::_collect(const RenderScene& scene, Frame& f) {
         base.normal_matrix = glm::transpose(glm::inverse(item.transform.basis));
         Vec3 wlo(0), whi(0);
         transformed_bounds(base.model, lo, hi, wlo, whi);
-        if (outside_visibility_range(item.visibility_range_begin, item.visibility_range, wlo, whi)) {
+        if (outside_visibility_range(item.visibility_range_begin * cam.detail_reach,
+                                     item.visibility_range * cam.detail_reach, wlo, whi)) {
             ++_stats.objects_culled;
             continue;
         }

@@ -50,6 +50,7 @@ CameraParams Camera3D::params() const {
     p.ortho_size = size;
     p.cull_mask = cull_mask;
     p.shadow_focus = shadow_focus;
+    p.detail_reach = detail_reach;
     return p;
 }
 

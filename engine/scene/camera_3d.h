@@ -30,6 +30,8 @@ public:
     std::shared_ptr<Environment> environment;
     // See CameraParams::shadow_focus (in world coordinates).
     std::optional<Vec3> shadow_focus;
+    // See CameraParams::detail_reach.
+    float detail_reach = 1.0f;
 
     bool current() const { return _current; }
     // Becomes the camera of its world; the others of that world stop being current.

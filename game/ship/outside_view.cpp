@@ -77,6 +77,7 @@ void OutsideView::setup(Interior& owner, LiveWindow& front_window) {
         camera->near = front_window.cam->near;
         camera->far = front_window.cam->far;
         camera->cull_mask = 1;
+        camera->detail_reach = DETAIL_REACH;
         camera->environment = env;
         cams[i] = static_cast<eng::Camera3D*>(faces[i]->add_child(std::move(camera)));
         faces[i]->through = cams[i];

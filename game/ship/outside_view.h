@@ -28,7 +28,11 @@ public:
     enum Face { AHEAD, LEFT, RIGHT, FACES };
     // A face spans 90 degrees across; its height covers the 60 degrees of the panes' views with a
     // small margin (a face's aspect must stay under 1 / tan 30 degrees).
-    static inline const eng::IVec2 FACE_SIZE{736, 432}, FACE_SIZE_TOUCH{448, 263};
+    // 288 pixels per unit of tangent across, about what the front glass spans on the screen.
+    static inline const eng::IVec2 FACE_SIZE{576, 338}, FACE_SIZE_TOUCH{384, 225};
+    // The window's view on foot has 469 pixels per unit of tangent up (720 over 75 degrees): a
+    // face has 0.6 of them, and meets the visibility ranges at 0.6 of their distance.
+    static constexpr float DETAIL_REACH = 0.6f;
 
     OutsideView();
 

@@ -381,14 +381,16 @@ TEST_F(RenderPixels, AShadowOnlyCasterIsUnseenButCastsItsShadow) {
 
 // Beyond its visibility range a caster is neither drawn nor shadowed, whether it is seen or only
 // casts, and so within the start of a far form's range (the camera is 10.6 m from the box's
-// nearest point).
+// nearest point). A camera of half the detail reach meets both at half their distance.
 TEST_F(RenderPixels, AVisibilityRangeCutsTheMeshAndItsShadowBeyondIt) {
-    struct Case { const char* name; float range, begin; bool shadow_only, drawn; };
+    struct Case { const char* name; float range, begin; bool shadow_only, drawn; float reach = 1.0f; };
     const Case cases[] = {
         {"range_none", 0.0f, 0.0f, false, true},      {"range_in", 11.0f, 0.0f, false, true},
         {"range_out", 10.0f, 0.0f, false, false},     {"stand_in_in", 11.0f, 0.0f, true, true},
         {"stand_in_out", 10.0f, 0.0f, true, false},   {"far_form_beyond_start", 0.0f, 10.0f, false, true},
         {"far_form_within_start", 0.0f, 11.0f, false, false},
+        {"range_in_out_at_half_reach", 11.0f, 0.0f, false, false, 0.5f},
+        {"far_form_within_start_beyond_it_at_half_reach", 0.0f, 11.0f, false, true, 0.5f},
     };
     for (const Case& c : cases) {
         root = std::make_unique<Node>("root");
@@ -405,6 +407,7 @@ TEST_F(RenderPixels, AVisibilityRangeCutsTheMeshAndItsShadowBeyondIt) {
         sun->look_at({0, -1, 0}, {0, 0, 1});
         Camera3D* cam = add_camera(&view, {0, 12, 8}, {0, 0, 4});
         cam->fov = 60;
+        cam->detail_reach = c.reach;
         Image img = render(view, std::string("visibility_") + c.name);
         Vec2 top = cam->unproject_position({0, 4, 0}), under = cam->unproject_position({0, 0, 0});
         Rgba8 box_px = img.get_pixel(int(top.x), int(top.y)), ground = img.get_pixel(int(under.x), int(under.y));
