@@ -13,10 +13,6 @@
 
 #include <epoxy/gl.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <utility>
@@ -40,19 +36,6 @@ constexpr int PROFILED_FRAMES = 8;  // two whole turns of the panes
 constexpr double WAIT_DT = 1.0 / 20.0;
 constexpr int WAIT_FRAMES = 28;
 
-double ms_now() { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-
-double median_of(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
-double thread_cpu_ms() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec * 1e-6;
-}
-
 // The median frame and the median main-thread CPU of a frame, then the draws and triangles of
 // every render of a frame, averaged over a few more.
 struct Frame {
@@ -63,13 +46,13 @@ Frame measure(eng::App& app, eng::SceneTree& tree) {
     std::vector<double> wall, cpu;
     for (int i = 0; i < FRAMES; ++i) {
         glFinish();
-        const double t0 = ms_now(), c0 = thread_cpu_ms();
+        const double t0 = tvbench::now_ms(), c0 = tvbench::thread_cpu_ms();
         app.step_frame(tree, DT);
         glFinish();
-        wall.push_back(ms_now() - t0);
-        cpu.push_back(thread_cpu_ms() - c0);
+        wall.push_back(tvbench::now_ms() - t0);
+        cpu.push_back(tvbench::thread_cpu_ms() - c0);
     }
-    Frame f{median_of(wall), median_of(cpu)};
+    Frame f{tvbench::median(wall), tvbench::median(cpu)};
     eng::Renderer& renderer = eng::Renderer::get();
     renderer.profile_passes = true;
     for (int i = 0; i < PROFILED_FRAMES; ++i) {
