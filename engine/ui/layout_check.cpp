@@ -268,9 +268,12 @@ private:
     }
 
     // Texts standing in the world, seen through the window's camera: drawn before the interface.
+    // One whose middle is out of view names something out of view, leaving with it as the
+    // camera turns: only a text whose middle is in view is checked.
     void gather_world_texts() {
         const size_t order = _order++;
         for (const WorldText& w : world_texts(_gui)) {
+            if (!_screen.has_point(w.rect.center())) continue;
             DrawList::TextRun run{w.text, w.rect, 1.0f, false, false};
             _texts.push_back({run, nullptr, order, std::nullopt, nullptr, short_path(w.label)});
         }

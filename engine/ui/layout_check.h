@@ -10,7 +10,8 @@
 //  - a control (button, text field, scroll area) whose centre is in sight but where a click
 //    would reach another control;
 //  - a tooltip still shown while the control it belongs to is hidden;
-//  - a text standing in the world (seen through the window's camera) cut by the screen's edge.
+//  - a text standing in the world (seen through the window's camera) cut by the screen's edge
+//    while its middle is in view.
 // Texts and controls nearly transparent or outside every clip are not seen and not checked.
 #include <string>
 #include <vector>

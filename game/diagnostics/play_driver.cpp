@@ -3,6 +3,7 @@
 #include <SDL2/SDL_keycode.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -187,6 +188,57 @@ eng::Task<std::string> PlayDriver::_wait_for(const std::string& text, double tim
     }
 }
 
+// The text in the world nearest the middle of the screen, where the camera keeps the player.
+const ShownText* nearest_in_world(const std::vector<ShownText>& shown, const std::string& text, eng::Vec2 middle) {
+    const ShownText* best = nullptr;
+    for (const ShownText& s : shown)
+        if (!s.control && s.text.find(text) != std::string::npos &&
+            (!best || glm::length(s.full.center() - middle) < glm::length(best->full.center() - middle)))
+            best = &s;
+    return best;
+}
+
+eng::Task<std::string> PlayDriver::_walk_to(const std::string& text, double timeout, std::string stop) {
+    struct Direction {
+        int scancode;
+        eng::Vec2 toward;  // on screen
+        bool held = false;
+    };
+    std::array<Direction, 4> keys{{{SDL_SCANCODE_W, {0, -1}}, {SDL_SCANCODE_S, {0, 1}},
+                                   {SDL_SCANCODE_A, {-1, 0}}, {SDL_SCANCODE_D, {1, 0}}}};
+    const double until = _clock + timeout;
+    std::string outcome = "never reached";
+    while (_clock <= until) {
+        const eng::Vec2 middle = eng::Gui::for_tree(*tree()).size() * 0.5f;
+        const auto shown = shown_texts(*tree());
+        if (!stop.empty() && find_shown(shown, stop, false)) {
+            outcome = "";
+            break;
+        }
+        const ShownText* target = nearest_in_world(shown, text, middle);
+        if (!target) {
+            outcome = "not shown in the world";
+            break;
+        }
+        // A marker stands over its object: the object is under the text's bottom edge.
+        const eng::Vec2 to = eng::Vec2(target->full.center().x, target->full.end().y) - middle;
+        if (glm::length(to) < WALK_ARRIVED) {
+            outcome = "";
+            break;
+        }
+        for (Direction& k : keys) {
+            const bool hold = glm::dot(to, k.toward) > WALK_ARRIVED * 0.5f;
+            if (hold != k.held) eng::injected::key(k.scancode, hold);
+            k.held = hold;
+        }
+        co_await eng::next_frame();
+    }
+    for (Direction& k : keys)
+        if (k.held) eng::injected::key(k.scancode, false);
+    co_await _frames(SETTLE_FRAMES);
+    co_return outcome;
+}
+
 eng::Task<std::string> PlayDriver::_step(const PlayStep& step) {
     eng::SceneTree& t = *tree();
     const std::string& verb = step.verb;
@@ -200,8 +252,13 @@ eng::Task<std::string> PlayDriver::_step(const PlayStep& step) {
         const ShownText* target = find_shown(shown, w[0], true);
         if (!target) target = find_shown(shown, w[0], false);
         if (!target) co_return "not shown";
-        if (!target->control) co_return "a text standing in the world, not a control";
         const eng::Vec2 centre = target->rect.center();
+        if (!target->control) {
+            // Pointing at something in the world (the scanner aims there); nothing to click.
+            if (verb == "click") co_return "a text standing in the world, not a control";
+            eng::injected::mouse_move(centre.x, centre.y);
+            co_return "";
+        }
         if (!takes_click_at(t, target->control, centre)) {
             eng::Control* hit = eng::Gui::for_tree(t).control_at(centre);
             co_return "covered at its centre by " + (hit ? hit->name() : std::string("nothing that takes the mouse"));
@@ -287,6 +344,12 @@ eng::Task<std::string> PlayDriver::_step(const PlayStep& step) {
         co_await _frames(1);
         eng::injected::mouse_button(1, false);
         co_return "";
+    }
+    if (verb == "walk_to") {
+        a = float(UNTIL_TIMEOUT);
+        if (w.size() > 1 && !number_of(w[1], a)) co_return "not a time";
+        std::string stop = w.size() > 2 ? w[2] : std::string();
+        co_return co_await _walk_to(w[0], a, std::move(stop));
     }
     if (verb == "wait") {
         if (!number_of(w[0], a)) co_return "not a time";

@@ -32,6 +32,8 @@ public:
     static constexpr double UNTIL_TIMEOUT = 10.0;
     // Seconds for the pointer to go once round a circle.
     static constexpr double CIRCLE_TURN = 4.0;
+    // Window pixels between the screen's middle and a text walked to, to count as there.
+    static constexpr float WALK_ARRIVED = 40.0f;
 
     PlayDriver(std::string steps_path, std::string out_dir);
     void enter_tree() override;
@@ -44,6 +46,9 @@ private:
     eng::Task<std::string> _click(eng::Vec2 pixel, int clicks = 1);
     eng::Task<std::string> _key(const std::string& name, double hold);
     eng::Task<std::string> _wait_for(const std::string& text, double timeout, bool shown);
+    // Holds the walking keys toward a text standing in the world until the player stands under it
+    // or `stop` is shown.
+    eng::Task<std::string> _walk_to(const std::string& text, double timeout, std::string stop);
     eng::Task<void> _frames(int count);
     std::string _picture(const PlayStep& step, int index) const;
     // The layout check of the screen as drawn, each fault printed.

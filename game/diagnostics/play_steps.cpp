@@ -18,7 +18,8 @@ const std::map<std::string, std::pair<size_t, size_t>>& verbs() {
         {"hover", {1, 1}}, {"wheel", {1, 1}},    {"drag", {4, 4}},    {"wait", {1, 1}},
         {"until", {1, 2}}, {"gone", {1, 2}},     {"see", {1, 1}},     {"not_see", {1, 1}},
         {"whole", {1, 1}}, {"scene", {1, 1}}, {"file", {1, 2}},    {"shot", {1, 1}},
-        {"dump", {0, 0}},  {"press", {1, 1}},  {"release", {1, 1}}, {"circle", {4, 4}}, {"keep", {2, 2}}, {"layout", {1, 1}},  {"quit", {0, 0}},
+        {"dump", {0, 0}},  {"press", {1, 1}},  {"release", {1, 1}}, {"circle", {4, 4}}, {"keep", {2, 2}}, {"layout", {1, 1}},
+        {"walk_to", {1, 3}}, {"quit", {0, 0}},
     };
     return table;
 }

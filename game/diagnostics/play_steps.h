@@ -12,9 +12,12 @@
 //   key NAME              press and release ("Escape", "Tab", "Return", "ctrl+A", "shift+Left")
 //   hold NAME SECONDS     press, hold, release (a key, or "mouse1".."mouse3" at the pointer)
 //   press NAME | release NAME   a key or a mouse button held down or let go
-//   move X Y | hover TEXT pointer to a pixel or onto a shown text
+//   move X Y | hover TEXT pointer to a pixel or onto a shown text (in the world too)
 //   circle X Y R SECONDS  the pointer goes round a circle for that long
 //   wheel NOTCHES         the wheel at the pointer
+//   walk_to TEXT [SECONDS [STOP]]  holds W, A, S, D toward a text standing in the world (a
+//                         marker over a plant) until the player, in the screen's middle, stands
+//                         under it, or until STOP is shown (a prompt)
 //   drag X Y DX DY        left button down at X Y, moved by DX DY, released
 //   wait SECONDS
 //   until TEXT [SECONDS]  waits until TEXT is shown (10 s by default)

@@ -37,7 +37,9 @@ void Hud::set_fps(eng::Node* o) {
         reticle->set_anchors_and_offsets_preset(eng::LayoutPreset::FullRect);
         reticle->set_mouse_filter(eng::MouseFilter::Ignore);
         reticle->hide();
-        _reticle = static_cast<eng::Control*>(add_child(std::move(reticle)));
+        // Under the panel window and the pause menu, like the other read-outs: a panel opened at a
+        // station covers it instead of showing it over the panel's middle.
+        _reticle = static_cast<eng::Control*>(add_child(std::move(reticle), _modal->index_in_parent()));
     }
     _reticle->set_visible(o != nullptr);
     if (TouchControls* overlay = touch.get()) overlay->set_build_visible(o == nullptr);

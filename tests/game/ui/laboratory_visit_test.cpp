@@ -9,7 +9,9 @@
 #include "engine/input/input.h"
 #include "engine/math/variant_math.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas_walk.h"
 #include "engine/ui/gui.h"
+#include "engine/ui/layout_check.h"
 #include "game/diagnostics/access_key.h"
 #include "game/building/building_placer.h"
 #include "game/building/building_scenes.h"
@@ -37,7 +39,24 @@ public:
         room.body->set_global_position(room.global_position() + local);
         room.body->velocity = eng::Vec3(0.0f);
     }
+    // The player before the door of the building placed last.
+    void walk_to_last_door() {
+        eng::Vec3 at;
+        eng::variant_to_vec3(eng::get_list(gm->buildings.back(), "pos"), at);
+        player().set_global_position(world->ground(at.x, at.z + 5.5f) + eng::Vec3(0, 0.5f, 0));
+        frames(20);
+    }
 };
+
+// The stations of the room, where the player stands to use them and what they show.
+struct Station {
+    eng::Vec3 at;
+    const char* prompt;
+    const char* panel;
+};
+const Station STATIONS[] = {{{-3.2f, 0.1f, -2.5f}, "Terminal d'analyse", "analysis"},
+                            {{0.0f, 0.1f, -0.6f}, "Établi de recherche", "inventory"},
+                            {{2.9f, 0.1f, -2.0f}, "Rangement du laboratoire", "storage"}};
 
 TEST(LaboratoryVisit, PickPlaceEnterUseTheStationsAndLeave) {
     Visit s;
@@ -91,10 +110,7 @@ TEST(LaboratoryVisit, PickPlaceEnterUseTheStationsAndLeave) {
 
     // Walking up to its door.
     const eng::Variant entry = s.gm->buildings.back();
-    eng::Vec3 at;
-    eng::variant_to_vec3(eng::get_list(entry, "pos"), at);
-    s.player().set_global_position(s.world->ground(at.x, at.z + 5.5f) + eng::Vec3(0, 0.5f, 0));
-    s.frames(20);
+    s.walk_to_last_door();
     eng::Node3D* door = s.player().find_interactable();
     ASSERT_NE(door, nullptr);
     EXPECT_EQ(s.player().interaction_label(door), "Entrer dans le laboratoire");
@@ -113,14 +129,7 @@ TEST(LaboratoryVisit, PickPlaceEnterUseTheStationsAndLeave) {
     EXPECT_FLOAT_EQ(room->fade_alpha(), 0.0f);
 
     // The three stations open their panels through the HUD.
-    struct Station {
-        eng::Vec3 at;
-        const char* prompt;
-        const char* panel;
-    };
-    for (Station st : {Station{{-3.2f, 0.1f, -2.5f}, "Terminal d'analyse", "analysis"},
-                       Station{{0.0f, 0.1f, -0.6f}, "Établi de recherche", "inventory"},
-                       Station{{2.9f, 0.1f, -2.0f}, "Rangement du laboratoire", "storage"}}) {
+    for (const Station& st : STATIONS) {
         s.stand_in_room(*room, st.at);
         s.frames(1);
         EXPECT_EQ(room->body->prompt_fps(), st.prompt);
@@ -178,6 +187,59 @@ TEST(LaboratoryVisit, AClickOnTheWorldPlacesAndOneOnTheBarDoesNot) {
     EXPECT_TRUE(handled);
     EXPECT_FALSE(s.placer().active);
     EXPECT_TRUE(s.gm->has_building("laboratoire"));
+}
+
+// Which of two controls is drawn first on the screen, by name: -1 the first, 1 the second, 0 when
+// either is not drawn.
+int drawn_first(eng::Gui& gui, const std::string& a, const std::string& b) {
+    int order = 0, at_a = 0, at_b = 0;
+    eng::walk_canvas(gui, [&](const eng::DrawnList& d) {
+        ++order;
+        if (d.list != &d.control->recorded()) return;
+        if (!at_a && d.control->name() == a) at_a = order;
+        if (!at_b && d.control->name() == b) at_b = order;
+    });
+    if (!at_a || !at_b) return 0;
+    return at_a < at_b ? -1 : 1;
+}
+
+// Each station's panel over the room as the screen shows it, with a discovery to analyse: the
+// reticle in the screen's middle goes under the panel instead of over the report, and nothing on
+// screen is over anything else.
+TEST(LaboratoryVisit, TheStationsPanelsStandClearOfTheRoomsReadOuts) {
+    Visit s;
+    eng::Gui& gui = eng::Gui::for_tree(s.tree);
+    gui.set_size({1280, 720});
+    s.dm->add_progress("FLO-0001", 1.0);
+    const tv::BuildingData& lab = *s.inv->building_by_id("laboratoire");
+    for (const auto& [item, n] : lab.cost) s.inv->add(item, n);
+    s.hud().do_place(lab);
+    s.move_mouse({640, 160});
+    s.frames(2);
+    const eng::Vec3 spot = s.placer().preview_position();
+    for (tv::ScannableObject* o : s.scannables())
+        if (glm::length(o->global_position() - spot) < 6.0f) o->remove_from_group("scannable");
+    s.frames(2);
+    s.click({640, 160});
+    s.frames(2);
+    ASSERT_TRUE(s.gm->has_building("laboratoire"));
+    s.walk_to_last_door();
+    s.press(SDL_SCANCODE_F);
+    s.frames(54);
+    auto* room = dynamic_cast<tv::LabInterior*>(tv::Interior::current);
+    ASSERT_NE(room, nullptr);
+    for (const Station& st : STATIONS) {
+        SCOPED_TRACE(st.panel);
+        s.stand_in_room(*room, st.at);
+        s.frames(1);
+        s.press(SDL_SCANCODE_F);
+        ASSERT_EQ(tv::AccessKey::_open(s.hud()), st.panel);
+        s.frames(2);
+        EXPECT_EQ(drawn_first(gui, "Reticle", "Panel"), -1);
+        for (const eng::LayoutFault& f : eng::check_layout(gui)) ADD_FAILURE() << f.describe();
+        tv::AccessKey::_close(s.hud());
+        s.frames(1);
+    }
 }
 
 }  // namespace
