@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/scene/mesh_instance_3d.h"
+#include "game/inventory/building_data.h"
 
 namespace tv {
 
@@ -13,8 +14,7 @@ public:
     static inline const eng::Vec3 DARK{0.08f, 0.12f, 0.18f};
     static inline const eng::Vec3 CYAN{0.18f, 0.83f, 0.88f};
     static inline const eng::Vec3 TURQUOISE{0.2f, 0.83f, 0.65f};
-    // The group of the laboratory buildings of the planet scene.
-    static inline const std::string GROUP = "laboratory";
+    static inline const std::string& GROUP = LABORATORY_GROUP;
 
     Laboratory() : eng::Node3D("Laboratory") {}
 

@@ -40,6 +40,11 @@ public:
     // The creature manager's try_attach; false when the scene has no creature manager.
     virtual bool has_creatures() const { return false; }
     virtual void try_attach(ScannableObject&) {}
+    // The planet's day-night cycle is in its night; false without a cycle.
+    virtual bool is_night() const { return false; }
+    // Sets the player down, at rest, on the ground at (offset_x, offset_z) from the parked ship
+    // and `lift` above it, with the camera snapped behind; nothing without a ship or a player.
+    virtual void place_player_by_ship(float /*offset_x*/, float /*offset_z*/, float /*lift*/) {}
     // The biome the terrain has at a point; null without a terrain or biomes.
     virtual std::shared_ptr<const BiomeData> biome_at(float, float) const { return nullptr; }
     // A HUD panel or the pause menu is open.

@@ -2,7 +2,8 @@
 // A way to turn items into another item.
 #include <string>
 
-#include "game/inventory/item_data.h"
+#include "engine/core/variant.h"
+#include "game/crafting/cost.h"
 
 namespace tv {
 

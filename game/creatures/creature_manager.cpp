@@ -7,12 +7,9 @@
 #include "game/core/game_manager.h"
 #include "game/creatures/creature.h"
 #include "game/inventory/inventory_manager.h"
-#include "game/player/camera_rig.h"
-#include "game/player/player_controller.h"
 #include "game/scanner/scannable_object.h"
 #include "game/scanner/scanner.h"
-#include "game/world/day_night.h"
-#include "game/world/world.h"
+#include "game/core/world_host.h"
 
 namespace tv {
 
@@ -82,15 +79,7 @@ std::map<std::string, int64_t> CreatureManager::knock_out() {
 }
 
 void CreatureManager::_wake_at_ship() {
-    if (!world) return;
-    eng::Node3D* ship = world->ship.get();
-    PlayerController* player = world->player.get();
-    if (!ship || !player) return;
-    const eng::Vec3 s = ship->global_position();
-    const float x = s.x + WAKE_OFFSET_X, z = s.z + WAKE_OFFSET_Z;
-    player->set_global_position({x, world->height_at(x, z) + WAKE_LIFT, z});
-    player->velocity = eng::Vec3(0.0f);
-    if (auto* rig = world->camera_rig.get()) rig->snap();
+    if (world) world->place_player_by_ship(WAKE_OFFSET_X, WAKE_OFFSET_Z, WAKE_LIFT);
 }
 
 void CreatureManager::follow_pulses(Scanner& scanner) {
@@ -99,11 +88,7 @@ void CreatureManager::follow_pulses(Scanner& scanner) {
     });
 }
 
-bool CreatureManager::is_night() const {
-    World* scene = World::current();
-    DayNight* cycle = scene ? scene->day_night.get() : nullptr;
-    return cycle && cycle->is_night();
-}
+bool CreatureManager::is_night() const { return world && world->is_night(); }
 
 void CreatureManager::process(double dt) {
     _since_hit += dt;

@@ -17,7 +17,7 @@ namespace tv {
 class Creature;
 class ScannableObject;
 class Scanner;
-class World;
+class WorldHost;
 
 class CreatureManager : public eng::Node {
 public:
@@ -38,7 +38,7 @@ public:
 
     CreatureManager() : eng::Node("CreatureManager") {}
 
-    World* world = nullptr;
+    WorldHost* world = nullptr;
     int max_active = max_active_for(MOBILE_PLATFORM);
     double health = MAX_HEALTH;
 

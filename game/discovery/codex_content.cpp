@@ -5,9 +5,9 @@
 #include "engine/core/text.h"
 
 #include "game/discovery/discovery_manager.h"
+#include "game/discovery/spawn_tables.h"
 #include "game/inventory/inventory_manager.h"
-#include "game/inventory/item_classification.h"
-#include "game/world/chunk_content.h"
+#include "game/discovery/item_classification.h"
 #include "game/core/upward_hooks.h"
 
 namespace tv {
@@ -150,13 +150,13 @@ std::string CodexContent::result_text(const RecipeData& recipe) {
 }
 
 bool CodexContent::spawns(const std::string& code) {
-    for (const auto& r : ChunkContent::RESOURCES)
+    for (const auto& r : spawn::RESOURCES)
         if (r.code == code) return true;
-    for (const auto& r : ChunkContent::LOOT)
+    for (const auto& r : spawn::LOOT)
         if (r.code == code) return true;
-    for (const auto& r : ChunkContent::CREATURES)
+    for (const auto& r : spawn::CREATURES)
         if (r.code == code) return true;
-    for (const auto& r : ChunkContent::STARTERS)
+    for (const auto& r : spawn::STARTERS)
         if (r.code == code) return true;
     return code == "STR-0001" || code == "ANO-0001";
 }

@@ -6,10 +6,9 @@
 
 #include "game/discovery/codex_content.h"
 #include "game/discovery/discovery_manager.h"
+#include "game/discovery/spawn_tables.h"
 #include "game/inventory/inventory_manager.h"
 #include "game/quests/quest_manager.h"
-#include "game/world/chunk_content.h"
-#include "game/world/terrain.h"
 #include "game/core/upward_hooks.h"
 
 namespace tv {
@@ -31,17 +30,17 @@ std::string guillemets(const std::string& s) { return "« " + s + " »"; }
 }  // namespace
 
 std::string CodexContent::biome_name(int index) {
-    if (index < 0 || index >= int(Terrain::BIOME_CODES.size())) return "tous les biomes";
-    return entry_name(std::string(Terrain::BIOME_CODES[size_t(index)]));
+    if (index < 0 || index >= int(spawn::BIOME_CODES.size())) return "tous les biomes";
+    return entry_name(std::string(spawn::BIOME_CODES[size_t(index)]));
 }
 
 std::vector<std::string> CodexContent::where(const std::string& code) {
     std::vector<std::string> lines;
-    for (const auto& r : ChunkContent::RESOURCES)
+    for (const auto& r : spawn::RESOURCES)
         if (r.code == code) lines.push_back("Biome : " + biome_name(r.biome));
-    for (const auto& r : ChunkContent::CREATURES)
+    for (const auto& r : spawn::CREATURES)
         if (r.code == code) lines.push_back("Biome : " + biome_name(r.biome));
-    for (const auto& r : ChunkContent::LOOT)
+    for (const auto& r : spawn::LOOT)
         if (r.code == code) lines.push_back("Signal isolé, dans tous les biomes");
     if (code == "STR-0001" || code == "ANO-0001") lines.push_back("Point d'intérêt rare, dans tous les biomes");
     return lines;
@@ -130,7 +129,7 @@ std::vector<CodexContent::Section> CodexContent::sections(const std::string& cod
     auto* dm = DiscoveryManager::get();
     const ScannableData* rec = dm ? dm->local(code) : nullptr;
     if (rec && rec->can_be_harvested()) {
-        double minutes = ChunkContent::respawn_seconds(rec->rarity) / 60.0;
+        double minutes = spawn::respawn_seconds(rec->rarity) / 60.0;
         out.push_back({"Récolte",
                        {std::to_string(rec->yield_amount) + " × " + name_of(rec->yield_item) + " par prélèvement, " +
                             std::to_string(HARVEST_CHARGES) + " prélèvements avant repousse",
@@ -308,11 +307,11 @@ private:
     }
 
     void check_world() {
-        for (const auto& r : ChunkContent::RESOURCES) check_table_code(r.code);
-        for (const auto& r : ChunkContent::LOOT) check_table_code(r.code);
-        for (const auto& r : ChunkContent::CREATURES) check_table_code(r.code);
-        for (const auto& r : ChunkContent::STARTERS) check_table_code(r.code);
-        for (std::string_view code : Terrain::BIOME_CODES)
+        for (const auto& r : spawn::RESOURCES) check_table_code(r.code);
+        for (const auto& r : spawn::LOOT) check_table_code(r.code);
+        for (const auto& r : spawn::CREATURES) check_table_code(r.code);
+        for (const auto& r : spawn::STARTERS) check_table_code(r.code);
+        for (std::string_view code : spawn::BIOME_CODES)
             if (!dm->local(std::string(code))) add("monde : biome " + std::string(code) + " inexistant");
     }
 

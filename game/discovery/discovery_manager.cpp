@@ -5,9 +5,10 @@
 #include <set>
 
 #include "engine/core/log.h"
+#include "engine/core/scene_tree.h"
 #include "game/core/save_manager.h"
 #include "game/discovery/codex_content.h"
-#include "game/discovery/packaged_records.h"
+#include "game/core/packaged_records.h"
 #include "game/inventory/inventory_manager.h"
 #include "game/core/game_manager.h"
 #include "game/core/upward_hooks.h"
@@ -49,6 +50,22 @@ void DiscoveryManager::enter_tree() {
         sm->register_section("discovery", this,
                              {[this] { return to_dict(); }, [this](const eng::Variant& s) { from_dict(s); },
                               [this] { reset(); }, [this] { sync_owned(); }});
+    // The bag's service starts after this one: its gains are followed from the moment it joins.
+    if (auto* inv = InventoryManager::get()) {
+        _follow_gains(*inv);
+    } else if (tree()) {
+        tree()->node_added.connect(this, [this](eng::Node* node) {
+            if (auto* inv = InventoryManager::get(); inv && node == inv) _follow_gains(*inv);
+        });
+    }
+}
+
+void DiscoveryManager::_follow_gains(InventoryManager& inv) {
+    inv.item_added.connect(this, [this, &inv](std::string id, int64_t) {
+        on_item_obtained(id, inv.crafting ? "fabrication" : "obtention");
+    });
+    inv.crafted.connect(this, [this](const RecipeData& r, int64_t) { on_recipe_crafted(r); });
+    if (auto* gm = GameManager::get()) gm->buildings_changed.connect(this, [this] { on_buildings_changed(); });
 }
 
 void DiscoveryManager::load_local_data() {

@@ -17,6 +17,8 @@
 
 namespace tv {
 
+class InventoryManager;
+
 class DiscoveryManager : public eng::Node {
 public:
     static inline const std::string DEFAULT_REGION = "vuded-zuruzid-demo";
@@ -98,6 +100,8 @@ private:
     eng::Variant _record(const std::string& source) const;
     void _append_history(const std::string& code, const eng::Variant& record);
     void _connect_inventory();
+    // What the bag gains (an item obtained or crafted, a building placed) unlocks codex entries.
+    void _follow_gains(InventoryManager& inv);
     static bool _save_loading();
     static std::vector<std::string> _building_types();
 

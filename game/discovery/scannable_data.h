@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/variant.h"
+#include "game/core/rgb.h"
 
 namespace tv {
 
@@ -101,11 +102,6 @@ public:
 
 protected:
     void read_fields(const eng::Variant& v);
-};
-
-struct Rgb {
-    float r = 0, g = 0, b = 0;
-    bool operator==(const Rgb&) const = default;
 };
 
 class BiomeData : public ScannableData {

@@ -10,6 +10,9 @@ struct Size2 {
     double x = 4.0, y = 4.0;  // width along x, depth along z
 };
 
+// The group of the laboratory buildings of the planet scene, by which the on-foot player finds them.
+inline const std::string LABORATORY_GROUP = "laboratory";
+
 class BuildingData {
 public:
     std::string id;

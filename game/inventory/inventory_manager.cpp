@@ -8,8 +8,7 @@
 #include "engine/core/scene_tree.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
-#include "game/discovery/discovery_manager.h"
-#include "game/discovery/packaged_records.h"
+#include "game/core/packaged_records.h"
 #include "game/core/upward_hooks.h"
 
 namespace tv {
@@ -111,13 +110,6 @@ void InventoryManager::enter_tree() {
 void InventoryManager::start() {
     _started = true;
     load_packaged();
-    if (auto* dm = DiscoveryManager::get()) {
-        item_added.connect(dm, [this, dm](std::string id, int64_t) {
-            dm->on_item_obtained(id, crafting ? "fabrication" : "obtention");
-        });
-        crafted.connect(dm, [dm](const RecipeData& r, int64_t) { dm->on_recipe_crafted(r); });
-        if (auto* gm = GameManager::get()) gm->buildings_changed.connect(dm, [dm] { dm->on_buildings_changed(); });
-    }
     if (auto* sm = SaveManager::get())
         sm->register_section("inventory", this,
                              {[this] { return to_dict(); }, [this](const eng::Variant& s) { from_dict(s); },

@@ -1,22 +1,13 @@
 #pragma once
-// An item that can lie in the bag, and the cost maps (item -> quantity, in their written order)
-// shared by recipes and buildings.
+// An item that can lie in the bag.
 #include <cstdint>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "engine/core/variant.h"
-#include "game/discovery/scannable_data.h"
+#include "game/core/rgb.h"
+#include "game/crafting/cost.h"
 
 namespace tv {
-
-using Cost = std::vector<std::pair<std::string, int64_t>>;
-
-// {"item": quantity, ...}; non-numeric quantities read as 0.
-Cost cost_from_variant(const eng::Variant& v);
-eng::Variant cost_to_variant(const Cost& cost);
-int64_t cost_amount(const Cost& cost, const std::string& id);  // 0 when absent
 
 inline constexpr Rgb ITEM_DEFAULT_COLOR{0.18f, 0.83f, 0.88f};
 

@@ -6,11 +6,11 @@
 #include "engine/core/scene_tree.h"
 #include "engine/physics/shape.h"
 #include "engine/scene/physics_collision_shape_3d.h"
-#include "game/building/laboratory.h"
 #include "game/core/game_manager.h"
 #include "game/core/world_host.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/discovery/scannable_data.h"
+#include "game/inventory/building_data.h"
 #include "game/inventory/inventory_manager.h"
 #include "game/player/appearance_manager.h"
 #include "game/player/camera_rig.h"
@@ -152,7 +152,7 @@ std::string PlayerController::interaction_label(eng::Node* object) const {
         std::string item = inv ? inv->item_name(s->data->yield_item) : s->data->yield_item;
         return eng::format("Collecter %s (%d)", item, s->charges);
     }
-    if (object->is_in_group(Laboratory::GROUP)) return "Entrer dans le laboratoire";
+    if (object->is_in_group(LABORATORY_GROUP)) return "Entrer dans le laboratoire";
     if (object->is_in_group("ship")) return "Embarquer dans le vaisseau";
     return "";
 }
@@ -176,7 +176,7 @@ std::string PlayerController::interact() {
         if (!_door_in_reach()) notify("Rien à collecter ici.", "info");
         return "";
     }
-    if (target->is_in_group(Laboratory::GROUP)) return "lab";
+    if (target->is_in_group(LABORATORY_GROUP)) return "lab";
     if (target->is_in_group("ship")) return "ship";
     auto* object = dynamic_cast<ScannableObject*>(target);
     if (!object) return "";

@@ -9,7 +9,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/save_manager.h"
 #include "game/discovery/discovery_manager.h"
-#include "game/discovery/packaged_records.h"
+#include "game/core/packaged_records.h"
 #include "game/inventory/inventory_manager.h"
 
 namespace tv {

@@ -1,8 +1,8 @@
 #pragma once
 // What stands in each 64 m chunk: resources, loot signals, creatures and rare points of interest.
 // On a service planet while signed in the content is fetched and kept in a per-planet LRU cache
-// file; otherwise (or when the service is slow) it is generated from the seed. The spawn tables
-// below are also the codex's knowledge of where things are found.
+// file; otherwise (or when the service is slow) it is generated from the seed, by the spawn tables
+// of discovery/spawn_tables.h.
 #include <array>
 #include <map>
 #include <string>
@@ -11,6 +11,7 @@
 #include "engine/core/node.h"
 #include "engine/core/rng.h"
 #include "engine/core/variant.h"
+#include "game/discovery/spawn_tables.h"
 
 namespace tv {
 
@@ -44,67 +45,18 @@ public:
     void exit_tree() override;
     void process(double dt) override;
 
-    struct ResourceRow {
-        std::string_view code;
-        int biome;  // -1: any biome
-        double weight;
-        std::string_view rarity;
-    };
-    struct LootRow {
-        std::string_view code;
-        double weight;
-        std::string_view rarity;
-    };
-    struct CreatureRow {
-        std::string_view code;
-        int biome;
-        std::string_view rarity;
-    };
-    struct StarterRow {
-        std::string_view code;
-        double x, z;
-    };
-    struct RespawnRow {
-        std::string_view rarity;
-        double seconds;
-    };
-
-    static constexpr std::array<ResourceRow, 6> RESOURCES{{
-        {"FLO-0001", 0, 5.0, "common"},
-        {"FLO-0002", 1, 5.0, "uncommon"},
-        {"MIN-0001", -1, 4.0, "uncommon"},
-        {"MIN-0002", 2, 3.0, "rare"},
-        {"FLO-0003", 0, 1.5, "rare"},
-        {"MIN-0003", 1, 0.8, "epic"},
-    }};
-    static constexpr std::array<LootRow, 3> LOOT{{
-        {"MAT-0001", 5.0, "uncommon"},
-        {"REC-0901", 5.0, "common"},
-        {"TEC-0001", 1.0, "rare"},
-    }};
-    static constexpr std::array<CreatureRow, 3> CREATURES{{
-        {"FAU-0002", 0, "rare"},
-        {"FAU-0001", 1, "common"},
-        {"FAU-0003", 2, "epic"},
-    }};
-    static constexpr std::array<StarterRow, 6> STARTERS{{
-        {"FLO-0001", 5, 6},
-        {"FLO-0001", -6, 8},
-        {"MIN-0001", 7, -5},
-        {"FAU-0002", -14, -10},
-        {"STR-0001", 12, -58},
-        {"ANO-0001", -24, 46},
-    }};
-    static constexpr std::array<RespawnRow, 5> RESPAWN{{
-        {"common", 150}, {"uncommon", 300}, {"rare", 600}, {"epic", 1200}, {"legendary", 1800},
-    }};
-
-    // Regrowth delay of a rarity; 300 s for a rarity outside the table.
-    static constexpr double respawn_seconds(std::string_view rarity) {
-        for (const auto& r : RESPAWN)
-            if (r.rarity == rarity) return r.seconds;
-        return 300.0;
-    }
+    // The spawn tables, kept where the codex reads them too.
+    using ResourceRow = spawn::ResourceRow;
+    using LootRow = spawn::LootRow;
+    using CreatureRow = spawn::CreatureRow;
+    using StarterRow = spawn::StarterRow;
+    using RespawnRow = spawn::RespawnRow;
+    static constexpr const auto& RESOURCES = spawn::RESOURCES;
+    static constexpr const auto& LOOT = spawn::LOOT;
+    static constexpr const auto& CREATURES = spawn::CREATURES;
+    static constexpr const auto& STARTERS = spawn::STARTERS;
+    static constexpr const auto& RESPAWN = spawn::RESPAWN;
+    static constexpr double respawn_seconds(std::string_view rarity) { return spawn::respawn_seconds(rarity); }
 
 private:
     friend struct AccessKey;

@@ -16,6 +16,7 @@
 #include "engine/math/math.h"
 #include "game/core/platform.h"
 #include "game/core/world_host.h"
+#include "game/discovery/spawn_tables.h"
 
 namespace eng {
 class Mesh;
@@ -40,7 +41,7 @@ public:
     static constexpr float GRID_CELL = 150.0f;
     static constexpr float CORE_RADIUS = 130.0f;
     static inline const eng::Vec2 LAKE_CENTER{-62.0f, 8.0f};
-    static constexpr std::array<std::string_view, 3> BIOME_CODES{"BIO-0002", "BIO-0001", "BIO-0003"};
+    static constexpr const auto& BIOME_CODES = spawn::BIOME_CODES;
 
     Terrain();
 

@@ -355,6 +355,22 @@ void World::_add_creatures() {
 
 bool World::has_creatures() const { return creatures.get() != nullptr; }
 
+bool World::is_night() const {
+    const DayNight* cycle = day_night.get();
+    return cycle && cycle->is_night();
+}
+
+void World::place_player_by_ship(float offset_x, float offset_z, float lift) {
+    eng::Node3D* parked = ship.get();
+    PlayerController* body = player.get();
+    if (!parked || !body) return;
+    const eng::Vec3 s = parked->global_position();
+    const float x = s.x + offset_x, z = s.z + offset_z;
+    body->set_global_position({x, height_at(x, z) + lift, z});
+    body->velocity = eng::Vec3(0.0f);
+    if (auto* rig = camera_rig.get()) rig->snap();
+}
+
 void World::try_attach(ScannableObject& object) {
     if (auto* manager = creatures.get()) manager->try_attach(object);
 }

@@ -98,6 +98,8 @@ public:
     void set_fps(eng::Node* body) override;
     bool interface_holds_mouse() const override;
     bool has_creatures() const override;
+    bool is_night() const override;
+    void place_player_by_ship(float offset_x, float offset_z, float lift) override;
     void try_attach(ScannableObject& object) override;
     bool is_placing() const override;
     bool interface_panel_open() const override;

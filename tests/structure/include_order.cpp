@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -74,6 +75,29 @@ bool against_order(const FolderOrder& order, const std::string& from, const std:
     return a < 0 || b < 0 || b > a;
 }
 
+using FolderGraph = std::map<std::string, std::set<std::string>>;
+
+FolderGraph folder_graph(const std::vector<IncludeArrow>& arrows, const std::set<std::string>& left_out) {
+    FolderGraph graph;
+    for (const IncludeArrow& a : arrows)
+        if (!left_out.count(a.text())) graph[game_folder(a.from)].insert(game_folder(a.to));
+    return graph;
+}
+
+bool reaches(const FolderGraph& graph, const std::string& from, const std::string& to) {
+    std::set<std::string> seen{from};
+    std::vector<std::string> open{from};
+    while (!open.empty()) {
+        const std::string at = open.back();
+        open.pop_back();
+        if (at == to) return true;
+        if (auto it = graph.find(at); it != graph.end())
+            for (const std::string& next : it->second)
+                if (seen.insert(next).second) open.push_back(next);
+    }
+    return false;
+}
+
 }  // namespace
 
 int FolderOrder::tier_of(const std::string& folder) const {
@@ -119,6 +143,32 @@ std::vector<IncludeArrow> wrong_way_includes(const fs::path& root, const FolderO
                 wrong.push_back({from, to});
     }
     return wrong;
+}
+
+std::vector<IncludeArrow> cross_folder_includes(const fs::path& root) {
+    std::vector<IncludeArrow> arrows;
+    for (const fs::path& file : sources_under(root / "game")) {
+        const std::string from = fs::relative(file, root).generic_string();
+        const std::string from_folder = game_folder(from);
+        for (const std::string& to : quoted_includes(root, file))
+            if (to.rfind("game/", 0) == 0 && !from_folder.empty() && !game_folder(to).empty() &&
+                game_folder(to) != from_folder)
+                arrows.push_back({from, to});
+    }
+    return arrows;
+}
+
+std::vector<IncludeArrow> cycle_includes(const std::vector<IncludeArrow>& arrows, const std::set<std::string>& allowed) {
+    const FolderGraph graph = folder_graph(arrows, allowed);
+    std::vector<IncludeArrow> on_cycle;
+    for (const IncludeArrow& a : arrows)
+        if (!allowed.count(a.text()) && reaches(graph, game_folder(a.to), game_folder(a.from))) on_cycle.push_back(a);
+    return on_cycle;
+}
+
+bool closes_cycle(const IncludeArrow& arrow, const std::vector<IncludeArrow>& arrows,
+                  const std::set<std::string>& allowed) {
+    return reaches(folder_graph(arrows, allowed), game_folder(arrow.to), game_folder(arrow.from));
 }
 
 std::set<std::string> read_exceptions(const fs::path& file) {

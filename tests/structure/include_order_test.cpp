@@ -2,6 +2,7 @@
 // against its written order and its list of exceptions, and the checker itself on small trees.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -41,20 +42,27 @@ TEST(FolderOrder, EveryGameFolderHasItsPlaceInTheWrittenOrder) {
                 << "game/" << e.path().filename().string() << " is missing from the folder order";
 }
 
-// A new wrong-way include fails here; so does an exception that no longer happens, so that the
-// list only shrinks.
+// A new wrong-way include or cycle between folders fails here; so does an exception that no
+// longer happens or no longer closes a cycle, so that the list only shrinks.
 TEST(FolderOrder, ProjectIncludesFollowTheOrderSaveTheListedExceptions) {
     const FolderOrder order = tvtest::read_folder_order(ORDER_FILE);
     const std::set<std::string> allowed = tvtest::read_exceptions(EXCEPTIONS_FILE);
-    std::set<std::string> seen;
+    std::set<std::string> against_order;
     for (const IncludeArrow& a : tvtest::wrong_way_includes(SOURCE_ROOT, order)) {
-        seen.insert(a.text());
+        against_order.insert(a.text());
         EXPECT_TRUE(allowed.count(a.text()))
             << "wrong-way include: " << a.text() << " (see docs/ARCHITECTURE.md, folder order)";
     }
-    for (const std::string& arrow : allowed)
-        EXPECT_TRUE(seen.count(arrow)) << "listed exception no longer happens, remove it from "
-                                       << EXCEPTIONS_FILE.filename() << ": " << arrow;
+    const std::vector<IncludeArrow> arrows = tvtest::cross_folder_includes(SOURCE_ROOT);
+    for (const IncludeArrow& a : tvtest::cycle_includes(arrows, allowed))
+        ADD_FAILURE() << "include on a cycle between folders: " << a.text()
+                      << " (move what both need down to the lower folder)";
+    for (const std::string& arrow : allowed) {
+        const auto it = std::find_if(arrows.begin(), arrows.end(), [&](const IncludeArrow& a) { return a.text() == arrow; });
+        const bool keeps_cycle = it != arrows.end() && tvtest::closes_cycle(*it, arrows, allowed);
+        EXPECT_TRUE(against_order.count(arrow) || keeps_cycle)
+            << "listed exception no longer happens, remove it from " << EXCEPTIONS_FILE.filename() << ": " << arrow;
+    }
 }
 
 TEST(FolderOrderChecker, ParsesTiersLowestFirst) {
@@ -104,6 +112,37 @@ TEST(FolderOrderChecker, ReportsExactlyTheWrongWayArrowsOfAFixtureTree) {
     const auto after = texts(tvtest::wrong_way_includes(root, tvtest::read_folder_order(root / "docs/ARCHITECTURE.md")));
     EXPECT_EQ(after.size(), expected.size() + 1);
     EXPECT_NE(std::find(after.begin(), after.end(), "game/story/plot.h -> game/scanner/scanner.h"), after.end());
+}
+
+// Folders of one tier may include each other one way only: a cycle is caught whether it joins two
+// folders or runs through three, and a listed arrow that breaks it stops counting once the rest of
+// the cycle is gone.
+TEST(FolderOrderChecker, CatchesCyclesBetweenFoldersOfOneTier) {
+    const fs::path root = tvtest::make_temp_dir("include-cycles");
+    write(root / "docs/ARCHITECTURE.md", "    folder order: core ← crafting, inventory, discovery\n");
+    write(root / "game/core/state.h", "\n");
+    write(root / "game/crafting/recipe.h", "#include \"game/core/state.h\"\n");
+    write(root / "game/inventory/bag.h", "#include \"game/crafting/recipe.h\"\n");
+    write(root / "game/discovery/codex.cpp", "#include \"game/inventory/bag.h\"\n");
+    const auto order = tvtest::read_folder_order(root / "docs/ARCHITECTURE.md");
+    const auto arrows = [&] { return tvtest::cross_folder_includes(root); };
+    EXPECT_TRUE(tvtest::wrong_way_includes(root, order).empty());
+    EXPECT_TRUE(tvtest::cycle_includes(arrows(), {}).empty()) << "a one-way chain is no cycle";
+
+    const std::string back = "game/crafting/recipe.h -> game/discovery/codex.h";
+    write(root / "game/discovery/codex.h", "\n");
+    write(root / "game/crafting/recipe.h", "#include \"game/core/state.h\"\n#include \"game/discovery/codex.h\"\n");
+    EXPECT_TRUE(tvtest::wrong_way_includes(root, order).empty()) << "same tier: the tiers alone see nothing";
+    EXPECT_EQ(texts(tvtest::cycle_includes(arrows(), {})),
+              (std::vector<std::string>{"game/crafting/recipe.h -> game/discovery/codex.h",
+                                        "game/discovery/codex.cpp -> game/inventory/bag.h",
+                                        "game/inventory/bag.h -> game/crafting/recipe.h"}));
+    EXPECT_TRUE(tvtest::cycle_includes(arrows(), {back}).empty());
+    const IncludeArrow listed{"game/crafting/recipe.h", "game/discovery/codex.h"};
+    EXPECT_TRUE(tvtest::closes_cycle(listed, arrows(), {back}));
+
+    write(root / "game/discovery/codex.cpp", "#include \"game/core/state.h\"\n");
+    EXPECT_FALSE(tvtest::closes_cycle(listed, arrows(), {back})) << "the listed arrow keeps nothing any more";
 }
 
 TEST(FolderOrderChecker, ReadsExceptionsWithCommentsAndSpacing) {

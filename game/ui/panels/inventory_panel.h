@@ -15,7 +15,7 @@
 
 #include "engine/core/variant.h"
 #include "engine/ui/control.h"
-#include "game/inventory/item_classification.h"
+#include "game/discovery/item_classification.h"
 #include "game/ui/panels/panel_host.h"
 #include "game/ui/ui_icon.h"
 

@@ -1,4 +1,4 @@
-#include "game/inventory/item_classification.h"
+#include "game/discovery/item_classification.h"
 
 #include "game/discovery/discovery_manager.h"
 #include "game/inventory/inventory_manager.h"

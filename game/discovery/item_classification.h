@@ -1,8 +1,8 @@
 #pragma once
 // How the interface and the codex classify items and recipes: an item's rarity and icon kind,
 // and a recipe's craft category with the craft category names. The inventory panel offers these
-// as its own class-wide functions; they live here, below the codex and the interface, because
-// both read them. They keep no state.
+// as its own class-wide functions; they live with the codex, because an item linked to a codex
+// entry takes its rarity and kind from that entry. They keep no state.
 #include <array>
 #include <map>
 #include <string>

@@ -1,4 +1,4 @@
-#include "game/discovery/packaged_records.h"
+#include "game/core/packaged_records.h"
 
 #include "engine/core/fs.h"
 #include "engine/core/log.h"
