@@ -120,7 +120,7 @@ eng::Task<void> run_cockpit_console_checks(CockpitRun& run) {
     f->assist = true;
     f->velocity = {3000.0f, 0.0f, 0.0f};
     f->ship->set_basis(eng::Mat3(1.0f));
-    for (int i = 0; i < 20; ++i) f->apply_flight(0.05, true, false, false, false, false);
+    for (int i = 0; i < 20; ++i) f->apply_flight(0.05, {.thrust = true});
     const float slip = degrees_between(f->velocity, {0.0f, 0.0f, -1.0f});
     t.check(slip < 10.0f, eng::format("assistance : la trajectoire rejoint le nez en 1 s (%.1f°)", slip));
 

@@ -15,7 +15,7 @@ namespace tv {
 namespace {
 
 void steps(Flight& f, int n, bool thrust, bool back, bool cruise_req) {
-    for (int i = 0; i < n; ++i) f.apply_flight(0.05, thrust, back, false, false, cruise_req);
+    for (int i = 0; i < n; ++i) f.apply_flight(0.05, {.thrust = thrust, .back = back, .cruise = cruise_req});
 }
 
 // The ship at the departure centre + (0, 0, radii departure radii), nose along -z.
@@ -43,7 +43,7 @@ eng::Task<void> run_flight_physics_checks(SelfTest& t, Flight& f) {
     f.velocity = f.nose() * 200.0f;
     steps(f, 60, false, false, false);
     t.check(std::abs(f.speed() - 200.0f) < 1.0f, eng::format("assistance OFF : inertie pure (%.0f m/s)", f.speed()));
-    f.apply_flight(0.5, false, true, false, false, false);
+    f.apply_flight(0.5, {.back = true});
     t.check(f.speed() < 190.0f && f.energy < 100.0f, "rétropoussée : freine et consomme de l'énergie");
     f.assist = true;
 

@@ -194,9 +194,8 @@ void Flight::process(double dt) {
     }
     if (landing) return;
     if (descent) {
-        const eng::GameplayInput play = eng::Input::get().gameplay();
-        _descent_step(dt, play.is_action_pressed("move_forward") || btn_thrust,
-                      play.is_action_pressed("move_back") || btn_brake);
+        const FlightCommand held = _held_command();
+        _descent_step(dt, held.thrust, held.back || held.retro);
         _place_sun();
         _effects(dt);
         return;
@@ -232,9 +231,22 @@ float Flight::_key_axis(int negative_scancode, int positive_scancode) const {
     return float(in.is_physical_key_pressed(positive_scancode)) - float(in.is_physical_key_pressed(negative_scancode));
 }
 
+FlightCommand Flight::_held_command() const {
+    const eng::Input& in = eng::Input::get();
+    const eng::GameplayInput play = in.gameplay();
+    FlightCommand command;
+    command.thrust = play.is_action_pressed("move_forward") || btn_thrust;
+    command.back = play.is_action_pressed("move_back");
+    command.retro = btn_brake;
+    command.boost = play.is_action_pressed("run");
+    command.cruise = in.is_physical_key_pressed(SDL_SCANCODE_C) || btn_cruise;
+    command.strafe = play.get_axis("move_left", "move_right");
+    command.vertical = _key_axis(SDL_SCANCODE_LCTRL, SDL_SCANCODE_SPACE);
+    return command;
+}
+
 void Flight::_piloted_drive(double dt_in) {
     const float dt = float(dt_in);
-    thrust_scale = 1.0f;
     if (third) _third_assist(dt);
     const eng::Input& in = eng::Input::get();
     const eng::GameplayInput play = in.gameplay();
@@ -244,13 +256,10 @@ void Flight::_piloted_drive(double dt_in) {
     _roll(1.3f * play.get_axis("cam_left", "cam_right") * dt);
     _yaw(1.2f * _key_axis(SDL_SCANCODE_RIGHT, SDL_SCANCODE_LEFT) * dt);
     _pitch(1.0f * _key_axis(SDL_SCANCODE_DOWN, SDL_SCANCODE_UP) * dt);
-    float vertical = _key_axis(SDL_SCANCODE_LCTRL, SDL_SCANCODE_SPACE);
     if (third) {
         _third_drive(dt);
     } else {
-        apply_flight(dt, play.is_action_pressed("move_forward") || btn_thrust, play.is_action_pressed("move_back"),
-                     btn_brake, play.is_action_pressed("run"), in.is_physical_key_pressed(SDL_SCANCODE_C) || btn_cruise,
-                     play.get_axis("move_left", "move_right"), vertical);
+        apply_flight(dt, _held_command());
     }
     ship->set_position(ship->position() + velocity * dt);
     recenter();

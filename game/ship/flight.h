@@ -5,9 +5,11 @@
 // planets, asteroid field) and flies the ship through it every frame.
 //
 // The cabin's console levers (thrust_pct, lever_brake, lever_cruise, assist, course_off,
-// course_lock, manual, wheel_in) are plain fields written from outside; the flight only reads them.
+// course_lock, manual, wheel_in) are set from outside through the lever operations below: by the
+// cabin's controls when flying alone, from the shared ship's state every frame on its host.
 // Three ways of driving: the automatic pilot of those levers, manual flight while the cabin's
 // wheel is held, and the third-person mode ("COSMOS" on its lever) that the outside view turns on.
+// The first two fill one FlightCommand a frame, which the flight model applies.
 //
 // Positions are in a floating frame, re-centred on the ship whenever it is 20 km from the frame's
 // origin; abs_vec() is the accumulated shift, kept in double precision. The ship's nose is its -z,
@@ -26,6 +28,7 @@
 #include "engine/core/variant.h"
 #include "engine/scene/node3d.h"
 #include "engine/ui/ui_types.h"
+#include "game/ship/flight_command.h"
 
 namespace eng {
 class Camera3D;
@@ -49,6 +52,7 @@ class Interior;
 class SharedShip;
 class PilotLever;
 class PlayerInput;
+class ShipState;
 
 // An asteroid of the field around the departure planet.
 struct Asteroid {
@@ -177,7 +181,6 @@ public:
     float heat = 0.0f;
     bool stalled = false;
     bool cruise = false;
-    float thrust_scale = 1.0f;
 
     // --- controls ---
     bool manual = false;
@@ -270,8 +273,8 @@ public:
     eng::DVec3 abs_vec() const { return abs_off; }  // the accumulated shift
     eng::DVec3 abs_pos() const;  // the ship's absolute position: abs_vec() + the ship's position
     bool in_space() const;
-    void apply_flight(double dt, bool thrust, bool back, bool retro, bool boost, bool cruise_req, float strafe = 0.0f,
-                      float vertical = 0.0f);
+    // One step of the flight model: velocity, energy, cruise and heat, never the position.
+    void apply_flight(double dt, const FlightCommand& command);
     void autopilot_step(double dt);
     void wheel_steer(double dt);
     eng::Vec3 course_dir() const;
@@ -279,6 +282,21 @@ public:
     float reentry_level();
     bool recenter();
     bool warp_step(double dt);
+
+    // --- the console levers (flight_levers.cpp) ---
+    void set_thrust(float pct);
+    void set_wheel(const eng::Vec2& in);
+    void toggle_brake_lever();
+    void toggle_cruise_lever();
+    void toggle_assist();
+    void toggle_manual();
+    void set_course_off(float degrees);
+    void lock_course();
+    // Points the course at the destination and locks it there.
+    void lock_course_on_destination();
+    // The shared ship's host: the levers as the ship state holds them, once a frame. A course-lock
+    // request of the state is taken here; the state clears it.
+    void follow_ship_state(const ShipState& state);
 
     // --- third-person mode ---
     void enable_chase();
@@ -374,6 +392,8 @@ private:
     void _slerp_toward(const eng::Vec3& dir, float t);
     void _third_assist(double dt);
     void _piloted_drive(double dt);
+    // Manual flight's command: the held keys and the touch buttons.
+    FlightCommand _held_command() const;
     void _effects(double dt);
     void _place_sun();
     void _route();

@@ -112,13 +112,14 @@ float Flight::reentry_level() {
     return level;
 }
 
-void Flight::apply_flight(double dt_in, bool thrust, bool back, bool retro, bool boost, bool cruise_req, float strafe,
-                          float vertical) {
+void Flight::apply_flight(double dt_in, const FlightCommand& command) {
     const float dt = float(dt_in);
+    const bool thrust = command.thrust, back = command.back, retro = command.retro, boost = command.boost;
+    const float strafe = command.strafe, vertical = command.vertical;
     if (energy <= 0.0f) stalled = true;
     else if (stalled && energy >= 25.0f) stalled = false;
     const bool blocked = _cruise_blocked();
-    cruise = cruise_req && !blocked && !stalled;
+    cruise = command.cruise && !blocked && !stalled;
 
     const eng::Mat3& b = ship->basis();
     const eng::Vec3 f = nose(), x = eng::safe_normalize(b[0]), y = eng::safe_normalize(b[1]);
@@ -135,7 +136,7 @@ void Flight::apply_flight(double dt_in, bool thrust, bool back, bool retro, bool
         driving = true;
     } else if (!stalled) {
         if (thrust) {
-            velocity += f * ACCEL * (boost ? 3.0f : 1.0f) * thrust_scale * dt;
+            velocity += f * ACCEL * (boost ? 3.0f : 1.0f) * command.thrust_scale * dt;
             burn += boost ? 5.0f : 2.5f;
             driving = true;
         }
@@ -197,9 +198,13 @@ void Flight::autopilot_step(double dt_in) {
         velocity = shorten(velocity, BRAKE * dt);
         say("ALARME : astéroïde devant, freinage automatique.");
     }
-    thrust_scale = thrust_pct;
-    apply_flight(dt, thrust_pct > 0.01f && !alarm, false, lever_brake, false, lever_cruise && thrust_pct > 0.01f);
-    thrust_scale = 1.0f;
+    // The thrust lever scales the thrust; cruise needs the cruise lever and a thrust above 1 %.
+    FlightCommand command;
+    command.thrust = thrust_pct > 0.01f && !alarm;
+    command.thrust_scale = thrust_pct;
+    command.retro = lever_brake;
+    command.cruise = lever_cruise && thrust_pct > 0.01f;
+    apply_flight(dt, command);
     ship->set_position(ship->position() + velocity * dt);
     recenter();
 }

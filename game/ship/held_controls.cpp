@@ -94,7 +94,7 @@ void HeldControls::_set_thrust(float v) {
     _grab_dirty = true;
     // In a shared ship the value travels as a lever press, so that the state stays the one truth.
     if (shared()) return;
-    if (Flight* f = flight ? flight() : nullptr) f->thrust_pct = _grab_val;
+    if (Flight* f = flight ? flight() : nullptr) f->set_thrust(_grab_val);
 }
 
 void HeldControls::grab_motion(const eng::Vec2& rel) {
@@ -123,7 +123,7 @@ void HeldControls::grab_release() {
     if (was == "wheel") {
         _wheel_cmd = eng::Vec2(0.0f);
         if (ss) ss->press_lever("wheel", 0.0);
-        else if (Flight* f = flight ? flight() : nullptr) f->wheel_in = eng::Vec2(0.0f);
+        else if (Flight* f = flight ? flight() : nullptr) f->set_wheel(eng::Vec2(0.0f));
     }
     if (beep) beep(false);
 }
@@ -150,7 +150,7 @@ void HeldControls::grab_tick(double delta) {
         if (!flight_ready() || !f->in_space()) {
             grab_release();
         } else if (!ss) {
-            f->wheel_in = _wheel_cmd;
+            f->set_wheel(_wheel_cmd);
         } else if (_grab_t > GRANT_TIME && ss->ship_state.wheel_pilot != my_peer()) {
             grab_release();
         } else if (_send_t <= 0.0 && glm::length(_wheel_cmd - _wheel_sent) > 0.01f) {

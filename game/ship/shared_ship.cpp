@@ -212,17 +212,8 @@ void SharedShip::host_step(double dt) {
         if (f->ship) s.quat = glm::quat_cast(f->ship->global_transform().basis);
         s.velocity = f->velocity;
         s.phase = f->descent ? "descent" : "flight";
-        f->thrust_pct = float(s.thrust);
-        f->lever_brake = s.brake;
-        f->lever_cruise = s.cruise;
-        f->assist = s.assist;
-        f->course_off = float(s.course_off);
-        if (s.course_lock) {
-            f->course_lock = true;
-            s.course_lock = false;
-        }
-        f->manual = s.manual_pilot == 1;
-        f->wheel_in = s.wheel_pilot != 0 ? eng::Vec2(float(s.wheel_x), float(s.wheel_y)) : eng::Vec2(0.0f);
+        f->follow_ship_state(s);
+        s.course_lock = false;
     } else if (s.phase == "flight" || s.phase == "descent") {
         s.wheel_pilot = 0;
         s.phase = "ground";

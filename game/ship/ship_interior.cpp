@@ -154,48 +154,47 @@ Flight* ShipInterior::_flight_needed() {
 void ShipInterior::_lever_brake() {
     if (_shared_lever("brake")) return;
     if (Flight* f = _flight_needed()) {
-        f->lever_brake = !f->lever_brake;
+        f->toggle_brake_lever();
         _play("low");
     }
 }
 void ShipInterior::_lever_cruise() {
     if (_shared_lever("cruise")) return;
     if (Flight* f = _flight_needed()) {
-        f->lever_cruise = !f->lever_cruise;
+        f->toggle_cruise_lever();
         _play("high");
     }
 }
 void ShipInterior::_lever_assist() {
     if (_shared_lever("assist")) return;
     if (Flight* f = _flight_needed()) {
-        f->assist = !f->assist;
+        f->toggle_assist();
         _play("low");
     }
 }
 void ShipInterior::_lever_course(float deg) {
     if (_shared_lever("course", deg)) return;
     if (Flight* f = _flight_needed()) {
-        f->course_off += deg;
+        f->set_course_off(f->course_off + deg);
         _play("high");
     }
 }
 void ShipInterior::_lever_dest() {
     if (_shared_lever("dest")) return;
     if (Flight* f = _flight_needed()) {
-        f->course_off = 0.0f;
-        f->course = f->dest_dir();
-        f->course_lock = true;
+        f->set_course_off(0.0f);
+        f->lock_course_on_destination();
         _play("high");
     }
 }
 void ShipInterior::_lever_manual() {
     if (_shared_lever("manual")) return;
-    if (Flight* f = _flight_needed()) f->manual = !f->manual;
+    if (Flight* f = _flight_needed()) f->toggle_manual();
 }
 void ShipInterior::_lever_thrust() {
     if (_shared_lever("thrust")) return;
     if (Flight* f = _flight_needed()) {
-        f->thrust_pct = f->thrust_pct >= 0.99f ? 0.0f : f->thrust_pct + 0.25f;
+        f->set_thrust(f->thrust_pct >= 0.99f ? 0.0f : f->thrust_pct + 0.25f);
         _play("high");
     }
 }

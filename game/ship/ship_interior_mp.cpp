@@ -117,8 +117,7 @@ bool ShipInterior::_shared_lever(const std::string& id, double course_step) {
     else if (id == "thrust") value = s.thrust >= 0.99 ? 0.0 : s.thrust + 0.25;
     ss->press_lever(id, value);
     if (Flight* f = flight.get(); f && id == "dest") {
-        f->course = f->dest_dir();
-        f->course_lock = true;
+        f->lock_course_on_destination();
     }
     _play("high");
     return true;

@@ -276,7 +276,7 @@ bool ShipThird::_on_key(int scancode) {
             if (!flight) return false;
             if (flight->pick_aimed()) return true;
             if (flight->to_id <= 0) return false;  // nothing to lock on: T stays the chat's
-            flight->course_lock = true;
+            flight->lock_course();
             flight->say("Cap verrouillé sur la destination.");
             return true;
         default:

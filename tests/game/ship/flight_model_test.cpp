@@ -31,7 +31,7 @@ struct FlightModel : ::testing::Test {
         for (auto& a : f->asteroids) a.alive = false;  // no rock decides anything unless a test says so
     }
     void steps(int n, double dt, bool thrust = false, bool back = false, bool retro = false, bool cruise = false) {
-        fx.repeat(n, [&] { f->apply_flight(dt, thrust, back, retro, false, cruise); });
+        fx.repeat(n, [&] { f->apply_flight(dt, {.thrust = thrust, .back = back, .retro = retro, .cruise = cruise}); });
     }
 };
 
@@ -103,11 +103,11 @@ TEST_F(FlightModel, StallsAtEmptyEnergyUntilAQuarterIsBack) {
     EXPECT_EQ(f->speed(), 0.0f);
     int frames = 0;
     while (f->stalled && frames < 1000) {
-        f->apply_flight(0.05, true, false, false, false, false);
+        f->apply_flight(0.05, {.thrust = true});
         ++frames;
     }
     EXPECT_NEAR(frames * 0.05, 25.0 / Flight::ENERGY_REGEN, 0.11);
-    f->apply_flight(0.05, true, false, false, false, false);
+    f->apply_flight(0.05, {.thrust = true});
     EXPECT_GT(f->speed(), 0.0f);
 }
 
@@ -128,6 +128,27 @@ TEST_F(FlightModel, AutopilotLevers) {
     // A course offset turns the course to the left seen from above.
     f->course_off = 90.0f;
     EXPECT_LT(angle_deg(f->course_dir(), {0, 0, -1}), 0.01f);
+}
+
+// The automatic pilot's command takes the thrust lever as its share of full thrust, and the
+// manual command that follows gets full thrust again.
+TEST_F(FlightModel, ThrustLeverScalesTheAutopilotsThrustOnly) {
+    struct Case {
+        float lever;
+        float speed;  // after one 0.05 s step from rest
+    };
+    for (Case c : {Case{1.0f, Flight::ACCEL * 0.05f}, Case{0.5f, Flight::ACCEL * 0.025f}, Case{0.01f, 0.0f}}) {
+        fx.place({0, 0, 12 * R});
+        f->energy = 100.0f;
+        f->course_lock = false;
+        f->course = f->nose();
+        f->set_thrust(c.lever);
+        f->autopilot_step(0.05);
+        EXPECT_NEAR(f->speed(), c.speed, 0.01f) << "lever " << c.lever;
+    }
+    fx.place({0, 0, 12 * R});
+    f->apply_flight(0.05, {.thrust = true});
+    EXPECT_NEAR(f->speed(), Flight::ACCEL * 0.05f, 0.01f);
 }
 
 TEST_F(FlightModel, WheelTurnsInSpaceOnlyAndDecays) {
@@ -247,7 +268,7 @@ TEST_F(FlightModel, ShipAtAPlanetCentreStaysFinite) {
     tv::SkyInfo s = f->sky();
     EXPECT_EQ(s.up, eng::Vec3(0.0f));
     fx.repeat(10, [&] { f->autopilot_step(0.05); });
-    fx.repeat(10, [&] { f->apply_flight(0.05, true, false, false, false, true); });
+    fx.repeat(10, [&] { f->apply_flight(0.05, {.thrust = true, .cruise = true}); });
     f->ship->set_position({30000, 0, 0});
     f->recenter();
     for (int i = 0; i < 3; ++i) {
