@@ -36,7 +36,6 @@ struct UpwardHooks {
     // --- the web service client (NetworkManager); unset: no web service ---
     std::function<eng::Variant(const std::string& code)> service_entry;  // NetworkManager.get_entry
     std::function<std::vector<std::string>()> service_codes;             // keys of NetworkManager.codex_cache
-    std::function<void()> upload_discoveries;                            // NetworkManager.push_discoveries
     std::function<eng::Variant()> content_cache;                         // ContentSync.read_cache
     std::function<void(bool)> network_story_mode;                        // NetworkManager.set_story_mode
     std::function<void()> leave_session;  // MultiplayerManager: leave a running session; unset: none runs

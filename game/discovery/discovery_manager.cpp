@@ -238,6 +238,8 @@ std::vector<DiscoveryManager::Unsent> DiscoveryManager::unsent_discoveries() con
     return out;
 }
 
+void DiscoveryManager::offer_unsent() { unsent_offered.emit(unsent_discoveries()); }
+
 bool DiscoveryManager::mark_sent(const std::string& code) {
     if (!discoveries.is_object() || !discoveries.contains(code) || !discoveries[code].is_object()) return false;
     discoveries[code]["sent"] = true;

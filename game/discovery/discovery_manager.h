@@ -73,6 +73,8 @@ public:
     // The web service took (or refused for good) the discovery of this code: it is not offered
     // again. False for a code without a discovery.
     bool mark_sent(const std::string& code);
+    // Hands the unsent discoveries to the web service client (unsent_offered).
+    void offer_unsent();
 
     // --- save section ---
     eng::Variant to_dict() const;
@@ -91,6 +93,9 @@ public:
     eng::Signal<std::string> discovery_made;
     eng::Signal<std::string, double> progress_changed;
     eng::Signal<> codex_changed;
+    // The discoveries the web service has not taken yet, offered after each new discovery that the
+    // observatory reporter reports; the web service client uploads them.
+    eng::Signal<const std::vector<Unsent>&> unsent_offered;
 
     void enter_tree() override;
 

@@ -1,6 +1,6 @@
 #include "game/discovery/discovery_reporter.h"
 
-#include "game/core/upward_hooks.h"
+#include "game/discovery/discovery_manager.h"
 
 namespace tv {
 
@@ -17,8 +17,7 @@ void LocalDiscoveryReporter::report(const std::string& code, const std::string& 
 void ObservatoryDiscoveryReporter::report(const std::string& code, const std::string& region_slug,
                                           const eng::Variant& context) {
     LocalDiscoveryReporter::report(code, region_slug, context);
-    const UpwardHooks& hooks = UpwardHooks::get();
-    if (hooks.upload_discoveries) hooks.upload_discoveries();
+    if (auto* dm = DiscoveryManager::get()) dm->offer_unsent();
 }
 
 }  // namespace tv

@@ -1,7 +1,6 @@
 #pragma once
-// Reporters receive every new discovery. The observatory reporter asks the web service client to
-// upload the discoveries not yet sent; it reaches the client, a higher folder, through its upward
-// hook, set at start-up.
+// Reporters receive every new discovery. The observatory reporter has the discovery service offer
+// the discoveries not yet sent to the web service client, which listens for them.
 #include <string>
 
 #include "engine/core/object.h"
@@ -23,7 +22,7 @@ public:
     void report(const std::string& code, const std::string& region_slug, const eng::Variant& context) override;
 };
 
-// Asks for the upload through UpwardHooks::upload_discoveries (NetworkManager.push_discoveries).
+// Has the discovery service offer its unsent discoveries (DiscoveryManager.unsent_offered).
 class ObservatoryDiscoveryReporter : public LocalDiscoveryReporter {
 public:
     void report(const std::string& code, const std::string& region_slug, const eng::Variant& context) override;

@@ -59,11 +59,13 @@ void NetworkManager::_on_login_reply(const eng::Variant& reply) {
 }
 
 void NetworkManager::push_discoveries() {
+    if (auto* dm = DiscoveryManager::get()) upload_discoveries(dm->unsent_discoveries());
+}
+
+void NetworkManager::upload_discoveries(const std::vector<DiscoveryManager::Unsent>& unsent) {
     if (!is_logged_in()) return;
-    auto* dm = DiscoveryManager::get();
-    if (!dm) return;
     std::vector<eng::Variant> items;
-    for (const DiscoveryManager::Unsent& d : dm->unsent_discoveries())
+    for (const DiscoveryManager::Unsent& d : unsent)
         items.push_back({{"codex_code", d.code}, {"point_id", d.point}, {"planet_id", d.planet}, {"region_slug", d.region}});
     for (size_t start = 0, batch = 0; start < items.size(); start += BATCH_SIZE, ++batch) {
         eng::Variant list = eng::Variant::array();

@@ -103,9 +103,6 @@ void NetworkManager::link_hooks() {
             for (const auto& [code, entry] : nm->codex_cache.items()) codes.push_back(code);
         return codes;
     };
-    hooks.upload_discoveries = [] {
-        if (auto* nm = get()) nm->push_discoveries();
-    };
     hooks.content_cache = [] { return ContentSync::read_cache(); };
     hooks.network_story_mode = [](bool on) {
         if (auto* nm = get()) nm->set_story_mode(on);
@@ -120,7 +117,12 @@ void NetworkManager::enter_tree() {
     _http->set_timeout(ApiConfig::REQUEST_TIMEOUT);
     _http->completed.connect(this, [this](const eng::HttpResponse& r) { _on_completed(r); });
     link_hooks();
-    if (auto* dm = DiscoveryManager::get()) codex_synced.connect(dm, [dm](int, int) { dm->on_codex_synced(); });
+    if (auto* dm = DiscoveryManager::get()) {
+        codex_synced.connect(dm, [dm](int, int) { dm->on_codex_synced(); });
+        dm->unsent_offered.connect(this, [this](const std::vector<DiscoveryManager::Unsent>& unsent) {
+            upload_discoveries(unsent);
+        });
+    }
     if (auto* images = CodexImages::get())
         images->downloader = [](const std::string& url, double timeout, int64_t max_bytes,
                                 CodexImages::DownloadDone done) {

@@ -15,6 +15,7 @@
 #include "engine/core/signal.h"
 #include "engine/core/variant.h"
 #include "engine/net/http_request.h"
+#include "game/discovery/discovery_manager.h"
 #include "game/networking/api_config.h"
 #include "game/networking/token_vault.h"
 
@@ -79,7 +80,10 @@ public:
     void logout();
     bool is_logged_in() const { return !token.empty() && !story_mode; }
     void refresh_profile();
+    // Uploads what the discovery service has not sent yet (at sign-in; afterwards each offer of
+    // DiscoveryManager.unsent_offered is uploaded as it comes).
     void push_discoveries();
+    void upload_discoveries(const std::vector<DiscoveryManager::Unsent>& unsent);
 
     // --- codex and content (network_codex.cpp) ---
     void sync_codex();

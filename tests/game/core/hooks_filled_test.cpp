@@ -34,7 +34,7 @@ struct Hook {
 const std::vector<Hook>& every_hook() {
     static const std::vector<Hook> hooks = {
         HOOK(displayed_planet), HOOK(planet_id), HOOK(has_manifest), HOOK(universe_story_mode),
-        HOOK(service_entry), HOOK(service_codes), HOOK(upload_discoveries), HOOK(content_cache),
+        HOOK(service_entry), HOOK(service_codes), HOOK(content_cache),
         HOOK(network_story_mode), HOOK(leave_session), HOOK(sessions),
         HOOK(make_remote_avatar), HOOK(pack_look), HOOK(own_look),
         HOOK(claim_contains),

@@ -115,12 +115,12 @@ TEST_F(Discovery, UnsentDiscoveriesOfPlacedObjectsUntilMarkedSent) {
 }
 
 TEST_F(Discovery, ObtainingAnItemDiscoversARealPageOrUnlocksAGeneratedOne) {
-    bool pushed = false;
-    tv::UpwardHooks::get().upload_discoveries = [&] { pushed = true; };
+    bool offered = false;
+    dm.unsent_offered.connect([&](const std::vector<DiscoveryManager::Unsent>&) { offered = true; });
     w.inv->add("fibre");
     EXPECT_TRUE(dm.discoveries.contains("MAT-0001"));
     EXPECT_EQ(dm.discoveries["MAT-0001"]["source"], "obtention");
-    EXPECT_TRUE(pushed);
+    EXPECT_TRUE(offered);
     EXPECT_EQ(w.toast_count("Nouvelle découverte : Fibre tressée"), 1);
 
     w.inv->add("fougere");
@@ -259,10 +259,17 @@ TEST(DiscoveryStart, PagesLookedUpBeforeTheInventoryStartsAreBuiltAgain) {
 
 namespace {
 
+// Only the observatory reporter has the unsent discoveries offered for upload, and the offer
+// carries them.
 TEST(Reporters, LocalResultThenUpload) {
-    tv::UpwardHooks::get() = {};
+    tv::DiscoveryManager dm;
+    dm.discoveries["FAU-0001"] = {{"point", "spc-01"}, {"planet", 7}};
     int uploads = 0;
-    tv::UpwardHooks::get().upload_discoveries = [&] { ++uploads; };
+    std::vector<std::string> offered;
+    dm.unsent_offered.connect([&](const std::vector<tv::DiscoveryManager::Unsent>& unsent) {
+        ++uploads;
+        for (const auto& d : unsent) offered.push_back(d.code + "@" + d.point);
+    });
     struct Case {
         std::unique_ptr<tv::DiscoveryReporter> reporter;
         eng::Variant context;
@@ -289,7 +296,7 @@ TEST(Reporters, LocalResultThenUpload) {
             EXPECT_EQ(result["source"], eng::get_string(c.context, "source", "scan"));
         }
     }
-    tv::UpwardHooks::get() = {};
+    EXPECT_EQ(offered, std::vector<std::string>{"FAU-0001@spc-01"});
 }
 
 }  // namespace
