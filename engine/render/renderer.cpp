@@ -1,3 +1,10 @@
+// The forward renderer's frame (renderer.h). Index of this file:
+//   helpers           the default and error materials, camera-relative matrices, bounds
+//   programs          building, keying and choosing a material's program
+//   lights            packing the scene's lights; the local lights that reach one draw
+//   collect           the scene's instances into sorted opaque and transparent draws
+//   uniforms, draws   frame, material and light uniforms; one draw, a list of draws
+//   render            one frame's passes, in order
 #include "engine/render/renderer.h"
 
 #include <epoxy/gl.h>

@@ -1,3 +1,15 @@
+// The GLSL of the renderer's programs, composed at run time with their defines and a material's
+// own code. Index of this file:
+//   composing               finding, stripping and composing the functions of a shader's code
+//   SHARED_FUNCTIONS        colour space, hashes, value noise and fractal noise, in every program
+//   SCENE_VERTEX/FRAGMENT   the standard and shader materials: shadow, local lights, fog
+//   SKY_*                   the sky of the view direction and its cached picture
+//   FULLSCREEN_VERTEX       the one vertex program of the full-screen passes below
+//   GLOW_*                  the glow's downsample, blur and upsample
+//   TONEMAP_FRAGMENT        exposure, filmic or ACES tone map, saturation
+//   UPSCALE, DEPTH_COPY, FXAA   the smaller picture's upscale, the depth copy, the edge smoothing
+//   EFFECTS_FRAGMENT        ambient occlusion and the light the air scatters, at a fraction of the size
+//   DECAL_*                 projected decals
 #include "engine/render/shader_sources.h"
 
 #include <algorithm>

@@ -1,3 +1,9 @@
+// The main menu's screen. Index of this file, by its "---" section lines:
+//   (first)      the backdrop's veil and pictures; start-up, the frame, the phone scale
+//   builders     labels, buttons, cards, sheets and fields in the menu's style
+//   the screen   the account bar, the actions, the footer, the services' signals
+//   layout       resize, the backdrop art, the safe-area insets, the sheets' places
+//   refreshes    the account line, the menu's state, the update check
 #include "game/ui/main_menu.h"
 
 #include <algorithm>

@@ -1,5 +1,15 @@
 // The HUD's frame: what it builds on entering the planet scene, the event refresh, the frame
-// refresh of the read-outs, toasts, the discovery banner and the quest tracker.
+// refresh of the read-outs, toasts, the discovery banner and the quest tracker. Index of this file,
+// by its "-----" section lines:
+//   small builders     labels and buttons in the HUD's style, key hints
+//   start-up           enter_tree and one _build_* per part, the services' signals
+//   event refresh      what changes on an event rather than every frame
+//   quest tracker
+//   every frame        the read-outs, the scanner line, the interaction prompt
+//   toasts
+//   discovery banner
+//   actions            the build list, the inventory tabs, the manual save
+//   (last)             the HUD scene's factory
 #include "game/ui/hud/hud.h"
 
 #include <cmath>
