@@ -6,7 +6,7 @@
 #include "engine/core/format.h"
 #include "engine/render/primitives.h"
 #include "engine/scene/mesh_instance_3d.h"
-#include "game/core/upward_hooks.h"
+#include "game/networking/multiplayer_manager.h"
 #include "game/ship/cosmos.h"
 #include "game/ship/flight.h"
 #include "game/universe/reply_values.h"
@@ -104,7 +104,7 @@ const Destination* Flight::aimed_dest() const {
 bool Flight::pick_aimed() {
     const Destination* aimed = aimed_dest();
     if (!aimed) return false;
-    if (const UpwardHooks& hooks = UpwardHooks::get(); hooks.session_active && hooks.session_active()) {
+    if (const auto* mm = MultiplayerManager::get(); mm && mm->active) {
         say("En session : choisissez la destination au terminal (Tab), l'hôte décide.");
         return true;
     }

@@ -68,8 +68,13 @@ void ShipInterior::_before_reveal() {
 }
 
 bool ShipInterior::in_shared_ship() const {
-    const UpwardHooks& h = UpwardHooks::get();
-    return h.shared_ship && h.shared_ship();
+    const auto* mm = MultiplayerManager::get();
+    return mm && mm->shared_ship();
+}
+
+bool ShipInterior::_crew_guest() const {
+    const auto* mm = MultiplayerManager::get();
+    return mm && mm->shared_ship() && !mm->is_host;
 }
 
 eng::Vec3 ShipInterior::crew_offset(int peer) {
@@ -131,8 +136,7 @@ void ShipInterior::console_interact() {
 
 void ShipInterior::open_nav() {
     if (nav.get() || busy) return;
-    const UpwardHooks& h = UpwardHooks::get();
-    if (in_shared_ship() && h.is_host && !h.is_host()) {
+    if (_crew_guest()) {
         info("Seul l'hôte choisit la destination.");
         return;
     }
@@ -205,8 +209,7 @@ void ShipInterior::lever_land() {
         info("Atterrir : vous êtes au sol.");
         return;
     }
-    const UpwardHooks& h = UpwardHooks::get();
-    if (in_shared_ship() && h.is_host && !h.is_host()) {
+    if (_crew_guest()) {
         info("Seul l'hôte pose le vaisseau.");
         return;
     }

@@ -150,6 +150,9 @@ protected:
 
 private:
     friend struct AccessKey;
+
+    // A crew member of a shared ship other than its host: the host alone chooses and lands.
+    bool _crew_guest() const;
     // The departure call: cancels a running countdown, else asks for the engines and the countdown.
     void _mp_console();
     // Every frame in a shared ship: this player's place to the host, the crewmates' ghosts, the

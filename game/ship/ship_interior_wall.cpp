@@ -9,7 +9,6 @@
 #include "engine/ui/basic_controls.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/ui.h"
-#include "game/core/upward_hooks.h"
 #include "game/interior/fps_body.h"
 #include "game/ship/ship_interior.h"
 #include "game/ship/space_view.h"
@@ -37,11 +36,10 @@ void ShipInterior::_attach_wall_view(eng::SubViewport& view) {
 void ShipInterior::_wall_start() {
     eng::GuiView* canvas = _wall_gui.get();
     if (!canvas || wall_view.get() || !body.get()) return;
-    const UpwardHooks& h = UpwardHooks::get();
     auto view = std::make_unique<SpaceView>();
     view->nav_mode = true;
     view->embedded = true;
-    view->read_only = in_shared_ship() && h.is_host && !h.is_host();
+    view->read_only = _crew_guest();
     view->world = world;
     wall_view = canvas->add_child(std::move(view));
     auto cursor = std::make_unique<eng::ColorRect>(eng::Color{0.5f, 1.0f, 1.0f, 0.9f});

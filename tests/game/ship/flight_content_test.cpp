@@ -7,10 +7,11 @@
 
 #include "engine/input/input.h"
 #include "engine/scene/mesh_instance_3d.h"
+#include "game/core/upward_hooks.h"
 #include "game/diagnostics/access_key.h"
 #include "game/discovery/discovery_manager.h"
 #include "game/inventory/inventory_manager.h"
-#include "game/core/upward_hooks.h"
+#include "game/networking/multiplayer_manager.h"
 #include "game/networking/network_manager.h"
 #include "tests/game/ship/flight_fixture.h"
 
@@ -102,7 +103,8 @@ TEST(Destinations, AimedWithinSixDegreesAndPicked) {
     }
     EXPECT_EQ(f->message, "Demande de cap vers Cible…");
     // A session leaves the choice to the host's terminal.
-    tv::UpwardHooks::get().session_active = [] { return true; };
+    tv::MultiplayerManager session;
+    session.active = true;
     f->dests.clear();
     auto* n = f->add_new_child<eng::Node3D>("Marker");
     n->set_position(p + eng::Vec3(0, 0, -50000));
