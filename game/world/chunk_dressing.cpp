@@ -118,10 +118,10 @@ std::optional<Vec3> ChunkDressing::_point(int cx, int cz, Rng& rng, int biome, f
     return std::nullopt;
 }
 
-void ChunkDressing::_multimesh(eng::Node& chunk, const std::shared_ptr<eng::Mesh>& mesh,
-                               const std::vector<Transform3D>& transforms, Reach reach, Shadow shadow,
-                               std::shared_ptr<eng::Material> material) const {
-    if (transforms.empty()) return;
+eng::MultiMeshInstance3D* ChunkDressing::_multimesh(eng::Node& chunk, const std::shared_ptr<eng::Mesh>& mesh,
+                                                    const std::vector<Transform3D>& transforms, Reach reach,
+                                                    Shadow shadow, std::shared_ptr<eng::Material> material) const {
+    if (transforms.empty()) return nullptr;
     auto mm = std::make_shared<eng::MultiMesh>();
     mm->mesh = mesh;
     mm->set_instance_count(int(transforms.size()));
@@ -132,23 +132,22 @@ void ChunkDressing::_multimesh(eng::Node& chunk, const std::shared_ptr<eng::Mesh
     node->shadow_only = shadow == Shadow::Only;
     node->visibility_range = reach.to;
     node->visibility_range_begin = reach.from;
+    return node;
 }
 
-void ChunkDressing::_small_multimeshes(eng::Node& chunk, const std::shared_ptr<eng::Mesh>& mesh,
-                                       const std::vector<Transform3D>& transforms, Shadow shadow,
-                                       std::shared_ptr<eng::Material> material,
-                                       const std::shared_ptr<eng::Mesh>& far_mesh) const {
+std::map<std::pair<int, int>, std::vector<Transform3D>> ChunkDressing::_cells(const std::vector<Transform3D>& transforms) {
     std::map<std::pair<int, int>, std::vector<Transform3D>> cells;
     for (const Transform3D& t : transforms)
         cells[{int(std::floor(t.origin.x / SMALL_CELL)), int(std::floor(t.origin.z / SMALL_CELL))}].push_back(t);
-    for (const auto& [cell, in_cell] : cells) {
-        if (!far_mesh) {
-            _multimesh(chunk, mesh, in_cell, {0.0f, SMALL_RANGE}, shadow, material);
-            continue;
-        }
-        _multimesh(chunk, mesh, in_cell, {0.0f, SMALL_FAR_RANGE}, shadow, material);
-        _multimesh(chunk, far_mesh, in_cell, {SMALL_FAR_RANGE, SMALL_RANGE}, shadow, material);
-    }
+    return cells;
+}
+
+void ChunkDressing::_impostors(eng::Node& chunk, const eng::Impostor* impostor,
+                               const std::vector<Transform3D>& placements, Reach reach) const {
+    if (!impostor) return;
+    eng::MultiMeshInstance3D* node = _multimesh(chunk, impostor->quad, placements, reach, Shadow::None, impostor->material);
+    // The quads turn toward the camera: the box must hold them whichever way they face.
+    if (node) impostor->bounds(placements, node->custom_aabb_min, node->custom_aabb_max);
 }
 
 void ChunkDressing::_cylinder(eng::Node& chunk, const Vec3& position, float radius, float height) const {
@@ -168,6 +167,15 @@ std::shared_ptr<eng::Mesh> ChunkDressing::_far_form(const std::shared_ptr<eng::M
     std::shared_ptr<eng::Mesh>& far = _far_forms[part.get()];
     if (!far) far = eng::coarse_mesh(*part, FAR_CELLS);
     return far;
+}
+
+std::shared_ptr<eng::Impostor> ChunkDressing::_impostor(const std::string& model, const std::string& skin) {
+    auto [it, fresh] = _impostor_of.try_emplace(model + "|" + skin);
+    if (!fresh) return it->second;
+    std::vector<eng::ImpostorPart> parts;
+    for (const NatureAssets::Part& part : NatureAssets::parts(model))
+        parts.push_back({part.mesh, part.xf, NatureAssets::material(skin)});
+    return it->second = eng::make_impostor(parts);
 }
 
 eng::Node3D* ChunkDressing::water(int cx, int cz, eng::Node& chunk) {
@@ -202,8 +210,8 @@ void ChunkDressing::grass(int cx, int cz, eng::Node& chunk) {
         float stretch = rng.randf_range(0.7f, 1.4f);
         blades.push_back(placement(yaw, Vec3(s, s * stretch, s), Vec3(x, h, z)));
     }
-    _small_multimeshes(chunk, _shared_mesh("grass", [] { return ProcAssets::grass_blade_mesh(); }), blades,
-                       Shadow::None);
+    const std::shared_ptr<eng::Mesh> blade = _shared_mesh("grass", [] { return ProcAssets::grass_blade_mesh(); });
+    for (const auto& [cell, in_cell] : _cells(blades)) _multimesh(chunk, blade, in_cell, {0.0f, SMALL_RANGE}, Shadow::None);
 }
 
 void ChunkDressing::decor(int cx, int cz, eng::Node& chunk) {
@@ -302,17 +310,29 @@ bool ChunkDressing::_nature(int cx, int cz, eng::Node& chunk) {
         }
         for (const Group& group : groups) {
             std::shared_ptr<eng::Material> skin = NatureAssets::material(group.skin);
-            for (const NatureAssets::Part& part : NatureAssets::parts(group.model)) {
+            const std::vector<NatureAssets::Part>& parts = NatureAssets::parts(group.model);
+            const std::shared_ptr<eng::Impostor> impostor = _impostor(group.model, group.skin);
+            auto instances_of = [](const std::vector<Transform3D>& placements, const NatureAssets::Part& part) {
                 std::vector<Transform3D> instances;
-                instances.reserve(group.placements.size());
-                for (const Transform3D& placed : group.placements) instances.push_back(placed * part.xf);
-                if (group.small)
-                    _small_multimeshes(chunk, part.mesh, instances, Shadow::Cast, skin, _far_form(part.mesh));
-                else {
-                    _multimesh(chunk, part.mesh, instances, NEAR_FORM, Shadow::Cast, skin);
-                    _multimesh(chunk, _far_form(part.mesh), instances, FAR_FORM, Shadow::Cast, skin);
+                instances.reserve(placements.size());
+                for (const Transform3D& placed : placements) instances.push_back(placed * part.xf);
+                return instances;
+            };
+            if (group.small) {
+                for (const auto& [cell, in_cell] : _cells(group.placements)) {
+                    for (const NatureAssets::Part& part : parts)
+                        _multimesh(chunk, part.mesh, instances_of(in_cell, part), {0.0f, SMALL_FAR_RANGE}, Shadow::Cast,
+                                   skin);
+                    _impostors(chunk, impostor.get(), in_cell, {SMALL_FAR_RANGE, SMALL_RANGE});
                 }
+                continue;
             }
+            for (const NatureAssets::Part& part : parts) {
+                const std::vector<Transform3D> instances = instances_of(group.placements, part);
+                _multimesh(chunk, part.mesh, instances, NEAR_FORM, Shadow::Cast, skin);
+                _multimesh(chunk, _far_form(part.mesh), instances, {FAR_RANGE, IMPOSTOR_RANGE}, Shadow::Cast, skin);
+            }
+            _impostors(chunk, impostor.get(), group.placements, {IMPOSTOR_RANGE, 0.0f});
         }
     }
     return available;

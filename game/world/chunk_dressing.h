@@ -18,11 +18,13 @@
 #include "engine/core/node.h"
 #include "engine/core/rng.h"
 #include "engine/math/math.h"
+#include "engine/render/impostor.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "game/world/terrain.h"
 
 namespace eng {
+class MultiMeshInstance3D;
 class Node3D;
 }
 
@@ -85,9 +87,13 @@ public:
     // Beyond this distance trees and trunked models are drawn in a far form: the glowing trees as
     // their shadow stand-in, each model part as a coarse copy (FAR_CELLS cells along each axis of
     // a part). Their shadows keep their near rule: the sun's shadow ends well before.
-    static constexpr float FAR_RANGE = 140.0f;
+    static constexpr float FAR_RANGE = 70.0f;
     static constexpr int FAR_CELLS = 6;
-    // The models without a trunk turn to their coarse copy from here to SMALL_RANGE (past the
+    // Beyond this distance the trunked models are drawn as impostors (one camera-facing picture
+    // per placement, casting no shadow): a tree there is a few dozen pixels tall at the outside
+    // view's field of view, about the size of its picture.
+    static constexpr float IMPOSTOR_RANGE = 100.0f;
+    // The models without a trunk turn to their impostor from here to SMALL_RANGE (past the
     // farthest ground the view on foot shows).
     static constexpr float SMALL_FAR_RANGE = 70.0f;
     // Small things are grouped by cells of this size (a quarter of a chunk), so the cut follows
@@ -136,17 +142,20 @@ private:
         float from = 0.0f, to = 0.0f;
     };
     static constexpr Reach NEAR_FORM{0.0f, FAR_RANGE}, FAR_FORM{FAR_RANGE, 0.0f};
-    void _multimesh(eng::Node& chunk, const std::shared_ptr<eng::Mesh>& mesh,
-                    const std::vector<eng::Transform3D>& transforms, Reach reach, Shadow shadow = Shadow::Cast,
-                    std::shared_ptr<eng::Material> material = nullptr) const;
+    eng::MultiMeshInstance3D* _multimesh(eng::Node& chunk, const std::shared_ptr<eng::Mesh>& mesh,
+                                         const std::vector<eng::Transform3D>& transforms, Reach reach,
+                                         Shadow shadow = Shadow::Cast,
+                                         std::shared_ptr<eng::Material> material = nullptr) const;
     // The far form of a model part (built once per part).
     std::shared_ptr<eng::Mesh> _far_form(const std::shared_ptr<eng::Mesh>& part);
-    // Groups of small things, one per cell, cut at SMALL_RANGE; with a far mesh, each group drawn
-    // from it between SMALL_FAR_RANGE and SMALL_RANGE.
-    void _small_multimeshes(eng::Node& chunk, const std::shared_ptr<eng::Mesh>& mesh,
-                            const std::vector<eng::Transform3D>& transforms, Shadow shadow,
-                            std::shared_ptr<eng::Material> material = nullptr,
-                            const std::shared_ptr<eng::Mesh>& far_mesh = nullptr) const;
+    // The impostor of a model in a skin (built once per model and skin); null when it has no triangles.
+    std::shared_ptr<eng::Impostor> _impostor(const std::string& model, const std::string& skin);
+    // One impostor per placement (none without an impostor), casting no shadow.
+    void _impostors(eng::Node& chunk, const eng::Impostor* impostor, const std::vector<eng::Transform3D>& placements,
+                    Reach reach) const;
+    // Placements grouped by cells of SMALL_CELL.
+    static std::map<std::pair<int, int>, std::vector<eng::Transform3D>> _cells(
+        const std::vector<eng::Transform3D>& transforms);
     void _cylinder(eng::Node& chunk, const eng::Vec3& position, float radius, float height) const;
     std::shared_ptr<eng::Mesh> _shared_mesh(const std::string& key,
                                             const std::function<std::shared_ptr<eng::Mesh>()>& maker);
@@ -158,6 +167,7 @@ private:
     std::shared_ptr<const Ground> _owned_ground;
     std::map<std::string, std::shared_ptr<eng::Mesh>> _shared;
     std::map<const eng::Mesh*, std::shared_ptr<eng::Mesh>> _far_forms;  // model parts live for the run
+    std::map<std::string, std::shared_ptr<eng::Impostor>> _impostor_of;  // by model "|" skin
     std::shared_ptr<eng::ShaderMaterial> _water_mat;
 };
 

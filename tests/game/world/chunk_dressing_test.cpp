@@ -257,7 +257,8 @@ TEST(ChunkDressing, OnlySmallThingsHaveAVisibilityRangeAndItLiesPastTheViewOnFoo
     const float reach = height / std::sin(top_edge_down);
     EXPECT_GT(ChunkDressing::SMALL_RANGE, 1.5f * reach);
     EXPECT_GT(ChunkDressing::DECOR_RANGE, ChunkDressing::SMALL_RANGE);
-    EXPECT_GT(ChunkDressing::FAR_RANGE, ChunkDressing::SMALL_RANGE);
+    EXPECT_GT(ChunkDressing::FAR_RANGE, reach);
+    EXPECT_GT(ChunkDressing::IMPOSTOR_RANGE, ChunkDressing::FAR_RANGE);
     EXPECT_GT(ChunkDressing::SMALL_FAR_RANGE, reach);  // the view on foot never shows a model's far form
     for (int64_t seed : {3, 4}) {  // the fantasy pack, the mega pack
         TestGround ground;
@@ -292,61 +293,99 @@ TEST(ChunkDressing, OnlySmallThingsHaveAVisibilityRangeAndItLiesPastTheViewOnFoo
     }
 }
 
-// Every tree and trunked model drawn near is followed by its far form from FAR_RANGE on, and every
-// model without a trunk by its far form from SMALL_FAR_RANGE to SMALL_RANGE, at the same placements
-// and with the same skin: the glowing trees their shadow stand-in (which keeps casting alone), a
-// model part a coarse copy that casts as the part does. Over a few chunks the far forms draw under
-// 60 % of the triangles. Nothing else has a far form.
+bool is_impostor(const eng::MultiMeshInstance3D& mm) {
+    auto* m = dynamic_cast<const eng::ShaderMaterial*>(mm.material_override.get());
+    return m && m->camera_placed;
+}
+
+// Every tree and trunked model drawn near is followed by its far form from FAR_RANGE on, at the same
+// placements and with the same skin: the glowing trees their shadow stand-in (which keeps casting
+// alone, with no end), a model part a coarse copy that casts as the part does, up to IMPOSTOR_RANGE.
+// Over a few chunks the coarse copies draw under 60 % of the triangles. Nothing else has a coarse form.
 TEST(ChunkDressing, TreesAndModelsTurnToAFarFormBeyondTheirSwitch) {
-    struct Switch {
-        const char* what;
-        float at, far_to;
-        long near_triangles = 0, far_triangles = 0;
-        int model_far_forms = 0;
-    };
     for (int64_t seed : {3, 4}) {  // the fantasy pack, the mega pack
         TestGround ground;
         ground.seed = seed;
         ChunkDressing d(ground);
-        Switch switches[] = {{"trees and trunked models", ChunkDressing::FAR_RANGE, 0.0f},
-                             {"models without a trunk", ChunkDressing::SMALL_FAR_RANGE, ChunkDressing::SMALL_RANGE}};
-        auto switch_at = [&](float range) -> Switch* {
-            for (Switch& sw : switches)
-                if (sw.at == range) return &sw;
-            return nullptr;
-        };
+        long near_triangles = 0, far_triangles = 0;
+        int model_far_forms = 0;
         for (int cx = 0; cx < 3; ++cx) {
             Dressed out = dress(d, cx, 1);
             const std::set<const eng::Mesh*> stand_ins{shared(d, "tree0_shadow").get(),
                                                        shared(d, "tree1_shadow").get()};
-            const auto& list = out.multimeshes;
+            std::vector<eng::MultiMeshInstance3D*> list;
+            for (auto* mm : out.multimeshes)
+                if (!is_impostor(*mm)) list.push_back(mm);
             for (size_t i = 0; i < list.size(); ++i) {
                 const bool far = list[i]->visibility_range_begin > 0;
-                EXPECT_EQ(far, i > 0 && switch_at(list[i - 1]->visibility_range) != nullptr)
-                    << "seed " << seed << ": a far form must follow its near form, and only it";
-                Switch* sw = switch_at(list[i]->visibility_range);
-                if (!sw) continue;
-                ASSERT_LT(i + 1, list.size());
+                const bool switches = list[i]->visibility_range == ChunkDressing::FAR_RANGE &&
+                                      list[i]->visibility_range_begin == 0 && i + 1 < list.size() &&
+                                      list[i + 1]->visibility_range_begin == ChunkDressing::FAR_RANGE;
+                if (far) {
+                    ASSERT_GT(i, 0u);
+                    EXPECT_EQ(list[i - 1]->visibility_range, ChunkDressing::FAR_RANGE)
+                        << "seed " << seed << ": a far form must follow its near form";
+                }
+                if (!switches) continue;
                 const eng::MultiMeshInstance3D &fine = *list[i], &coarse = *list[i + 1];
-                EXPECT_EQ(coarse.visibility_range_begin, sw->at) << "seed " << seed << " " << sw->what;
-                EXPECT_EQ(coarse.visibility_range, sw->far_to) << "seed " << seed << " " << sw->what;
-                EXPECT_EQ(origins(coarse), origins(fine)) << "seed " << seed << " " << sw->what;
-                EXPECT_EQ(coarse.material_override, fine.material_override) << "seed " << seed << " " << sw->what;
-                EXPECT_FALSE(coarse.shadow_only) << "seed " << seed << " " << sw->what;
-                EXPECT_EQ(coarse.cast_shadow, fine.cast_shadow) << "seed " << seed << " " << sw->what;
+                const bool stand_in = stand_ins.count(coarse.multimesh->mesh.get()) > 0;
+                EXPECT_EQ(coarse.visibility_range, stand_in ? 0.0f : ChunkDressing::IMPOSTOR_RANGE) << "seed " << seed;
+                EXPECT_EQ(origins(coarse), origins(fine)) << "seed " << seed;
+                EXPECT_EQ(coarse.material_override, fine.material_override) << "seed " << seed;
+                EXPECT_FALSE(coarse.shadow_only) << "seed " << seed;
+                EXPECT_EQ(coarse.cast_shadow, fine.cast_shadow) << "seed " << seed;
                 const long n_fine = eng::mesh_triangles(*fine.multimesh->mesh);
                 const long n_coarse = eng::mesh_triangles(*coarse.multimesh->mesh);
-                EXPECT_LE(n_coarse, n_fine) << "seed " << seed << " " << sw->what;
-                sw->near_triangles += n_fine * fine.multimesh->instance_count();
-                sw->far_triangles += n_coarse * coarse.multimesh->instance_count();
-                sw->model_far_forms += !stand_ins.count(coarse.multimesh->mesh.get());
+                EXPECT_LE(n_coarse, n_fine) << "seed " << seed;
+                near_triangles += n_fine * fine.multimesh->instance_count();
+                far_triangles += n_coarse * coarse.multimesh->instance_count();
+                model_far_forms += !stand_in;
             }
         }
-        for (const Switch& sw : switches) {
-            EXPECT_GT(sw.model_far_forms, 0) << "seed " << seed << " " << sw.what;
-            EXPECT_LT(sw.far_triangles * 5, sw.near_triangles * 3)
-                << "seed " << seed << " " << sw.what << ": " << sw.far_triangles << " of " << sw.near_triangles;
+        EXPECT_GT(model_far_forms, 0) << "seed " << seed;
+        EXPECT_LT(far_triangles * 5, near_triangles * 3) << "seed " << seed << ": " << far_triangles << " of " << near_triangles;
+    }
+}
+
+// Past the coarse copies a trunked model is one camera-facing impostor per placement, with no end,
+// and a model without a trunk turns to its impostor at SMALL_FAR_RANGE up to SMALL_RANGE: two
+// triangles a placement, at the placements of the forms before it, casting no shadow (the sun's
+// shadow ends nearer).
+TEST(ChunkDressing, FarModelsAreImpostorsAtTheirPlacements) {
+    for (int64_t seed : {3, 4}) {  // the fantasy pack, the mega pack
+        TestGround ground;
+        ground.seed = seed;
+        ChunkDressing d(ground);
+        int trunked = 0, small = 0;
+        for (int cx = 0; cx < 3; ++cx) {
+            Dressed out = dress(d, cx, 1);
+            const auto& list = out.multimeshes;
+            for (size_t i = 0; i < list.size(); ++i) {
+                if (!is_impostor(*list[i])) continue;
+                const eng::MultiMeshInstance3D& imp = *list[i];
+                const bool far_ring = imp.visibility_range_begin == ChunkDressing::IMPOSTOR_RANGE;
+                EXPECT_EQ(imp.visibility_range_begin, far_ring ? ChunkDressing::IMPOSTOR_RANGE : ChunkDressing::SMALL_FAR_RANGE)
+                    << "seed " << seed;
+                EXPECT_EQ(imp.visibility_range, far_ring ? 0.0f : ChunkDressing::SMALL_RANGE) << "seed " << seed;
+                EXPECT_FALSE(imp.cast_shadow) << "seed " << seed;
+                EXPECT_EQ(eng::mesh_triangles(*imp.multimesh->mesh), 2) << "seed " << seed;
+                EXPECT_NE(imp.custom_aabb_min, imp.custom_aabb_max) << "seed " << seed;
+                // The form just before is the model's last part, drawn once per placement.
+                ASSERT_GT(i, 0u);
+                const eng::MultiMeshInstance3D& before = *list[i - 1];
+                EXPECT_FALSE(is_impostor(before)) << "seed " << seed;
+                EXPECT_EQ(before.visibility_range, far_ring ? ChunkDressing::IMPOSTOR_RANGE : ChunkDressing::SMALL_FAR_RANGE)
+                    << "seed " << seed;
+                ASSERT_EQ(imp.multimesh->instance_count(), before.multimesh->instance_count()) << "seed " << seed;
+                for (int k = 0; k < imp.multimesh->instance_count(); ++k)
+                    EXPECT_LT(glm::distance(imp.multimesh->instance_transform(k).origin,
+                                            before.multimesh->instance_transform(k).origin), 20.0f)
+                        << "seed " << seed;
+                (far_ring ? trunked : small) += 1;
+            }
         }
+        EXPECT_GT(trunked, 0) << "seed " << seed;
+        EXPECT_GT(small, 0) << "seed " << seed;
     }
 }
 
