@@ -98,4 +98,11 @@ bool outside_visibility_range(float begin, float end, const Vec3& min, const Vec
     return beyond_visibility_range(end, min, max) || (begin > 0.0f && !beyond_visibility_range(begin, min, max));
 }
 
+bool below_screen_share(float share, const Vec3& min, const Vec3& max, float proj_y) {
+    if (share <= 0.0f) return false;
+    const float radius = glm::length(max - min) * 0.5f;
+    const float distance = glm::length((min + max) * 0.5f);
+    return distance > radius && radius * proj_y < share * distance;
+}
+
 }  // namespace eng

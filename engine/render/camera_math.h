@@ -49,5 +49,9 @@ bool beyond_visibility_range(float range, const Vec3& min, const Vec3& max);
 // True when the box (relative to the camera) is beyond end or reaches within begin (a far form's
 // start, 0 or less: none): a far form and its near form with the same distance never both draw.
 bool outside_visibility_range(float begin, float end, const Vec3& min, const Vec3& max);
+// True when the box (relative to the camera) covers less than share of the view's height, for a
+// perspective projection whose [1][1] is proj_y (1 / tan of half the field of view); a share of
+// 0 or less is no limit. Measured by the box's enclosing sphere at its centre's distance.
+bool below_screen_share(float share, const Vec3& min, const Vec3& max, float proj_y);
 
 }  // namespace eng

@@ -37,6 +37,10 @@ struct DrawItem {
     // Within this distance (measured the same way), neither drawn nor casting a shadow: the far form
     // of something whose finer form has a visibility_range of the same distance; 0: no limit.
     float visibility_range_begin = 0.0f;
+    // While its bounds cover less than this share of the view's height, neither drawn nor casting
+    // a shadow: something too small to make out from there, whatever the camera's field of view;
+    // 0: no limit.
+    float min_screen_share = 0.0f;
 };
 
 enum class LightType { Directional, Omni, Spot };

@@ -305,7 +305,8 @@ void Renderer::_collect(const RenderScene& scene, Frame& f) {
         Vec3 wlo(0), whi(0);
         transformed_bounds(base.model, lo, hi, wlo, whi);
         if (outside_visibility_range(item.visibility_range_begin * cam.detail_reach,
-                                     item.visibility_range * cam.detail_reach, wlo, whi)) {
+                                     item.visibility_range * cam.detail_reach, wlo, whi) ||
+            (!cam.orthogonal && below_screen_share(item.min_screen_share, wlo, whi, f.proj[1][1]))) {
             ++_stats.objects_culled;
             continue;
         }

@@ -24,6 +24,7 @@ DrawItem GeometryInstance3D::make_item() const {
     item.modulate = modulate;
     item.visibility_range = visibility_range;
     item.visibility_range_begin = visibility_range_begin;
+    item.min_screen_share = min_screen_share;
     if (custom_aabb_min != custom_aabb_max || extra_cull_margin > 0.0f) {
         item.custom_bounds = true;
         item.bounds_lo = custom_aabb_min - Vec3(extra_cull_margin);

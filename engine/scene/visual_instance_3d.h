@@ -36,6 +36,7 @@ public:
     // See DrawItem::visibility_range (a cut, no fade: for things too small to make out there).
     float visibility_range = 0.0f;
     float visibility_range_begin = 0.0f;  // see DrawItem::visibility_range_begin
+    float min_screen_share = 0.0f;        // see DrawItem::min_screen_share
 
 protected:
     DrawItem make_item() const;

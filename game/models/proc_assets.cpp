@@ -430,6 +430,8 @@ std::unique_ptr<eng::Node3D> ProcAssets::build_scannable(const ScannableData& re
     } else {
         node->mesh = crystal_mesh(rng, Vec3(0.5f, 0.5f, 0.6f), 3, 0.2f, 0.5f);
     }
+    for (eng::Node* child : root->children())
+        if (auto* mesh = dynamic_cast<eng::MeshInstance3D*>(child)) mesh->min_screen_share = SCANNABLE_MIN_SCREEN_SHARE;
     return root;
 }
 

@@ -47,8 +47,11 @@ public:
 
     // The visual of a scannable object: a root holding the mesh node "Mesh", with metadata "solid"
     // (collision cylinder radius, 0.0 = none) and, for glowing things, "light" ([r, g, b]).
-    // "proc://anomaly" adds the child "Float" that the object animates.
+    // "proc://anomaly" adds the child "Float" that the object animates. Each mesh node is left
+    // out while it covers less than SCANNABLE_MIN_SCREEN_SHARE of the view's height (a couple of
+    // metres some 130 m away in the outside view, never in the view on foot).
     static std::unique_ptr<eng::Node3D> build_scannable(const ScannableData& record, eng::Rng& rng);
+    static constexpr float SCANNABLE_MIN_SCREEN_SHARE = 0.011f;  // about 8 pixels of a 720-pixel view
 
     // The shortest rotation turning the vertical axis onto d; a rotation about an axis.
     static eng::Mat3 arc(const eng::Vec3& d);

@@ -329,8 +329,9 @@ bool ChunkDressing::_nature(int cx, int cz, eng::Node& chunk) {
             }
             for (const NatureAssets::Part& part : parts) {
                 const std::vector<Transform3D> instances = instances_of(group.placements, part);
-                _multimesh(chunk, part.mesh, instances, NEAR_FORM, Shadow::Cast, skin);
-                _multimesh(chunk, _far_form(part.mesh), instances, {FAR_RANGE, IMPOSTOR_RANGE}, Shadow::Cast, skin);
+                _multimesh(chunk, part.mesh, instances, {0.0f, MODEL_FAR_RANGE}, Shadow::Cast, skin);
+                _multimesh(chunk, _far_form(part.mesh), instances, {MODEL_FAR_RANGE, IMPOSTOR_RANGE}, Shadow::Cast,
+                           skin);
             }
             _impostors(chunk, impostor.get(), group.placements, {IMPOSTOR_RANGE, 0.0f});
         }

@@ -84,10 +84,11 @@ public:
     // rocks and crystals. Trees and trunked models have no limit. The view on foot never looks
     // that far; from the ship they are a few pixels there.
     static constexpr float SMALL_RANGE = 100.0f, DECOR_RANGE = 160.0f;
-    // Beyond this distance trees and trunked models are drawn in a far form: the glowing trees as
-    // their shadow stand-in, each model part as a coarse copy (FAR_CELLS cells along each axis of
-    // a part). Their shadows keep their near rule: the sun's shadow ends well before.
-    static constexpr float FAR_RANGE = 70.0f;
+    // Beyond this distance the glowing trees are drawn as their shadow stand-in, and beyond
+    // MODEL_FAR_RANGE each part of a trunked model as a coarse copy (FAR_CELLS cells along each
+    // axis of a part). Their shadows keep their near rule: the sun's shadow ends well before.
+    static constexpr float FAR_RANGE = 140.0f;
+    static constexpr float MODEL_FAR_RANGE = 70.0f;
     static constexpr int FAR_CELLS = 6;
     // Beyond this distance the trunked models are drawn as impostors (one camera-facing picture
     // per placement, casting no shadow): a tree there is a few dozen pixels tall at the outside

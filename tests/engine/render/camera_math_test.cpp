@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/render/camera_math.h"
 
 namespace {
@@ -82,6 +84,24 @@ TEST(CameraMath, AFarFormReplacesItsNearFormExactlyBeyondItsStart) {
         EXPECT_EQ(!outside_visibility_range(140.0f, 150.0f, c.lo, c.hi),
                   far_drawn && !beyond_visibility_range(150.0f, c.lo, c.hi)) << c.name;
     }
+}
+
+// A box is too small to draw once its enclosing sphere covers less than the share of the view's
+// height: 2 m across at 100 m covers 1.4 % of a 70-degree view (and 3.3 % of a 34-degree one).
+TEST(CameraMath, ThingsTooSmallOnScreenAreLeftOut) {
+    const float wide = 1.0f / std::tan(deg_to_rad(35.0f)), narrow = 1.0f / std::tan(deg_to_rad(17.0f));
+    const Vec3 half(1.0f / std::sqrt(3.0f));  // a sphere of radius 1 m holds it
+    struct Case { const char* name; float share; Vec3 centre; float proj_y; bool left_out; };
+    const Case cases[] = {
+        {"no limit", 0.0f, {0, 0, -1e5f}, wide, false},
+        {"2 m at 100 m, 1 % asked", 0.01f, {0, 0, -100}, wide, false},
+        {"2 m at 100 m, 2 % asked", 0.02f, {0, 0, -100}, wide, true},
+        {"2 m at 100 m, 2 % asked, narrow view", 0.02f, {0, 0, -100}, narrow, false},
+        {"2 m at 200 m to the side, 1 % asked", 0.01f, {120, 0, -160}, wide, true},
+        {"the camera inside it", 0.5f, {0, 0, -0.5f}, wide, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(below_screen_share(c.share, c.centre - half, c.centre + half, c.proj_y), c.left_out) << c.name;
 }
 
 TEST(CameraMath, BehindAndInsideTheViewVolume) {

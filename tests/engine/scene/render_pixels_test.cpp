@@ -418,6 +418,31 @@ TEST_F(RenderPixels, AVisibilityRangeCutsTheMeshAndItsShadowBeyondIt) {
     }
 }
 
+// Something asked to cover a larger share of the view than it does is neither drawn nor shadowed
+// (the box covers about a quarter of the view's height).
+TEST_F(RenderPixels, ThingsTooSmallOnScreenNeitherDrawNorCast) {
+    struct Case { const char* name; float share; bool drawn; };
+    const Case cases[] = {{"no_limit", 0.0f, true}, {"large_enough", 0.2f, true}, {"too_small", 0.3f, false}};
+    for (const Case& c : cases) {
+        root = std::make_unique<Node>("root");
+        SubViewport& view = make_view(64, 64);
+        add_mesh(&view, plane_mesh(Vec2(40)), std::make_shared<StandardMaterial>())->cast_shadow = false;
+        auto red = std::make_shared<StandardMaterial>();
+        red->albedo = {1, 0, 0, 1};
+        add_mesh(&view, box_mesh(Vec3(2)), red, {0, 3, 0})->min_screen_share = c.share;
+        auto* sun = view.add_new_child<DirectionalLight3D>();
+        sun->shadow_enabled = true;
+        sun->look_at({0, -1, 0}, {0, 0, 1});
+        Camera3D* cam = add_camera(&view, {0, 12, 8}, {0, 0, 4});
+        cam->fov = 60;
+        Image img = render(view, std::string("screen_share_") + c.name);
+        const Vec2 top = cam->unproject_position({0, 4, 0});
+        const Rgba8 box_px = img.get_pixel(int(top.x), int(top.y));
+        EXPECT_EQ(box_px.r > 150 && box_px.g < 60, c.drawn) << c.name << ": " << describe(box_px);
+        EXPECT_EQ(Renderer::get().stats().shadow_triangles > 0, c.drawn) << c.name;
+    }
+}
+
 // The sun's map holds the casters within the shadow's reach around the view, seen or not: one
 // beyond it, even in a long view, draws nothing into the map.
 TEST_F(RenderPixels, CastersBeyondTheShadowsReachAreNotDrawnIntoTheMap) {

@@ -173,6 +173,9 @@ TEST(ProcAssets, ScannableVisualsFollowTheirAssetReference) {
         auto* mesh = node->get_node_as<eng::MeshInstance3D>("Mesh");
         ASSERT_NE(mesh, nullptr) << c.ref;
         ASSERT_NE(mesh->mesh, nullptr) << c.ref;
+        for (eng::Node* child : node->children())
+            if (auto* part = dynamic_cast<eng::MeshInstance3D*>(child))
+                EXPECT_EQ(part->min_screen_share, ProcAssets::SCANNABLE_MIN_SCREEN_SHARE) << c.ref << " " << part->name();
     }
 }
 

@@ -247,7 +247,8 @@ TEST(ChunkDressing, DecorInstanceCountsStayWithinTheirTries) {
 }
 
 // Grass is cut at SMALL_RANGE, the models without a trunk at SMALL_FAR_RANGE, rocks and crystals at
-// DECOR_RANGE, trees and trunked models at FAR_RANGE, where far forms take over (see the next test); the
+// DECOR_RANGE, trees at FAR_RANGE and trunked models at MODEL_FAR_RANGE, where far forms take over
+// (see the next tests); the
 // trees' shadow stand-ins never. The ranges lie well past the farthest point the view on foot shows
 // (the top edge of the rig's view at its farthest zoom, over flat ground), so it never changes.
 TEST(ChunkDressing, OnlySmallThingsHaveAVisibilityRangeAndItLiesPastTheViewOnFoot) {
@@ -257,8 +258,9 @@ TEST(ChunkDressing, OnlySmallThingsHaveAVisibilityRangeAndItLiesPastTheViewOnFoo
     const float reach = height / std::sin(top_edge_down);
     EXPECT_GT(ChunkDressing::SMALL_RANGE, 1.5f * reach);
     EXPECT_GT(ChunkDressing::DECOR_RANGE, ChunkDressing::SMALL_RANGE);
-    EXPECT_GT(ChunkDressing::FAR_RANGE, reach);
-    EXPECT_GT(ChunkDressing::IMPOSTOR_RANGE, ChunkDressing::FAR_RANGE);
+    EXPECT_GT(ChunkDressing::FAR_RANGE, ChunkDressing::SMALL_RANGE);
+    EXPECT_GT(ChunkDressing::MODEL_FAR_RANGE, reach);
+    EXPECT_GT(ChunkDressing::IMPOSTOR_RANGE, ChunkDressing::MODEL_FAR_RANGE);
     EXPECT_GT(ChunkDressing::SMALL_FAR_RANGE, reach);  // the view on foot never shows a model's far form
     for (int64_t seed : {3, 4}) {  // the fantasy pack, the mega pack
         TestGround ground;
@@ -276,7 +278,7 @@ TEST(ChunkDressing, OnlySmallThingsHaveAVisibilityRangeAndItLiesPastTheViewOnFoo
             for (const ChunkDressing::NatureRow& row : *table)
                 for (const auto& part : tv::NatureAssets::parts(std::string(row.model))) {
                     expected[part.mesh.get()] =
-                        row.trunk > 0 ? ChunkDressing::FAR_RANGE : ChunkDressing::SMALL_FAR_RANGE;
+                        row.trunk > 0 ? ChunkDressing::MODEL_FAR_RANGE : ChunkDressing::SMALL_FAR_RANGE;
                     model_parts.insert(part.mesh.get());
                 }
         int models = 0;
@@ -298,9 +300,10 @@ bool is_impostor(const eng::MultiMeshInstance3D& mm) {
     return m && m->camera_placed;
 }
 
-// Every tree and trunked model drawn near is followed by its far form from FAR_RANGE on, at the same
-// placements and with the same skin: the glowing trees their shadow stand-in (which keeps casting
-// alone, with no end), a model part a coarse copy that casts as the part does, up to IMPOSTOR_RANGE.
+// Every tree drawn near is followed by its far form from FAR_RANGE on, and every trunked model part
+// from MODEL_FAR_RANGE on, at the same placements and with the same skin: the glowing trees their
+// shadow stand-in (which keeps casting alone, with no end), a model part a coarse copy that casts as
+// the part does, up to IMPOSTOR_RANGE.
 // Over a few chunks the coarse copies draw under 60 % of the triangles. Nothing else has a coarse form.
 TEST(ChunkDressing, TreesAndModelsTurnToAFarFormBeyondTheirSwitch) {
     for (int64_t seed : {3, 4}) {  // the fantasy pack, the mega pack
@@ -318,17 +321,19 @@ TEST(ChunkDressing, TreesAndModelsTurnToAFarFormBeyondTheirSwitch) {
                 if (!is_impostor(*mm)) list.push_back(mm);
             for (size_t i = 0; i < list.size(); ++i) {
                 const bool far = list[i]->visibility_range_begin > 0;
-                const bool switches = list[i]->visibility_range == ChunkDressing::FAR_RANGE &&
-                                      list[i]->visibility_range_begin == 0 && i + 1 < list.size() &&
-                                      list[i + 1]->visibility_range_begin == ChunkDressing::FAR_RANGE;
+                const bool switches = list[i]->visibility_range_begin == 0 && list[i]->visibility_range > 0 &&
+                                      i + 1 < list.size() &&
+                                      list[i + 1]->visibility_range_begin == list[i]->visibility_range;
                 if (far) {
                     ASSERT_GT(i, 0u);
-                    EXPECT_EQ(list[i - 1]->visibility_range, ChunkDressing::FAR_RANGE)
+                    EXPECT_EQ(list[i - 1]->visibility_range, list[i]->visibility_range_begin)
                         << "seed " << seed << ": a far form must follow its near form";
                 }
                 if (!switches) continue;
                 const eng::MultiMeshInstance3D &fine = *list[i], &coarse = *list[i + 1];
                 const bool stand_in = stand_ins.count(coarse.multimesh->mesh.get()) > 0;
+                EXPECT_EQ(coarse.visibility_range_begin, stand_in ? ChunkDressing::FAR_RANGE : ChunkDressing::MODEL_FAR_RANGE)
+                    << "seed " << seed;
                 EXPECT_EQ(coarse.visibility_range, stand_in ? 0.0f : ChunkDressing::IMPOSTOR_RANGE) << "seed " << seed;
                 EXPECT_EQ(origins(coarse), origins(fine)) << "seed " << seed;
                 EXPECT_EQ(coarse.material_override, fine.material_override) << "seed " << seed;
