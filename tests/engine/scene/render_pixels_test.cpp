@@ -379,6 +379,18 @@ TEST_F(RenderPixels, AShadowOnlyCasterIsUnseenButCastsItsShadow) {
     EXPECT_LT(under.r, 60) << describe(under);
 }
 
+// A red 2 m box 3 m over a wide ground, under a sun from straight above that casts its shadow.
+MeshInstance3D* red_box_in_the_sun(SubViewport& view) {
+    add_mesh(&view, plane_mesh(Vec2(40)), std::make_shared<StandardMaterial>())->cast_shadow = false;
+    auto red = std::make_shared<StandardMaterial>();
+    red->albedo = {1, 0, 0, 1};
+    MeshInstance3D* box = add_mesh(&view, box_mesh(Vec3(2)), red, {0, 3, 0});
+    auto* sun = view.add_new_child<DirectionalLight3D>();
+    sun->shadow_enabled = true;
+    sun->look_at({0, -1, 0}, {0, 0, 1});
+    return box;
+}
+
 // Beyond its visibility range a caster is neither drawn nor shadowed, whether it is seen or only
 // casts, and so within the start of a far form's range (the camera is 10.6 m from the box's
 // nearest point). A camera of half the detail reach meets both at half their distance.
@@ -395,16 +407,10 @@ TEST_F(RenderPixels, AVisibilityRangeCutsTheMeshAndItsShadowBeyondIt) {
     for (const Case& c : cases) {
         root = std::make_unique<Node>("root");
         SubViewport& view = make_view(64, 64);
-        add_mesh(&view, plane_mesh(Vec2(40)), std::make_shared<StandardMaterial>())->cast_shadow = false;
-        auto red = std::make_shared<StandardMaterial>();
-        red->albedo = {1, 0, 0, 1};
-        MeshInstance3D* box = add_mesh(&view, box_mesh(Vec3(2)), red, {0, 3, 0});
+        MeshInstance3D* box = red_box_in_the_sun(view);
         box->visibility_range = c.range;
         box->visibility_range_begin = c.begin;
         box->shadow_only = c.shadow_only;
-        auto* sun = view.add_new_child<DirectionalLight3D>();
-        sun->shadow_enabled = true;
-        sun->look_at({0, -1, 0}, {0, 0, 1});
         Camera3D* cam = add_camera(&view, {0, 12, 8}, {0, 0, 4});
         cam->fov = 60;
         cam->detail_reach = c.reach;
@@ -426,13 +432,7 @@ TEST_F(RenderPixels, ThingsTooSmallOnScreenNeitherDrawNorCast) {
     for (const Case& c : cases) {
         root = std::make_unique<Node>("root");
         SubViewport& view = make_view(64, 64);
-        add_mesh(&view, plane_mesh(Vec2(40)), std::make_shared<StandardMaterial>())->cast_shadow = false;
-        auto red = std::make_shared<StandardMaterial>();
-        red->albedo = {1, 0, 0, 1};
-        add_mesh(&view, box_mesh(Vec3(2)), red, {0, 3, 0})->min_screen_share = c.share;
-        auto* sun = view.add_new_child<DirectionalLight3D>();
-        sun->shadow_enabled = true;
-        sun->look_at({0, -1, 0}, {0, 0, 1});
+        red_box_in_the_sun(view)->min_screen_share = c.share;
         Camera3D* cam = add_camera(&view, {0, 12, 8}, {0, 0, 4});
         cam->fov = 60;
         Image img = render(view, std::string("screen_share_") + c.name);
