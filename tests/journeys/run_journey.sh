@@ -5,13 +5,16 @@
 # "# needs: service" signs in: it gets a stand-in web service of its own on a free port (the
 # service keeps at most three characters an account, and every journey makes one), with the demo
 # account of TV_DEMO_EMAIL / TV_DEMO_PASSWORD or one made up for the run; without the stand-in's
-# program it uses the service of TV_SERVICE_URL, and without that it is skipped (code 77).
+# program it uses the service of TV_SERVICE_URL, and without that it is skipped (code 77). A line
+# "# limit: <seconds>" gives a long journey more than the 240 s of the others.
 #   run_journey.sh <game> <packaged root> <output folder> <journey> [stand-in service program]
 set -uo pipefail
 game="$1"; res="$2"; output="$3"; journey="$4"; service="${5:-}"; limit=240
 here="$(cd "$(dirname "$0")" && pwd)"
 steps="$here/$journey.steps"
 [ -f "$steps" ] || { echo "no steps file $steps"; exit 2; }
+given_limit="$(sed -n 's/^# limit: \([0-9][0-9]*\)$/\1/p' "$steps" | head -n 1)"
+[ -n "$given_limit" ] && limit="$given_limit"
 user="$(mktemp -d)"
 service_pid=""
 trap '[ -n "$service_pid" ] && kill "$service_pid" 2>/dev/null; rm -rf "$user"' EXIT
