@@ -433,6 +433,21 @@ private:
                    float far = 450000.0f);
     void _marker(eng::CanvasItem& c, const std::shared_ptr<eng::Font>& font, const eng::Vec3& p,
                  const std::string& label, const eng::Color& colour, bool arrow = true, float k = 1.0f);
+    // The display's layers, drawn by draw_hud in this order.
+    struct HudFrame;
+    void _draw_speed_lines(const HudFrame& f) const;
+    void _draw_reentry(const HudFrame& f) const;
+    void _draw_reticle(const HudFrame& f) const;
+    void _draw_velocity_marker(const HudFrame& f) const;
+    void _draw_target(const HudFrame& f);
+    void _draw_destinations(const HudFrame& f);
+    void _draw_jump_banner(const HudFrame& f) const;
+    void _draw_aimed(const HudFrame& f) const;
+    void _draw_lines(const HudFrame& f);
+    void _draw_anomalies(const HudFrame& f);
+    void _draw_scan_bar(const HudFrame& f) const;
+    void _draw_message(const HudFrame& f) const;
+    void _draw_hit_flash(const HudFrame& f) const;
     bool _hosted = false;
     eng::Rng _shake_rng{0x5eed};
 

@@ -260,137 +260,193 @@ std::vector<std::string> Flight::hud_lines() const {
     return lines;
 }
 
+// What every layer of one redraw shares: the canvas, its size and scale, the projection camera,
+// and the text lines with the panel they go in.
+struct Flight::HudFrame {
+    eng::CanvasItem& c;
+    std::shared_ptr<eng::Font> font;
+    eng::Vec2 size, centre;
+    bool glass;  // drawn on the front window's glass, at the scale k
+    float k;
+    float bottom;  // above the outside view's help line when it is there
+    eng::Camera3D* pc;
+    eng::CameraParams params;
+    eng::Transform3D flight_xf;
+    std::vector<std::string> lines;
+    eng::Rect2 panel;
+
+    // Where a floating-frame position lies on the display, when it is in front of the camera.
+    bool project(const eng::Vec3& p, eng::Vec2& out) const {
+        const eng::Vec3 world = flight_xf.xform(p);
+        if (pc->global_transform().xform_inv(world).z >= 0.0f) return false;
+        out = eng::camera_unproject_position(params, size, world);
+        return true;
+    }
+};
+
 void Flight::draw_hud(eng::CanvasItem& c) {
     auto* ctl = dynamic_cast<eng::Control*>(&c);
     eng::Camera3D* pc = _pcam();
     if (!ctl || !ship || !pc) return;
-    const auto font = ctl->get_theme_font();
-    const eng::Vec2 size = ctl->size();
-    const eng::Vec2 centre = size * 0.5f;
     const bool glass = _hosted && !third;
-    const float k = glass ? size.x / 900.0f : 1.0f;
-    const float spd = speed();
-    // The bottom texts stand above the outside view's help line when it is there.
-    const float bottom = size.y - (third ? HELP_LINE_ROOM : 0.0f);
+    const eng::Vec2 size = ctl->size();
+    std::vector<std::string> lines = hud_lines();
+    const eng::Rect2 panel = panel_rect(size, touch_mode(), int(lines.size()), third);
+    const HudFrame f{c,  ctl->get_theme_font(), size, size * 0.5f, glass, glass ? size.x / 900.0f : 1.0f,
+                     size.y - (third ? HELP_LINE_ROOM : 0.0f), pc, pc->params(), global_transform(), std::move(lines),
+                     panel};
+    _draw_speed_lines(f);
+    _draw_reentry(f);
+    _draw_reticle(f);
+    _draw_velocity_marker(f);
+    _draw_target(f);
+    _draw_destinations(f);
+    _draw_jump_banner(f);
+    _draw_aimed(f);
+    _draw_lines(f);
+    _draw_anomalies(f);
+    _draw_scan_bar(f);
+    _draw_message(f);
+    _draw_hit_flash(f);
+    _update_touch_buttons();
+}
 
-    // 1. speed lines
-    if (speed_fx > 0.02f) {
-        const float diag = glm::length(size);
-        for (int i = 0; i < 90; ++i) {
-            const float h = std::abs(frac(std::sin(12.9898f * float(i)) * 43758.5453f));
-            const eng::Vec2 dir(std::cos(TAU * h), std::sin(TAU * h));
-            const float inner = 60.0f * k + frac(977.0f * h + float(effect_clock) * (0.6f + speed_fx)) * diag * 0.45f;
-            const float len = 160.0f * k * speed_fx * (0.4f + h);
-            c.draw_line(centre + dir * inner, centre + dir * (inner + len), {0.8f, 0.95f, 1.0f, 0.55f * speed_fx}, 1.5f * k);
-        }
+// Streaks running outward from the centre: the feel of speed, stronger as the speed effect grows.
+void Flight::_draw_speed_lines(const HudFrame& f) const {
+    if (speed_fx <= 0.02f) return;
+    const float diag = glm::length(f.size);
+    for (int i = 0; i < 90; ++i) {
+        const float h = std::abs(frac(std::sin(12.9898f * float(i)) * 43758.5453f));
+        const eng::Vec2 dir(std::cos(TAU * h), std::sin(TAU * h));
+        const float inner = 60.0f * f.k + frac(977.0f * h + float(effect_clock) * (0.6f + speed_fx)) * diag * 0.45f;
+        const float len = 160.0f * f.k * speed_fx * (0.4f + h);
+        f.c.draw_line(f.centre + dir * inner, f.centre + dir * (inner + len), {0.8f, 0.95f, 1.0f, 0.55f * speed_fx},
+                      1.5f * f.k);
     }
-    // 2. re-entry tint and glow bands
-    if (heat > 0.0f) {
-        c.draw_rect({{0, 0}, size}, rgb(atm_color, 0.22f * heat));
-        const float glow = heat * std::clamp(spd / 200.0f, 0.0f, 1.0f);
-        if (glow > 0.02f)
-            for (int i = 0; i < 8; ++i) {
-                const float e = float(i) / 8.0f;
-                c.draw_rect({0.0f, size.y * (1.0f - e / 2.0f), size.x, 0.07f * size.y},
-                            {1.0f, 0.45f + 0.3f * e, 0.1f, glow * 0.12f * (1.0f - e)});
-            }
+}
+
+// Entering an atmosphere: the view takes the air's colour, and a fast entry glows from below.
+void Flight::_draw_reentry(const HudFrame& f) const {
+    if (heat <= 0.0f) return;
+    f.c.draw_rect({{0, 0}, f.size}, rgb(atm_color, 0.22f * heat));
+    const float glow = heat * std::clamp(speed() / 200.0f, 0.0f, 1.0f);
+    if (glow <= 0.02f) return;
+    for (int i = 0; i < 8; ++i) {
+        const float e = float(i) / 8.0f;
+        f.c.draw_rect({0.0f, f.size.y * (1.0f - e / 2.0f), f.size.x, 0.07f * f.size.y},
+                      {1.0f, 0.45f + 0.3f * e, 0.1f, glow * 0.12f * (1.0f - e)});
     }
-    const eng::CameraParams params = pc->params();
-    const auto project = [&](const eng::Vec3& p, eng::Vec2& out) {
-        const eng::Vec3 world = global_transform().xform(p);
-        if (pc->global_transform().xform_inv(world).z >= 0.0f) return false;
-        out = eng::camera_unproject_position(params, size, world);
-        return true;
-    };
-    // 3. reticle
-    eng::Vec2 reticle = centre;
+}
+
+// Where the nose points: the screen's centre, or far ahead of the nose in the chase view.
+void Flight::_draw_reticle(const HudFrame& f) const {
+    eng::Vec2 reticle = f.centre;
     if (third) {
         eng::Vec2 ahead;
-        if (project(ship->position() + nose() * 4000.0f, ahead)) reticle = ahead;
+        if (f.project(ship->position() + nose() * 4000.0f, ahead)) reticle = ahead;
     }
-    ring(c, reticle, 14.0f * k, 24, alpha(MAIN, 0.8f), 2.0f * k);
+    ring(f.c, reticle, 14.0f * f.k, 24, alpha(MAIN, 0.8f), 2.0f * f.k);
     for (float side : {-1.0f, 1.0f})
-        c.draw_line(reticle + eng::Vec2(side * 18.0f * k, 0), reticle + eng::Vec2(side * 26.0f * k, 0), alpha(MAIN, 0.8f),
-                    2.0f * k);
-    // 4. velocity marker
-    if (spd > 2.0f) {
-        eng::Vec2 at;
-        const eng::Vec3 cam_in_flight = global_transform().xform_inv(pc->global_transform().origin);
-        if (project(cam_in_flight + velocity / spd * 5000.0f, at)) {
-            ring(c, at, 9.0f * k, 20, TURQUOISE, 2.0f * k);
-            for (eng::Vec2 d : {eng::Vec2(0, -1), eng::Vec2(-1, 0), eng::Vec2(1, 0)})
-                c.draw_line(at + d * 9.0f * k, at + d * 16.2f * k, TURQUOISE, 2.0f * k);
-        }
+        f.c.draw_line(reticle + eng::Vec2(side * 18.0f * f.k, 0), reticle + eng::Vec2(side * 26.0f * f.k, 0),
+                      alpha(MAIN, 0.8f), 2.0f * f.k);
+}
+
+// Where the ship is actually going, which drifts from where it points.
+void Flight::_draw_velocity_marker(const HudFrame& f) const {
+    const float spd = speed();
+    if (spd <= 2.0f) return;
+    eng::Vec2 at;
+    const eng::Vec3 cam_in_flight = f.flight_xf.xform_inv(f.pc->global_transform().origin);
+    if (!f.project(cam_in_flight + velocity / spd * 5000.0f, at)) return;
+    ring(f.c, at, 9.0f * f.k, 20, TURQUOISE, 2.0f * f.k);
+    for (eng::Vec2 d : {eng::Vec2(0, -1), eng::Vec2(-1, 0), eng::Vec2(1, 0)})
+        f.c.draw_line(at + d * 9.0f * f.k, at + d * 16.2f * f.k, TURQUOISE, 2.0f * f.k);
+}
+
+// The planets of the trip, and while approaching, how to turn toward the destination.
+void Flight::_draw_target(const HudFrame& f) {
+    const auto distance_to = [&](const eng::Vec3& p) { return fmt_dist(glm::length(p - ship->position())); };
+    if (!has_destination()) {
+        _marker(f.c, f.font, origin_pos, eng::format("%s · %s", from_name, distance_to(origin_pos)), MAIN, true, f.k);
+        return;
     }
-    // 5. the target part, markers and steering help
-    if (has_destination()) {
-        _marker(c, font, target_pos, eng::format("%s · %s", to_name, fmt_dist(glm::length(target_pos - ship->position()))),
-                MAIN, true, k);
-        _marker(c, font, origin_pos,
-                eng::format("%s · %s", from_name, fmt_dist(glm::length(origin_pos - ship->position()))), alpha(MAIN, 0.7f),
-                false, k);
-        if (arrival() == "approach") {
-            const eng::Vec3 in_ship = glm::transpose(ship->basis()) * (target_pos - ship->position());
-            const TurnHint hint = turn_hint(in_ship);
-            const eng::Color colour = hint.aligned ? eng::Color{0.3f, 1.0f, 0.5f, 0.95f} : eng::Color{1.0f, 0.8f, 0.3f, 0.9f};
-            ring(c, centre, (22.0f + 3.0f * std::min(hint.angle, 60.0f)) * k, 48, colour, 3.0f * k);
-            c.draw_string(font, centre + eng::Vec2(-300.0f * k, 70.0f * k), hint.text, eng::HAlign::Center, 600.0f * k,
-                          int(22.0f * k), colour);
-            c.draw_string(font, {0.0f, bottom - 26.0f * k},
-                          "1. Choisir la destination au terminal   2. Pousser la manette (le cap suit la planète)   3. Le "
-                          "vaisseau se pose seul",
-                          eng::HAlign::Center, size.x, int(13.0f * k), {1.0f, 1.0f, 1.0f, 0.8f});
-        }
-    } else {
-        _marker(c, font, origin_pos,
-                eng::format("%s · %s", from_name, fmt_dist(glm::length(origin_pos - ship->position()))), MAIN, true, k);
-    }
-    // 6. destinations
+    _marker(f.c, f.font, target_pos, eng::format("%s · %s", to_name, distance_to(target_pos)), MAIN, true, f.k);
+    _marker(f.c, f.font, origin_pos, eng::format("%s · %s", from_name, distance_to(origin_pos)), alpha(MAIN, 0.7f),
+            false, f.k);
+    if (arrival() != "approach") return;
+    const eng::Vec3 in_ship = glm::transpose(ship->basis()) * (target_pos - ship->position());
+    const TurnHint hint = turn_hint(in_ship);
+    const eng::Color colour = hint.aligned ? eng::Color{0.3f, 1.0f, 0.5f, 0.95f} : eng::Color{1.0f, 0.8f, 0.3f, 0.9f};
+    ring(f.c, f.centre, (22.0f + 3.0f * std::min(hint.angle, 60.0f)) * f.k, 48, colour, 3.0f * f.k);
+    f.c.draw_string(f.font, f.centre + eng::Vec2(-300.0f * f.k, 70.0f * f.k), hint.text, eng::HAlign::Center,
+                    600.0f * f.k, int(22.0f * f.k), colour);
+    f.c.draw_string(f.font, {0.0f, f.bottom - 26.0f * f.k},
+                    "1. Choisir la destination au terminal   2. Pousser la manette (le cap suit la planète)   3. Le "
+                    "vaisseau se pose seul",
+                    eng::HAlign::Center, f.size.x, int(13.0f * f.k), {1.0f, 1.0f, 1.0f, 0.8f});
+}
+
+// The places one may travel to, as markers the player can aim at.
+void Flight::_draw_destinations(const HudFrame& f) {
     for (const Destination& d : dests)
-        if (auto* node = d.node.get()) _marker(c, font, node->position(), d.name, {0.85f, 0.9f, 1.0f, 0.55f}, false, k);
-    const std::vector<std::string> lines = hud_lines();
-    const eng::Rect2 panel = panel_rect(size, touch_mode(), int(lines.size()), third);
-    // 7. jump banner, centred in the width the panel leaves free when the panel stands beside it
-    if (warp) {
-        const float y = size.y * 0.22f;
-        const bool beside_panel = !glass && panel.position.y < y && panel.end().y > y - 30.0f * k;
-        c.draw_string(font, {0.0f, y}, eng::format("SAUT  ·  %s  ·  %s", to_name, fmt_time(_journey_remaining())),
-                      eng::HAlign::Center, beside_panel ? panel.position.x : size.x, int(30.0f * k),
-                      {0.6f, 0.95f, 1.0f, 0.95f});
-    }
-    // 8. aimed destination
-    if (const Destination* aimed = aimed_dest(); aimed && !warp)
-        c.draw_string(font, {0.0f, centre.y + 60.0f * k},
-                      eng::format("T : cap sur %s (durée fixée par l'Vevazudevaru)", aimed->name), eng::HAlign::Center,
-                      size.x, int(18.0f * k), {0.3f, 1.0f, 0.6f, 0.95f});
-    // 9-11. the lines: on the glass at the top and on the dashboard, else in the panel
-    if (glass) {
-        c.draw_string(font, {0.0f, 34.0f * k}, lines[1], eng::HAlign::Center, size.x, int(18.0f * k), MAIN);
-        c.draw_string(font, {0.0f, 58.0f * k},
-                      eng::format("Vitesse %s/s   Coque %d %%   Énergie %d %%", fmt_dist(spd), int(hull), int(energy)),
-                      eng::HAlign::Center, size.x, int(14.0f * k), alpha(MAIN, 0.8f));
+        if (auto* node = d.node.get())
+            _marker(f.c, f.font, node->position(), d.name, {0.85f, 0.9f, 1.0f, 0.55f}, false, f.k);
+}
+
+// While a jump covers the journey: where to and how long still; centred in the width the panel
+// leaves free when the panel stands beside it.
+void Flight::_draw_jump_banner(const HudFrame& f) const {
+    if (!warp) return;
+    const float y = f.size.y * 0.22f;
+    const bool beside_panel = !f.glass && f.panel.position.y < y && f.panel.end().y > y - 30.0f * f.k;
+    f.c.draw_string(f.font, {0.0f, y}, eng::format("SAUT  ·  %s  ·  %s", to_name, fmt_time(_journey_remaining())),
+                    eng::HAlign::Center, beside_panel ? f.panel.position.x : f.size.x, int(30.0f * f.k),
+                    {0.6f, 0.95f, 1.0f, 0.95f});
+}
+
+// The destination under the nose, which T would set the course on.
+void Flight::_draw_aimed(const HudFrame& f) const {
+    const Destination* aimed = aimed_dest();
+    if (!aimed || warp) return;
+    f.c.draw_string(f.font, {0.0f, f.centre.y + 60.0f * f.k},
+                    eng::format("T : cap sur %s (durée fixée par l'Vevazudevaru)", aimed->name), eng::HAlign::Center,
+                    f.size.x, int(18.0f * f.k), {0.3f, 1.0f, 0.6f, 0.95f});
+}
+
+// The read-outs of target, arrival, speed and energy: on the glass at the top and on the
+// dashboard in the cockpit, else in the panel with the energy bar.
+void Flight::_draw_lines(const HudFrame& f) {
+    const std::vector<std::string>& lines = f.lines;
+    if (f.glass) {
+        f.c.draw_string(f.font, {0.0f, 34.0f * f.k}, lines[1], eng::HAlign::Center, f.size.x, int(18.0f * f.k), MAIN);
+        f.c.draw_string(f.font, {0.0f, 58.0f * f.k},
+                        eng::format("Vitesse %s/s   Coque %d %%   Énergie %d %%", fmt_dist(speed()), int(hull), int(energy)),
+                        eng::HAlign::Center, f.size.x, int(14.0f * f.k), alpha(MAIN, 0.8f));
         _update_radar();
         if (dash_text) {
             std::string joined;
             for (const std::string& l : lines) joined += (joined.empty() ? "" : "\n") + l;
             dash_text->text = joined;
         }
-    } else {
-        const int n = int(lines.size());
-        const bool narrow = size.x < 1100.0f;
-        const float step = narrow ? 20.0f : 22.0f;
-        c.draw_rect(panel, {0.02f, 0.05f, 0.09f, 0.62f});
-        c.draw_rect(panel, alpha(MAIN, 0.35f), false, 1.0f);
-        const float room = panel.size.x - 24.0f;
-        for (int i = 0; i < n; ++i)
-            c.draw_string(font, panel.position + eng::Vec2(12.0f, 26.0f + float(i) * step), lines[i], eng::HAlign::Left,
-                          room, fitting_size(*font, lines[i], i == 0 ? 20 : (narrow ? 14 : 16), room),
-                          i == 0 ? eng::Color{1, 1, 1, 1} : MAIN);
-        const eng::Vec2 bar = panel.position + eng::Vec2(12.0f, 22.0f + float(n) * step);
-        c.draw_rect({bar, {160.0f, 6.0f}}, alpha(MAIN, 0.2f));
-        c.draw_rect({bar, {1.6f * energy, 6.0f}}, stalled ? eng::Color{1.0f, 0.5f, 0.2f, 1.0f} : TURQUOISE);
+        return;
     }
-    // 12. anomalies
+    const int n = int(lines.size());
+    const bool narrow = f.size.x < 1100.0f;
+    const float step = narrow ? 20.0f : 22.0f;
+    f.c.draw_rect(f.panel, {0.02f, 0.05f, 0.09f, 0.62f});
+    f.c.draw_rect(f.panel, alpha(MAIN, 0.35f), false, 1.0f);
+    const float room = f.panel.size.x - 24.0f;
+    for (int i = 0; i < n; ++i)
+        f.c.draw_string(f.font, f.panel.position + eng::Vec2(12.0f, 26.0f + float(i) * step), lines[i],
+                        eng::HAlign::Left, room, fitting_size(*f.font, lines[i], i == 0 ? 20 : (narrow ? 14 : 16), room),
+                        i == 0 ? eng::Color{1, 1, 1, 1} : MAIN);
+    const eng::Vec2 bar = f.panel.position + eng::Vec2(12.0f, 22.0f + float(n) * step);
+    f.c.draw_rect({bar, {160.0f, 6.0f}}, alpha(MAIN, 0.2f));
+    f.c.draw_rect({bar, {1.6f * energy, 6.0f}}, stalled ? eng::Color{1.0f, 0.5f, 0.2f, 1.0f} : TURQUOISE);
+}
+
+// Anomalies close enough to scan, named once the codex knows them.
+void Flight::_draw_anomalies(const HudFrame& f) {
     auto* dm = DiscoveryManager::get();
     for (const AnomalyNode& a : anomaly_nodes) {
         const float dist = glm::length(a.pos - ship->position());
@@ -398,18 +454,27 @@ void Flight::draw_hud(eng::CanvasItem& c) {
         const std::string code = eng::get_string(a.data, "codex_code");
         const std::string name =
             dm && dm->is_discovered(code) ? eng::get_string(dm->get_entry(code), "name", code) : "Signal inconnu";
-        _marker(c, font, a.pos, eng::format("%s · %s", name, fmt_dist(dist)), {0.8f, 0.5f, 1.0f, 0.9f}, false, k);
+        _marker(f.c, f.font, a.pos, eng::format("%s · %s", name, fmt_dist(dist)), {0.8f, 0.5f, 1.0f, 0.9f}, false, f.k);
     }
-    // 13. scan bar
-    if (scan_value > 0.0f && nearest_anomaly() >= 0)
-        c.draw_rect({centre + eng::Vec2(-80.0f, 60.0f) * k, eng::Vec2(160.0f * scan_value, 6.0f) * k}, {0.5f, 1.0f, 0.8f, 1.0f});
-    // 14. the flight message
-    if (message_time > 0.0)
-        c.draw_string(font, {0.0f, bottom - 90.0f * k}, message, eng::HAlign::Center, size.x, int(20.0f * k),
-                      {1.0f, 1.0f, 1.0f, std::min(1.0f, float(message_time))});
-    // 15. hit flash
-    if (hull < 100.0f && damage_cooldown > 0.4) c.draw_rect({{0, 0}, size}, {1.0f, 0.2f, 0.1f, 0.18f});
-    _update_touch_buttons();
+}
+
+// How far the scan of the nearest anomaly has come.
+void Flight::_draw_scan_bar(const HudFrame& f) const {
+    if (scan_value <= 0.0f || nearest_anomaly() < 0) return;
+    f.c.draw_rect({f.centre + eng::Vec2(-80.0f, 60.0f) * f.k, eng::Vec2(160.0f * scan_value, 6.0f) * f.k},
+                  {0.5f, 1.0f, 0.8f, 1.0f});
+}
+
+// What the flight has to tell the player, fading out in its last second.
+void Flight::_draw_message(const HudFrame& f) const {
+    if (message_time <= 0.0) return;
+    f.c.draw_string(f.font, {0.0f, f.bottom - 90.0f * f.k}, message, eng::HAlign::Center, f.size.x, int(20.0f * f.k),
+                    {1.0f, 1.0f, 1.0f, std::min(1.0f, float(message_time))});
+}
+
+// A red flash over everything just after a hit.
+void Flight::_draw_hit_flash(const HudFrame& f) const {
+    if (hull < 100.0f && damage_cooldown > 0.4) f.c.draw_rect({{0, 0}, f.size}, {1.0f, 0.2f, 0.1f, 0.18f});
 }
 
 void Flight::_update_touch_buttons() {

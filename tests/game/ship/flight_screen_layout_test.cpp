@@ -17,19 +17,12 @@
 
 namespace {
 
-using tv::ShipThird;
-
 // The outside view just past the climb into space, on a screen of the window's size.
 tv::Flight* climb_to_space(tvtest::ThirdScene& s) {
     eng::Gui::for_tree(s.tree).set_size({1280, 720});
     if (!s.board()) return nullptr;
     s.start_hover();
-    ShipThird& view = s.view();
-    view.test_input = {0.0f, 0.0f};
-    eng::Vec3 p = s.ship().global_position();
-    p.y = s.ground_under(p) + ShipThird::SPACE_ALT + 10.0f;
-    s.ship().set_global_position(p);
-    view.on_ground = false;
+    s.lift_past_space_alt();
     s.advance(1.0 / 60.0);  // the frame's hover step hands over to space flight
     s.advance(0.1);
     return s.cabin()->flight.get();

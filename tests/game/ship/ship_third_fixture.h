@@ -25,6 +25,16 @@ public:
         view().start(view().toggle_hover());
         advance(1.6);
     }
+    // The hovering ship, at rest on the stick, put just above the height where the hover hands
+    // over to space flight; the next hover step climbs into space.
+    void lift_past_space_alt() {
+        tv::ShipThird& v = view();
+        v.test_input = {0.0f, 0.0f};
+        eng::Vec3 p = ship().global_position();
+        p.y = ground_under(p) + tv::ShipThird::SPACE_ALT + 10.0f;
+        ship().set_global_position(p);
+        v.on_ground = false;
+    }
     void steps(int n, double dt = 0.05, const std::function<void()>& before = {}) {
         for (int i = 0; i < n; ++i) {
             if (before) before();

@@ -188,11 +188,7 @@ TEST(ShipThird, InSpaceTLocksTheCourseOnTheDestination) {
     ASSERT_NE(s.board(), nullptr);
     s.start_hover();
     ShipThird& view = s.view();
-    view.test_input = {0.0f, 0.0f};
-    eng::Vec3 p = s.ship().global_position();
-    p.y = s.ground_under(p) + ShipThird::SPACE_ALT + 10.0f;
-    s.ship().set_global_position(p);
-    view.on_ground = false;
+    s.lift_past_space_alt();
     s.steps(1);
     tv::Flight* flight = s.cabin()->flight.get();
     ASSERT_NE(flight, nullptr);
