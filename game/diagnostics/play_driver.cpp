@@ -215,11 +215,17 @@ eng::Task<std::string> PlayDriver::_walk_to(const std::string& text, double time
             outcome = "";
             break;
         }
+        // A marker can come a few frames after what named it (a scan still under way): stand and wait.
         const ShownText* target = nearest_in_world(shown, text, middle);
         if (!target) {
             outcome = "not shown in the world";
-            break;
+            for (Direction& k : keys)
+                if (k.held) eng::injected::key(k.scancode, false);
+            for (Direction& k : keys) k.held = false;
+            co_await eng::next_frame();
+            continue;
         }
+        outcome = "never reached";
         // A marker stands over its object: the object is under the text's bottom edge.
         const eng::Vec2 to = eng::Vec2(target->full.center().x, target->full.end().y) - middle;
         if (glm::length(to) < WALK_ARRIVED) {
